@@ -1,0 +1,18 @@
+#pragma once
+
+// The few things the standard libraries leave to the operating system.
+// Everything else stays portable C++.
+
+#include <cstdio>
+#include <string>
+
+namespace wug {
+
+// Stops the C library from translating line ends on this stream.
+void set_binary_mode(std::FILE* stream) noexcept;
+
+// Whether this process may write to an existing file, as a plain open for
+// writing would find.
+[[nodiscard]] bool may_write(const std::string& path) noexcept;
+
+}  // namespace wug

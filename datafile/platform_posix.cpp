@@ -1,0 +1,12 @@
+#include "datafile/platform.h"
+
+#include <unistd.h>
+
+namespace wug {
+
+// POSIX streams have no text mode to turn off.
+void set_binary_mode(std::FILE*) noexcept {}
+
+bool may_write(const std::string& path) noexcept { return ::access(path.c_str(), W_OK) == 0; }
+
+}  // namespace wug

@@ -1,0 +1,73 @@
+#include "datafile/stdio_file.h"
+
+#include "datafile/platform.h"
+
+#include <utility>
+
+namespace wug {
+
+StdioFile::StdioFile(std::FILE* file, bool owned) noexcept : file_(file), owned_(owned) {}
+
+StdioFile::StdioFile(StdioFile&& other) noexcept
+    : file_(std::exchange(other.file_, nullptr)), owned_(other.owned_) {}
+
+StdioFile& StdioFile::operator=(StdioFile&& other) noexcept {
+    if (this != &other) {
+        close();
+        file_ = std::exchange(other.file_, nullptr);
+        owned_ = other.owned_;
+    }
+    return *this;
+}
+
+StdioFile::~StdioFile() { close(); }
+
+StdioFile StdioFile::open(const std::string& path, const char* mode) {
+    std::FILE* file = std::fopen(path.c_str(), mode);
+    if (file != nullptr) {
+        // Our readers and writers keep their own large blocks; a second
+        // buffer inside the C library would only copy every byte again.
+        std::setvbuf(file, nullptr, _IONBF, 0);
+    }
+    return StdioFile(file, true);
+}
+
+StdioFile StdioFile::open_read(const std::string& path) { return open(path, "rb"); }
+StdioFile StdioFile::open_write(const std::string& path) { return open(path, "wb"); }
+StdioFile StdioFile::create_new(const std::string& path) { return open(path, "wbx"); }
+
+StdioFile StdioFile::standard_output() {
+    set_binary_mode(stdout);
+    return StdioFile(stdout, false);
+}
+
+std::optional<std::size_t> StdioFile::read(std::span<char> into) {
+    if (file_ == nullptr) return std::nullopt;
+    const std::size_t got = std::fread(into.data(), 1, into.size(), file_);
+    if (got < into.size() && std::ferror(file_) != 0) {
+        // Bytes taken before the error are still the file's; the error shows
+        // on the next call, which takes nothing.
+        if (got > 0) {
+            std::clearerr(file_);
+            return got;
+        }
+        return std::nullopt;
+    }
+    return got;
+}
+
+bool StdioFile::write(std::span<const char> bytes) {
+    if (file_ == nullptr) return false;
+    return std::fwrite(bytes.data(), 1, bytes.size(), file_) == bytes.size();
+}
+
+bool StdioFile::flush() { return file_ != nullptr && std::fflush(file_) == 0; }
+
+bool StdioFile::close() {
+    if (file_ == nullptr) return true;
+    std::FILE* file = std::exchange(file_, nullptr);
+    if (!owned_) return std::fflush(file) == 0 && std::ferror(file) == 0;
+    return std::fclose(file) == 0;
+}
+
+}  // namespace wug

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "datafile/byte_stream.h"
+
+#include <cstdio>
+#include <string>
+
+namespace wug {
+
+// A file opened in binary mode. Text-mode conversion is ours to do, so the
+// bytes read and written are the same on every platform.
+class StdioFile final : public ByteSource, public ByteSink {
+public:
+    StdioFile() = default;
+    StdioFile(const StdioFile&) = delete;
+    StdioFile& operator=(const StdioFile&) = delete;
+    StdioFile(StdioFile&& other) noexcept;
+    StdioFile& operator=(StdioFile&& other) noexcept;
+    ~StdioFile() override;
+
+    [[nodiscard]] static StdioFile open_read(const std::string& path);
+    // Creates or truncates, like a plain create.
+    [[nodiscard]] static StdioFile open_write(const std::string& path);
+    // Fails when the name exists: the safe way to make a file of our own.
+    [[nodiscard]] static StdioFile create_new(const std::string& path);
+    // Standard output, not owned: closing it only flushes.
+    [[nodiscard]] static StdioFile standard_output();
+
+    [[nodiscard]] bool is_open() const noexcept { return file_ != nullptr; }
+    std::optional<std::size_t> read(std::span<char> into) override;
+    bool write(std::span<const char> bytes) override;
+    bool flush() override;
+    // Reports a failed flush or close; the file is closed either way.
+    bool close();
+
+private:
+    StdioFile(std::FILE* file, bool owned) noexcept;
+    static StdioFile open(const std::string& path, const char* mode);
+
+    std::FILE* file_ = nullptr;
+    bool owned_ = true;
+};
+
+}  // namespace wug

@@ -1,0 +1,153 @@
+#include "datafile/text_reader.h"
+
+#include "datafile/decimal.h"
+#include "datafile/text_writer.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+namespace wug {
+
+namespace {
+
+constexpr char ctrl_z = '\x1A';
+// Page alignment lets the kernel copy file data into the block at full speed.
+constexpr std::align_val_t block_alignment{4096};
+
+constexpr bool is_whitespace(int c) noexcept {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+const char* find_byte(const char* from, const char* to, char wanted) noexcept {
+    const void* hit = std::memchr(from, wanted, static_cast<std::size_t>(to - from));
+    return hit == nullptr ? to : static_cast<const char*>(hit);
+}
+
+}  // namespace
+
+std::string_view Chunk::text() const noexcept {
+    const std::string_view all = bytes();
+    return all.substr(0, std::min(all.find('\0'), all.size()));
+}
+
+void TextReader::BlockDeleter::operator()(char* block) const noexcept {
+    ::operator delete(block, block_alignment);
+}
+
+TextReader::TextReader(ByteSource& source, std::size_t block_size)
+    : source_(source),
+      block_(static_cast<char*>(::operator new(std::max<std::size_t>(block_size, 1), block_alignment))),
+      block_size_(std::max<std::size_t>(block_size, 1)) {}
+
+bool TextReader::refill() {
+    if (source_done_) return false;
+    const std::optional<std::size_t> got = source_.read({block_.get(), block_size_});
+    if (!got || *got == 0) {
+        source_done_ = true;
+        failed_ = !got;
+        return false;
+    }
+    pos_ = 0;
+    end_ = *got;
+    return true;
+}
+
+int TextReader::peek() {
+    if (text_ended_ || failed_) return end_of_text;
+    if (pending_cr_) {
+        if (pos_ == end_) refill();
+        if (failed_) return end_of_text;
+        return pos_ < end_ && block_[pos_] == '\n' ? '\n' : '\r';
+    }
+    if (pos_ == end_ && !refill()) {
+        text_ended_ = !failed_;
+        return end_of_text;
+    }
+    const char c = block_[pos_];
+    if (c == ctrl_z) {
+        text_ended_ = true;
+        return end_of_text;
+    }
+    if (c == '\r') {
+        // Whether this CR is half of a line end depends on the next byte,
+        // which may lie in the next block.
+        ++pos_;
+        pending_cr_ = true;
+        return peek();
+    }
+    return static_cast<unsigned char>(c);
+}
+
+void TextReader::take() noexcept {
+    if (pending_cr_) {
+        pending_cr_ = false;
+        if (pos_ < end_ && block_[pos_] == '\n') ++pos_;
+        return;
+    }
+    ++pos_;
+}
+
+std::size_t TextReader::copy_plain_run(char* out, std::size_t limit) noexcept {
+    const char* from = block_.get() + pos_;
+    const char* to = from + std::min(limit, end_ - pos_);
+    to = find_byte(from, to, '\n');
+    to = find_byte(from, to, '\r');
+    to = find_byte(from, to, ctrl_z);
+    const auto count = static_cast<std::size_t>(to - from);
+    std::memcpy(out, from, count);
+    pos_ += count;
+    return count;
+}
+
+bool TextReader::read_chunk(Chunk& chunk) {
+    char* out = chunk.bytes_.data();
+    std::size_t taken = 0;
+    while (taken < chunk_capacity) {
+        if (!pending_cr_ && pos_ < end_ && !text_ended_) {
+            taken += copy_plain_run(out + taken, chunk_capacity - taken);
+            if (taken == chunk_capacity) break;
+        }
+        const int c = peek();
+        if (c == end_of_text) {
+            at_end_ = at_end_ || !failed_;
+            break;
+        }
+        take();
+        out[taken++] = static_cast<char>(c);
+        if (c == '\n') break;
+    }
+    // Nothing delivered leaves the previous chunk in place; only bytes that
+    // were delivered have been written over it.
+    if (taken > 0) chunk.size_ = taken;
+    return taken > 0;
+}
+
+std::int16_t TextReader::read_count_token() {
+    int c = peek();
+    while (c != end_of_text && is_whitespace(c)) {
+        take();
+        c = peek();
+    }
+    DecimalConversion conversion;
+    bool converting = true;
+    while (c != end_of_text && !is_whitespace(c)) {
+        if (converting) converting = conversion.feed(static_cast<char>(c));
+        take();
+        c = peek();
+    }
+    if (c == end_of_text) at_end_ = at_end_ || !failed_;
+    return conversion.value();
+}
+
+void copy_text(TextReader& in, TextWriter& out) {
+    Chunk chunk;
+    while (!in.at_end() && !in.failed()) {
+        // Cleared first, so the read that finds the end adds nothing.
+        chunk.clear();
+        in.read_chunk(chunk);
+        out.write(chunk.text());
+    }
+}
+
+}  // namespace wug

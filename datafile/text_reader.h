@@ -1,0 +1,88 @@
+#pragma once
+
+#include "datafile/byte_stream.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+namespace wug {
+
+inline constexpr std::size_t chunk_capacity = 80;
+
+// The line buffer: what one read delivers. Tests and writes see its text only
+// up to the first zero byte, as a C string would.
+class Chunk {
+public:
+    [[nodiscard]] std::string_view text() const noexcept;
+    [[nodiscard]] std::string_view bytes() const noexcept { return {bytes_.data(), size_}; }
+    [[nodiscard]] char first() const noexcept { return size_ == 0 ? '\0' : bytes_[0]; }
+    [[nodiscard]] bool is_separator() const noexcept { return first() == ';' || first() == '*'; }
+    void clear() noexcept { size_ = 0; }
+
+private:
+    friend class TextReader;
+    std::array<char, chunk_capacity> bytes_{};
+    std::size_t size_ = 0;
+};
+
+// A text-mode reading of a byte source: CR LF comes out as LF, a lone CR as
+// itself, and the first Ctrl-Z ends the text. Reads go through large aligned
+// blocks; callers see only chunks, the count token and the two flags.
+class TextReader {
+public:
+    static constexpr std::size_t default_block_size = std::size_t{64} * 1024;
+
+    explicit TextReader(ByteSource& source, std::size_t block_size = default_block_size);
+
+    // Takes characters until a newline, the 80th character or the end of the
+    // text. Returns whether anything was delivered; when nothing was, the
+    // chunk is left exactly as it was.
+    bool read_chunk(Chunk& chunk);
+
+    // Skips whitespace, consumes the first word whole (the whitespace after
+    // it stays unread) and returns its decimal conversion, 0 when there is
+    // no word.
+    std::int16_t read_count_token();
+
+    // Set only by a read that ran out of text; it never clears.
+    [[nodiscard]] bool at_end() const noexcept { return at_end_; }
+    // A read of the source failed: distinct from running out of text. The
+    // reader delivers nothing more once this is set.
+    [[nodiscard]] bool failed() const noexcept { return failed_; }
+
+private:
+    static constexpr int end_of_text = -1;
+
+    struct BlockDeleter {
+        void operator()(char* block) const noexcept;
+    };
+
+    // The next character of the text without taking it, or end_of_text.
+    int peek();
+    void take() noexcept;
+    bool refill();
+    // Copies the run of plain bytes at the read position, up to limit bytes,
+    // stopping before any byte the text mode must look at.
+    std::size_t copy_plain_run(char* out, std::size_t limit) noexcept;
+
+    ByteSource& source_;
+    std::unique_ptr<char[], BlockDeleter> block_;
+    std::size_t block_size_;
+    std::size_t pos_ = 0;
+    std::size_t end_ = 0;
+    bool pending_cr_ = false;   // a CR taken from the block, waiting to see if LF follows
+    bool source_done_ = false;  // the source has no more bytes (or failed)
+    bool text_ended_ = false;   // no character is left to deliver
+    bool at_end_ = false;
+    bool failed_ = false;
+};
+
+// The copy rule for header and footer files: every chunk's text, in order.
+// The caller looks at in.failed() and the writer's state afterwards.
+class TextWriter;
+void copy_text(TextReader& in, TextWriter& out);
+
+}  // namespace wug

@@ -1,0 +1,303 @@
+#include "datafile/decimal.h"
+#include "datafile/text_reader.h"
+#include "datafile/text_writer.h"
+#include "support.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace wug {
+namespace {
+
+using test::StringSink;
+using test::StringSource;
+
+TEST(DecimalConversion, ConvertsLikeTheDatafileExpects) {
+    struct Case {
+        std::string_view text;
+        std::int16_t value;
+    };
+    const Case cases[] = {
+        {"0", 0},         {"", 0},           {"abc", 0},      {"+7", 7},          {"-5", -5},
+        {"12abc", 12},    {" \t42", 42},     {"\n42", 0},     {"\f42", 0},        {"--5", 0},
+        {"+-5", 0},       {"- 5", 0},        {"32767", 32767}, {"32768", -32768},  {"-32768", -32768},
+        {"65536", 0},     {"65537", 1},      {"-65537", -1},  {"99999999999", -6145},
+        {std::string_view("12\0" "3", 4), 12},
+    };
+    for (const Case& c : cases) EXPECT_EQ(to_int16(c.text), c.value) << '"' << c.text << '"';
+}
+
+// Plain statement of the reading rules, written for clarity, not speed: the
+// reader must deliver exactly this for every input and every block size.
+struct Read {
+    bool delivered;
+    std::string chunk;  // what the line buffer holds afterwards
+    bool at_end;
+    bool operator==(const Read&) const = default;
+};
+
+std::string text_mode(std::string_view raw) {
+    std::string text;
+    for (std::size_t i = 0; i < raw.size() && raw[i] != '\x1A'; ++i) {
+        if (raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n') ++i;
+        text += raw[i];
+    }
+    return text;
+}
+
+bool is_space(char c) { return std::string_view(" \t\n\v\f\r").find(c) != std::string_view::npos; }
+
+struct Expected {
+    std::int16_t count = 0;
+    bool at_end_after_count = false;
+    std::vector<Read> reads;
+};
+
+Expected reference(std::string_view raw, bool with_count, std::size_t max_reads) {
+    const std::string text = text_mode(raw);
+    Expected expected;
+    std::size_t pos = 0;
+    bool at_end = false;
+    if (with_count) {
+        while (pos < text.size() && is_space(text[pos])) ++pos;
+        const std::size_t start = pos;
+        while (pos < text.size() && !is_space(text[pos])) ++pos;
+        expected.count = to_int16(std::string_view(text).substr(start, pos - start));
+        at_end = pos == text.size();
+        expected.at_end_after_count = at_end;
+    }
+    std::string buffer;
+    while (!at_end && expected.reads.size() < max_reads) {
+        std::size_t taken = 0;
+        std::string chunk;
+        while (taken < 80 && pos < text.size()) {
+            chunk += text[pos++];
+            ++taken;
+            if (chunk.back() == '\n') break;
+        }
+        if (taken < 80 && (chunk.empty() || chunk.back() != '\n')) at_end = true;
+        if (!chunk.empty()) buffer = chunk;
+        expected.reads.push_back({!chunk.empty(), buffer, at_end});
+    }
+    return expected;
+}
+
+Expected actual(std::string_view raw, bool with_count, std::size_t block, std::size_t piece) {
+    StringSource source{std::string(raw), piece};
+    TextReader reader(source, block);
+    Expected got;
+    if (with_count) {
+        got.count = reader.read_count_token();
+        got.at_end_after_count = reader.at_end();
+    }
+    Chunk chunk;
+    while (!reader.at_end() && got.reads.size() < 10000) {
+        const bool delivered = reader.read_chunk(chunk);
+        got.reads.push_back({delivered, std::string(chunk.bytes()), reader.at_end()});
+    }
+    EXPECT_FALSE(reader.failed());
+    return got;
+}
+
+void expect_same(std::string_view raw, std::size_t block, std::size_t piece) {
+    for (const bool with_count : {false, true}) {
+        const Expected want = reference(raw, with_count, 10000);
+        const Expected got = actual(raw, with_count, block, piece);
+        const auto where = ::testing::Message() << "block " << block << " piece " << piece << " count "
+                                                << with_count << " input " << ::testing::PrintToString(raw);
+        EXPECT_EQ(got.count, want.count) << where;
+        EXPECT_EQ(got.at_end_after_count, want.at_end_after_count) << where;
+        ASSERT_EQ(got.reads.size(), want.reads.size()) << where;
+        for (std::size_t i = 0; i < want.reads.size(); ++i) {
+            EXPECT_EQ(got.reads[i].delivered, want.reads[i].delivered) << where << " read " << i;
+            EXPECT_EQ(got.reads[i].chunk, want.reads[i].chunk) << where << " read " << i;
+            EXPECT_EQ(got.reads[i].at_end, want.reads[i].at_end) << where << " read " << i;
+        }
+    }
+}
+
+TEST(TextReader, MatchesTheReadingRulesForEveryBlockSplit) {
+    std::mt19937 random(20261222);
+    const std::string alphabet = std::string("ab; *\t\n\n\n\r\r\x1A", 12) + std::string(1, '\0') + "7-+";
+    std::vector<std::string> inputs = {
+        "",
+        "\r",
+        "\r\n",
+        "\r\r\n",
+        "A\r\r\n",
+        "\r\x1A",
+        "x\r",
+        std::string(80, 'a'),
+        std::string(80, 'a') + "\n",
+        std::string(79, 'a') + "\r\n",
+        std::string(79, 'a') + "\r",
+        std::string(80, 'a') + "\r",
+        std::string(100, ';') + "\n",
+        std::string(200, '9') + " rest\n",
+        "3\n;\nA\n;\nB\n;\nC\n;\n",
+        "\n\n 3 tail\nline\x1A;more\n",
+    };
+    for (int i = 0; i < 400; ++i) {
+        std::string input;
+        const int length = static_cast<int>(random() % 260);
+        for (int j = 0; j < length; ++j) input += alphabet[random() % alphabet.size()];
+        // Long runs without a newline reach the 80-character limit.
+        if (i % 4 == 0) input.insert(random() % (input.size() + 1), std::string(random() % 170, 'z'));
+        inputs.push_back(input);
+    }
+    for (const std::string& input : inputs) {
+        for (const std::size_t block : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{7},
+                                        std::size_t{80}, std::size_t{81}, TextReader::default_block_size}) {
+            expect_same(input, block, SIZE_MAX);
+        }
+        expect_same(input, TextReader::default_block_size, 5);  // short reads, as from a pipe
+    }
+}
+
+// The reference itself, against the rules as a sysop would read them.
+TEST(TextReader, ReadsTheStandardMultiLineLayout) {
+    const Expected e = reference("3\r\n;\r\nA\r\n;\r\nB\r\n;\r\nC\r\n;\r\n", true, 100);
+    EXPECT_EQ(e.count, 3);
+    const std::vector<Read> want = {
+        {true, "\n", false},  {true, ";\n", false}, {true, "A\n", false}, {true, ";\n", false},
+        {true, "B\n", false}, {true, ";\n", false}, {true, "C\n", false}, {true, ";\n", false},
+        {false, ";\n", true},
+    };
+    EXPECT_EQ(e.reads, want);
+    EXPECT_EQ(actual("3\r\n;\r\nA\r\n;\r\nB\r\n;\r\nC\r\n;\r\n", true, 4, SIZE_MAX).reads, want);
+}
+
+TEST(TextReader, HandlesTheCountTokenEdges) {
+    struct Case {
+        std::string raw;
+        std::int16_t count;
+        bool at_end;
+        std::string chunk0;
+    };
+    const Case cases[] = {
+        {"3 and more\n", 3, false, " and more\n"},
+        {"\n \t3\n", 3, false, "\n"},
+        {"4", 4, true, ""},
+        {"", 0, true, ""},
+        {" \n\t", 0, true, ""},
+        {"4\x1A\n;\n", 4, true, ""},
+        {std::string(100, '0') + "12\n", 12, false, "\n"},
+        {std::string(1 << 20, '7') + "\n", to_int16(std::string(1 << 20, '7')), false, "\n"},
+    };
+    for (const Case& c : cases) {
+        StringSource source{c.raw};
+        TextReader reader(source);
+        EXPECT_EQ(reader.read_count_token(), c.count) << c.raw.substr(0, 20);
+        EXPECT_EQ(reader.at_end(), c.at_end) << c.raw.substr(0, 20);
+        Chunk chunk;
+        if (!reader.at_end()) {
+            ASSERT_TRUE(reader.read_chunk(chunk));
+            EXPECT_EQ(chunk.bytes(), c.chunk0);
+        }
+    }
+}
+
+TEST(TextReader, EmptyReadLeavesTheBufferAndReportsNothingDelivered) {
+    StringSource source{"only\n"};
+    TextReader reader(source);
+    Chunk chunk;
+    ASSERT_TRUE(reader.read_chunk(chunk));
+    EXPECT_FALSE(reader.at_end());
+    EXPECT_FALSE(reader.read_chunk(chunk));
+    EXPECT_TRUE(reader.at_end());
+    EXPECT_EQ(chunk.bytes(), "only\n");
+}
+
+TEST(TextReader, TellsAReadErrorFromTheEndOfTheText) {
+    StringSource source{"line one\nline two\n", SIZE_MAX, 12};
+    TextReader reader(source, 4);
+    Chunk chunk;
+    ASSERT_TRUE(reader.read_chunk(chunk));
+    EXPECT_EQ(chunk.bytes(), "line one\n");
+    reader.read_chunk(chunk);
+    EXPECT_TRUE(reader.failed());
+    EXPECT_FALSE(reader.at_end());
+    EXPECT_FALSE(reader.read_chunk(chunk));
+    EXPECT_FALSE(reader.at_end());
+
+    StringSource broken{"7\n", SIZE_MAX, 0};
+    TextReader count_reader(broken);
+    EXPECT_EQ(count_reader.read_count_token(), 0);
+    EXPECT_TRUE(count_reader.failed());
+    EXPECT_FALSE(count_reader.at_end());
+}
+
+TEST(Chunk, TestsAndTextStopAtTheFirstZeroByte) {
+    StringSource source{std::string("\0;ab\n;x\0y\n", 10)};
+    TextReader reader(source);
+    Chunk chunk;
+    ASSERT_TRUE(reader.read_chunk(chunk));
+    EXPECT_EQ(chunk.text(), "");
+    EXPECT_FALSE(chunk.is_separator());
+    ASSERT_TRUE(reader.read_chunk(chunk));
+    EXPECT_EQ(chunk.text(), ";x");
+    EXPECT_TRUE(chunk.is_separator());
+}
+
+std::string written(std::string_view text) {
+    StringSink sink;
+    TextWriter writer(sink);
+    writer.write(text);
+    EXPECT_TRUE(writer.flush());
+    return sink.data;
+}
+
+TEST(TextWriter, StoresEachLineEndAsCrLfAndAddsNothing) {
+    EXPECT_EQ(written("a\nb"), "a\r\nb");
+    EXPECT_EQ(written("\r\n\n"), "\r\r\n\r\n");
+    EXPECT_EQ(written("\x1A\001\a%d"), "\x1A\001\a%d");
+    EXPECT_EQ(written(""), "");
+    const std::string big(100000, '\n');
+    EXPECT_EQ(written(big), [&] {
+        std::string out;
+        for (std::size_t i = 0; i < big.size(); ++i) out += "\r\n";
+        return out;
+    }());
+}
+
+TEST(TextWriter, RemembersAFailedWriteOrFlush) {
+    StringSink failing_write;
+    failing_write.fail_writes = true;
+    TextWriter first(failing_write);
+    first.write("text\n");
+    EXPECT_FALSE(first.flush());
+    EXPECT_TRUE(first.failed());
+
+    StringSink failing_flush;
+    failing_flush.fail_flush = true;
+    TextWriter second(failing_flush);
+    second.write("text\n");
+    EXPECT_FALSE(second.flush());
+}
+
+std::string copied(std::string raw) {
+    StringSource source{std::move(raw)};
+    TextReader reader(source, 3);
+    StringSink sink;
+    TextWriter writer(sink);
+    copy_text(reader, writer);
+    EXPECT_TRUE(writer.flush());
+    return sink.data;
+}
+
+TEST(CopyRule, WritesExactlyTheTextOfTheFile) {
+    EXPECT_EQ(copied(""), "");
+    EXPECT_EQ(copied("Hello\r\n"), "Hello\r\n");
+    EXPECT_EQ(copied("no newline at end"), "no newline at end");
+    EXPECT_EQ(copied("Hello\r\n\x1Amore text\r\n"), "Hello\r\n");
+    EXPECT_EQ(copied("A\r\r\n"), "A\r\r\n");
+    EXPECT_EQ(copied("bare\nlf\n"), "bare\r\nlf\r\n");
+    EXPECT_EQ(copied("100% \001hred\r\n"), "100% \001hred\r\n");
+    EXPECT_EQ(copied(std::string(200, 'w') + "\r\n"), std::string(200, 'w') + "\r\n");
+}
+
+}  // namespace
+}  // namespace wug

@@ -1,0 +1,333 @@
+#include "datafile/decimal.h"
+#include "datafile/text_reader.h"
+#include "vornwug/selection.h"
+#include "vornwug/texts.h"
+#include "vornwug/vornwug.h"
+#include "support.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace wug {
+namespace {
+
+namespace fs = std::filesystem;
+using test::read_file;
+using test::StringSink;
+using test::write_file;
+
+// The fixed texts as they lie on disk.
+std::string on_disk(std::string_view text) {
+    std::string out;
+    for (const char c : text) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return out;
+}
+
+const std::string banner_bytes = on_disk(texts::banner);
+const std::string credit_bytes = on_disk(texts::credit);
+
+std::string display(std::string_view header, std::string_view entry, std::string_view footer) {
+    return banner_bytes + std::string(header) + "\001h\001b" + std::string(entry) + "\001n" +
+           std::string(footer) + credit_bytes;
+}
+
+// A clock reading whose draw gives `entry` for `count` entries.
+std::int64_t clock_for(std::int32_t entry, std::int16_t count) {
+    for (std::int64_t clock = 0; clock < 65536; ++clock) {
+        Generator generator(clock);
+        if (entry_number(generator.draw(), count) == entry) return clock;
+    }
+    ADD_FAILURE() << "no clock draws entry " << entry << " of " << count;
+    return 0;
+}
+
+struct Outcome {
+    int status;
+    std::string console;
+};
+
+Outcome vornwug(std::vector<std::string_view> args, std::int64_t clock = 0) {
+    args.insert(args.begin(), "vornwug");
+    StringSink console;
+    const int status = run_vornwug(args, clock, console);
+    return {status, console.data};
+}
+
+TEST(Generator, DrawsAsItAlwaysHas) {
+    EXPECT_EQ(Generator(0).draw(), 38);
+    EXPECT_EQ(Generator(1).draw(), 41);
+    EXPECT_EQ(entry_number(Generator(0).draw(), 5), 4);
+    EXPECT_EQ(entry_number(Generator(1).draw(), 5), 2);
+    EXPECT_EQ(entry_number(Generator(0).draw(), -5), 4);
+    // Only the low 16 bits of the clock seed it, negative clocks included.
+    EXPECT_EQ(Generator(1'700'000'000).draw(), Generator(1'700'000'000 + 3 * 65536).draw());
+    EXPECT_EQ(Generator(-1).draw(), Generator(65535).draw());
+    EXPECT_EQ(Generator(30091).draw(), 32767);
+    EXPECT_EQ(entry_number(32767, -32768), 32768);
+}
+
+class VornwugRun : public test::InTempDir {
+protected:
+    void files(std::string_view data, std::string_view header = "", std::string_view footer = "",
+               std::string_view number = "1") {
+        write_file("wug" + std::string(number) + ".dat", data);
+        write_file("header" + std::string(number) + ".wug", header);
+        write_file("footer" + std::string(number) + ".wug", footer);
+    }
+};
+
+TEST_F(VornwugRun, WritesTheWholeDisplayFileByteForByte) {
+    files("1\r\nHello\r\n");
+    const Outcome run = vornwug({"out.msg", "1", "1"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.console, "");
+    const std::string out = read_file("out.msg");
+    EXPECT_EQ(out.size(), 141u);
+    EXPECT_EQ(out, display("", "Hello\r\n", ""));
+    EXPECT_EQ(out.substr(0, 100),
+              std::string("\001l\001n\001gVorn\001hWUG\001n\001g! \001h\001yv1.00\001k") +
+                  std::string(59, ' ') + "wDu\001n\r\n\r\n");
+    EXPECT_EQ(out.substr(out.size() - 28), "\001m\001hV\001n\001morn\001hL\001n\001mabs\r\n\r\n\001n");
+
+    files("1\r\nHello\r\n", "\001h\001cHeader 100%\r\n", "\001yFooter, no newline");
+    ASSERT_EQ(vornwug({"out.msg", "1", "1"}).status, 0);
+    EXPECT_EQ(read_file("out.msg"), display("\001h\001cHeader 100%\r\n", "Hello\r\n", "\001yFooter, no newline"));
+    EXPECT_EQ(listing(), (std::vector<std::string>{"footer1.wug", "header1.wug", "out.msg", "wug1.dat"}));
+}
+
+TEST_F(VornwugRun, WritesExactlyTheChosenEntry) {
+    struct Case {
+        std::string_view what;
+        std::string_view type;
+        std::string data;
+        std::int32_t entry;
+        std::string written;
+    };
+    const std::string long_line = std::string(80, 'L') + std::string(20, 'M') + "\r\n";
+    const Case cases[] = {
+        {"single, middle line", "1", "3\r\nalpha\r\nbeta\r\ngamma\r\n", 2, "beta\r\n"},
+        {"single, last line", "1", "3\r\nalpha\r\nbeta\r\ngamma\r\n", 3, "gamma\r\n"},
+        {"multi, two lines", "2", "2\r\n;\r\nA1\r\nA2\r\n;\r\nB1\r\n;\r\n", 1, "A1\r\nA2\r\n"},
+        {"multi, last entry", "2", "2\r\n;\r\nA1\r\nA2\r\n;\r\nB1\r\n;\r\n", 2, "B1\r\n"},
+        {"multi, * separators", "2", "2\r\n*\r\nA\r\n* free text\r\nB\r\n*\r\n", 2, "B\r\n"},
+        {"multi, no closing separator", "2", "2\r\n;\r\nA1\r\n;\r\nB1\r\n", 2, "B1\r\n"},
+        {"multi, no closing separator nor newline", "2", "2\r\n;\r\nA1\r\n;\r\nB1", 2, "B1"},
+        {"multi, empty entry", "2", "2\r\n;\r\n;\r\nB\r\n;\r\n", 1, ""},
+        {"multi, preamble never shown", "2", "1\r\npreamble\r\n;\r\nonly\r\n;\r\n", 1, "only\r\n"},
+        {"single, count above lines", "1", "5\r\nx\r\ny\r\n", 3, ""},
+        {"single, count above lines 2", "1", "5\r\nx\r\ny\r\n", 5, ""},
+        {"single, no newline at end", "1", "5\r\nx\r\ny", 3, ""},
+        {"single, count line only", "1", "4\r\n", 1, ""},
+        {"single, count line only 2", "1", "4\r\n", 4, ""},
+        {"count only, no newline", "2", "4", 1, ""},
+        {"single, long line first part", "1", "2\r\n" + long_line, 1, std::string(80, 'L')},
+        {"single, long line rest", "1", "2\r\n" + long_line, 2, std::string(20, 'M') + "\r\n"},
+        {"single, zero byte entry", "1", std::string("2\r\n\0abc\r\nxyz\r\n", 14), 1, ""},
+        {"single, after zero byte", "1", std::string("2\r\n\0abc\r\nxyz\r\n", 14), 2, "xyz\r\n"},
+        {"lone CR kept", "1", "1\r\nA\r\r\n", 1, "A\r\r\n"},
+        {"percent verbatim", "1", "1\r\n%s %d 100%\r\n", 1, "%s %d 100%\r\n"},
+        {"bare LF lines", "2", "1\n;\nunix\n;\n", 1, "unix\r\n"},
+        {"Ctrl-Z ends the text", "2", "2\r\n;\r\nA\r\n;\r\nB\r\n\x1A;\r\nC\r\n", 2, "B\r\n"},
+        {"count token of 200 characters", "1", std::string(197, '0') + "003\r\na\r\nb\r\nc\r\n", 3,
+         "c\r\n"},
+        {"type 2x is multi-line", "2x", "1\r\n;\r\nm\r\n;\r\n", 1, "m\r\n"},
+    };
+    for (const Case& c : cases) {
+        files(c.data, "H\r\n", "F\r\n");
+        const std::int16_t count = [&] {
+            test::StringSource source{c.data};
+            TextReader reader(source);
+            return reader.read_count_token();
+        }();
+        const Outcome run = vornwug({"out.msg", c.type, "1"}, clock_for(c.entry, count));
+        EXPECT_EQ(run.status, 0) << c.what;
+        EXPECT_EQ(run.console, "") << c.what;
+        EXPECT_EQ(read_file("out.msg"), display("H\r\n", c.written, "F\r\n")) << c.what;
+    }
+}
+
+TEST_F(VornwugRun, ReachesTheLastOfTheLargestCounts) {
+    std::string lines;
+    for (int i = 1; i <= 32768; ++i) lines += "line " + std::to_string(i) + "\r\n";
+    struct Case {
+        std::string_view count;
+        std::int32_t entry;
+    };
+    for (const Case c : {Case{"32768", 32768}, Case{"-32768", 32768}, Case{"32767", 32767},
+                         Case{"32767", 1}}) {
+        files(std::string(c.count) + "\r\n" + lines);
+        const std::int64_t clock = clock_for(c.entry, to_int16(c.count));
+        ASSERT_EQ(vornwug({"out.msg", "1", "1"}, clock).status, 0);
+        EXPECT_EQ(read_file("out.msg"), display("", "line " + std::to_string(c.entry) + "\r\n", ""))
+            << c.count;
+    }
+    std::string blocks;
+    for (int i = 1; i <= 32768; ++i) blocks += ";\r\nentry " + std::to_string(i) + "\r\n";
+    files("32768\r\n" + blocks + ";\r\n");
+    ASSERT_EQ(vornwug({"out.msg", "2", "1"}, 30091).status, 0);
+    EXPECT_EQ(read_file("out.msg"), display("", "entry 32768\r\n", ""));
+}
+
+TEST_F(VornwugRun, SameSecondSameEntry) {
+    files("9\r\n1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n");
+    ASSERT_EQ(vornwug({"a.msg", "1", "1"}, 1'766'400'000).status, 0);
+    ASSERT_EQ(vornwug({"b.msg", "1", "1"}, 1'766'400'000 + 65536).status, 0);
+    EXPECT_EQ(read_file("a.msg"), read_file("b.msg"));
+}
+
+TEST_F(VornwugRun, ShowsTheUsageScreenAndTouchesNothing) {
+    const std::vector<std::vector<std::string_view>> command_lines = {
+        {}, {"out.msg", "1"}, {"out.msg", "1", "1", "x"}, {"out.msg", "3", "1"},
+        {"out.msg", "0", "1"}, {"out.msg", "-1", "1"}, {"out.msg", "x", "1"}, {"out.msg", "65539", "1"},
+    };
+    files("1\r\nx\r\n");
+    write_file("out.msg", "old display");
+    for (const auto& args : command_lines) {
+        const Outcome run = vornwug(args);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.console, on_disk(texts::usage));
+        EXPECT_EQ(read_file("out.msg"), "old display");
+    }
+    EXPECT_EQ(on_disk(texts::usage).substr(0, 68),
+              "\r\n\r\n--------------------------------------------------------------\r\n");
+    EXPECT_TRUE(on_disk(texts::usage).ends_with("eg. -  wug1.dat, header1.wug, footer1.wug\r\n"));
+}
+
+TEST_F(VornwugRun, UsesTheWugfileNumberAsTyped) {
+    files("1\r\nzero seven\r\n", "", "", "07");
+    ASSERT_EQ(vornwug({"out.msg", "1", "07"}).status, 0);
+    EXPECT_EQ(read_file("out.msg"), display("", "zero seven\r\n", ""));
+
+    const std::string very_long(5000, '9');
+    const Outcome run = vornwug({"out.msg", "1", very_long});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.console, "ERROR! Opening wug.dat\a");
+}
+
+// Every failure: its message at its step, status 1, the old display intact
+// and no temporary file left behind.
+TEST_F(VornwugRun, EveryFailureLeavesTheDisplayFileAsItWas) {
+    struct Case {
+        std::string_view what;
+        std::function<void()> arrange;
+        std::string_view message;
+    };
+    const Case cases[] = {
+        {"no datafile", [] { fs::remove("wug1.dat"); }, "ERROR! Opening wug.dat\a"},
+        {"no header", [] { fs::remove("header1.wug"); }, "ERROR! Opening header.wug\a"},
+        {"no footer", [] { fs::remove("footer1.wug"); }, "ERROR! Opening footer.wug\a"},
+        {"datafile is a directory",
+         [] {
+             fs::remove("wug1.dat");
+             fs::create_directory("wug1.dat");
+         },
+         "ERROR! Reading wug.dat\a"},
+        {"header is a directory",
+         [] {
+             fs::remove("header1.wug");
+             fs::create_directory("header1.wug");
+         },
+         "ERROR! Reading header.wug\a"},
+        {"footer is a directory",
+         [] {
+             fs::remove("footer1.wug");
+             fs::create_directory("footer1.wug");
+         },
+         "ERROR! Reading footer.wug\a"},
+        {"count 0", [] { write_file("wug1.dat", "0\r\n;\r\na\r\n;\r\n"); }, "ERROR! No WUGs in wug.dat\a"},
+        {"count word", [] { write_file("wug1.dat", "many\r\n;\r\na\r\n;\r\n"); }, "ERROR! No WUGs in wug.dat\a"},
+        {"count 65536", [] { write_file("wug1.dat", "65536\r\n;\r\na\r\n;\r\n"); }, "ERROR! No WUGs in wug.dat\a"},
+        {"empty datafile", [] { write_file("wug1.dat", ""); }, "ERROR! No WUGs in wug.dat\a"},
+        {"blank datafile", [] { write_file("wug1.dat", " \r\n\r\n"); }, "ERROR! No WUGs in wug.dat\a"},
+        {"output read-only", [] { fs::permissions("news.msg", fs::perms::owner_read); },
+         "ERROR! Opening Output file\a"},
+    };
+    for (const Case& c : cases) {
+        // Root may write any file, as a plain open for writing would.
+        if (c.message == "ERROR! Opening Output file\a" && ::geteuid() == 0) continue;
+        for (const auto& entry : fs::directory_iterator(".")) fs::remove_all(entry.path());
+        files("2\r\n;\r\nfirst\r\n;\r\nsecond\r\n;\r\n", "head\r\n", "foot\r\n");
+        write_file("news.msg", "yesterday's display");
+        c.arrange();
+        const auto before = listing();
+        const Outcome run = vornwug({"news.msg", "2", "1"});
+        EXPECT_EQ(run.status, 1) << c.what;
+        EXPECT_EQ(run.console, c.message) << c.what;
+        EXPECT_EQ(read_file("news.msg"), "yesterday's display") << c.what;
+        EXPECT_EQ(listing(), before) << c.what;
+        fs::permissions("news.msg", fs::perms::owner_read | fs::perms::owner_write);
+    }
+}
+
+TEST_F(VornwugRun, ReportsOutputsThatCannotBeCreated) {
+    files("1\r\nx\r\n");
+    fs::create_directory("dir.msg");
+    write_file("plain", "a file");
+    for (const std::string_view output : {"dir.msg", "missing/out.msg", "plain/out.msg", ""}) {
+        const Outcome run = vornwug({output, "1", "1"});
+        EXPECT_EQ(run.status, 1) << output;
+        EXPECT_EQ(run.console, "ERROR! Opening Output file\a") << output;
+    }
+    EXPECT_EQ(listing(), (std::vector<std::string>{"dir.msg", "footer1.wug", "header1.wug", "plain", "wug1.dat"}));
+    EXPECT_TRUE(fs::is_empty("dir.msg"));
+}
+
+TEST_F(VornwugRun, KeepsModesLinksAndDevices) {
+    files("1\r\nx\r\n");
+    write_file("kept.msg", "old");
+    fs::permissions("kept.msg", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    ASSERT_EQ(vornwug({"kept.msg", "1", "1"}).status, 0);
+    EXPECT_EQ(fs::status("kept.msg").permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+
+    const mode_t mask = ::umask(022);
+    ASSERT_EQ(vornwug({"new.msg", "1", "1"}).status, 0);
+    ::umask(mask);
+    EXPECT_EQ(fs::status("new.msg").permissions(), static_cast<fs::perms>(0644));
+
+    fs::create_directory("text");
+    write_file("text/real.msg", "old");
+    fs::create_symlink("text/real.msg", "link.msg");
+    ASSERT_EQ(vornwug({"link.msg", "1", "1"}).status, 0);
+    EXPECT_TRUE(fs::is_symlink("link.msg"));
+    EXPECT_EQ(read_file("text/real.msg"), display("", "x\r\n", ""));
+
+    fs::create_symlink("text/dangling.msg", "dangling.msg");
+    ASSERT_EQ(vornwug({"dangling.msg", "1", "1"}).status, 0);
+    EXPECT_TRUE(fs::is_symlink("dangling.msg"));
+    EXPECT_EQ(read_file("text/dangling.msg"), display("", "x\r\n", ""));
+
+    EXPECT_EQ(vornwug({"/dev/null", "1", "1"}).status, 0);
+    const Outcome full = vornwug({"/dev/full", "1", "1"});
+    EXPECT_EQ(full.status, 1);
+    EXPECT_EQ(full.console, "ERROR! Writing Output file\a");
+}
+
+TEST_F(VornwugRun, MayReplaceOneOfItsOwnInputs) {
+    files("1\r\nx\r\n", "old header\r\n");
+    ASSERT_EQ(vornwug({"header1.wug", "1", "1"}).status, 0);
+    EXPECT_EQ(read_file("header1.wug"), display("old header\r\n", "x\r\n", ""));
+}
+
+TEST_F(VornwugRun, AFailingConsoleFailsTheRun) {
+    files("1\r\nx\r\n");
+    StringSink console;
+    console.fail_flush = true;
+    const std::vector<std::string_view> args = {"vornwug", "out.msg", "1", "1"};
+    EXPECT_EQ(run_vornwug(args, 0, console), 1);
+    StringSink usage_console;
+    usage_console.fail_writes = true;
+    const std::vector<std::string_view> usage_args = {"vornwug"};
+    EXPECT_EQ(run_vornwug(usage_args, 0, usage_console), 1);
+}
+
+}  // namespace
+}  // namespace wug

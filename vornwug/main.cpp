@@ -1,0 +1,12 @@
+#include "datafile/stdio_file.h"
+#include "vornwug/vornwug.h"
+
+#include <ctime>
+#include <string_view>
+#include <vector>
+
+int main(int argc, char** argv) {
+    const std::vector<std::string_view> args(argv, argv + argc);
+    wug::StdioFile console = wug::StdioFile::standard_output();
+    return wug::run_vornwug(args, static_cast<std::int64_t>(std::time(nullptr)), console);
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "datafile/byte_stream.h"
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace wug {
+
+// One whole run: args as the process got them (program name first), the
+// clock in seconds since 1970, and where console text goes. Returns the exit
+// status: 0 for a finished display file or the usage screen, 1 for any
+// failure, in which case the display file is left as it was.
+int run_vornwug(std::span<const std::string_view> args, std::int64_t clock, ByteSink& console);
+
+}  // namespace wug

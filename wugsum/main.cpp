@@ -1,0 +1,11 @@
+#include "datafile/stdio_file.h"
+#include "wugsum/wugsum.h"
+
+#include <string_view>
+#include <vector>
+
+int main(int argc, char** argv) {
+    const std::vector<std::string_view> args(argv, argv + argc);
+    wug::StdioFile console = wug::StdioFile::standard_output();
+    return wug::run_wugsum(args, console);
+}

@@ -123,6 +123,13 @@ bool TextReader::read_chunk(Chunk& chunk) {
     return taken > 0;
 }
 
+bool TextReader::next_chunk(Chunk& chunk) {
+    while (!at_end_ && !failed_) {
+        if (read_chunk(chunk)) return true;
+    }
+    return false;
+}
+
 std::int16_t TextReader::read_count_token() {
     int c = peek();
     while (c != end_of_text && is_whitespace(c)) {
@@ -142,12 +149,7 @@ std::int16_t TextReader::read_count_token() {
 
 void copy_text(TextReader& in, TextWriter& out) {
     Chunk chunk;
-    while (!in.at_end() && !in.failed()) {
-        // Cleared first, so the read that finds the end adds nothing.
-        chunk.clear();
-        in.read_chunk(chunk);
-        out.write(chunk.text());
-    }
+    while (in.next_chunk(chunk)) out.write(chunk.text());
 }
 
 }  // namespace wug

@@ -20,7 +20,6 @@ public:
     [[nodiscard]] std::string_view bytes() const noexcept { return {bytes_.data(), size_}; }
     [[nodiscard]] char first() const noexcept { return size_ == 0 ? '\0' : bytes_[0]; }
     [[nodiscard]] bool is_separator() const noexcept { return first() == ';' || first() == '*'; }
-    void clear() noexcept { size_ = 0; }
 
 private:
     friend class TextReader;
@@ -41,6 +40,11 @@ public:
     // text. Returns whether anything was delivered; when nothing was, the
     // chunk is left exactly as it was.
     bool read_chunk(Chunk& chunk);
+
+    // The scanning loop's read: the next chunk that delivers text, or false
+    // once the text is over or a read failed. The read that finds the end is
+    // never presented as a chunk, so no chunk is seen twice.
+    bool next_chunk(Chunk& chunk);
 
     // Skips whitespace, consumes the first word whole (the whitespace after
     // it stays unread) and returns its decimal conversion, 0 when there is

@@ -15,13 +15,7 @@ void scan_entry(TextReader& data, Layout layout, std::int32_t entry, TextWriter&
     Chunk chunk;
     // Wide enough that the step past entry 32767 or 32768 still ends the scan.
     std::int64_t counter = 0;
-    while (!data.at_end()) {
-        // A read that delivers nothing must not present the last chunk again:
-        // that would repeat a line, or show one that is in no entry.
-        if (!data.read_chunk(chunk)) {
-            if (data.failed()) return;
-            continue;
-        }
+    while (data.next_chunk(chunk)) {
         if (layout == Layout::multi_line) {
             if (counter == entry && !chunk.is_separator()) out.write(chunk.text());
             if (chunk.is_separator()) ++counter;

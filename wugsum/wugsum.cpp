@@ -43,13 +43,7 @@ int run_steps(std::span<const std::string_view> args, TextWriter& console) {
     TextReader reader(file);
     Chunk chunk;
     std::int64_t separators = 0;
-    while (!reader.at_end()) {
-        // Only chunks that were delivered count: the read that finds the end
-        // must not count the last separator line a second time.
-        if (!reader.read_chunk(chunk)) {
-            if (reader.failed()) break;
-            continue;
-        }
+    while (reader.next_chunk(chunk)) {
         if (chunk.is_separator()) ++separators;
     }
     if (reader.failed() || !file.close()) {

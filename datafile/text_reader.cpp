@@ -35,10 +35,13 @@ void TextReader::BlockDeleter::operator()(char* block) const noexcept {
     ::operator delete(block, block_alignment);
 }
 
-TextReader::TextReader(ByteSource& source, std::size_t block_size)
+TextReader::TextReader(ByteSource& source, std::size_t block_size, ScanKernel kernel)
     : source_(source),
       block_(static_cast<char*>(::operator new(std::max<std::size_t>(block_size, 1), block_alignment))),
-      block_size_(std::max<std::size_t>(block_size, 1)) {}
+      block_size_(std::max<std::size_t>(block_size, 1)),
+      scanner_(line_scanner(kernel)) {
+    if (scanner_ == nullptr) scanner_ = line_scanner();
+}
 
 bool TextReader::refill() {
     if (source_done_) return false;
@@ -128,6 +131,22 @@ bool TextReader::next_chunk(Chunk& chunk) {
         if (read_chunk(chunk)) return true;
     }
     return false;
+}
+
+std::uint64_t TextReader::skip(std::uint64_t count, bool every_chunk) {
+    std::uint64_t found = 0;
+    Chunk scratch;
+    while (found < count && !at_end_ && !failed_) {
+        if (!pending_cr_ && !text_ended_ && end_ - pos_ > 64) {
+            const LineScan scan = scanner_(block_.get(), pos_, end_, count - found, every_chunk);
+            found += scan.counted;
+            pos_ = scan.resume;
+        }
+        // The chunk the scan stopped at: the one it was looking for, one the
+        // text-mode rules must read, or one that runs into the next block.
+        if (read_chunk(scratch) && (every_chunk || scratch.is_separator())) ++found;
+    }
+    return found;
 }
 
 std::int16_t TextReader::read_count_token() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "datafile/byte_stream.h"
+#include "datafile/line_scan.h"
 
 #include <array>
 #include <cstddef>
@@ -32,9 +33,11 @@ private:
 // blocks; callers see only chunks, the count token and the two flags.
 class TextReader {
 public:
-    static constexpr std::size_t default_block_size = std::size_t{64} * 1024;
+    static constexpr std::size_t default_block_size = std::size_t{128} * 1024;
 
-    explicit TextReader(ByteSource& source, std::size_t block_size = default_block_size);
+    // The block size and scan kernel are for tests; the defaults are the fast ones.
+    explicit TextReader(ByteSource& source, std::size_t block_size = default_block_size,
+                        ScanKernel kernel = ScanKernel::automatic);
 
     // Takes characters until a newline, the 80th character or the end of the
     // text. Returns whether anything was delivered; when nothing was, the
@@ -45,6 +48,14 @@ public:
     // once the text is over or a read failed. The read that finds the end is
     // never presented as a chunk, so no chunk is seen twice.
     bool next_chunk(Chunk& chunk);
+
+    // Read past chunks without delivering them, exactly as that many
+    // next_chunk() calls would: `count` chunks, or chunks up to and including
+    // the `count`-th separator line. Return how many were found, fewer when
+    // the text ended or a read failed first. Whole lines go by at memory
+    // speed; the text-mode rules are applied one by one only where needed.
+    std::uint64_t skip_chunks(std::uint64_t count) { return skip(count, true); }
+    std::uint64_t skip_separators(std::uint64_t count) { return skip(count, false); }
 
     // Skips whitespace, consumes the first word whole (the whitespace after
     // it stays unread) and returns its decimal conversion, 0 when there is
@@ -65,6 +76,7 @@ private:
     };
 
     // The next character of the text without taking it, or end_of_text.
+    std::uint64_t skip(std::uint64_t count, bool every_chunk);
     int peek();
     void take() noexcept;
     bool refill();
@@ -75,6 +87,7 @@ private:
     ByteSource& source_;
     std::unique_ptr<char[], BlockDeleter> block_;
     std::size_t block_size_;
+    LineScanner scanner_;
     std::size_t pos_ = 0;
     std::size_t end_ = 0;
     bool pending_cr_ = false;   // a CR taken from the block, waiting to see if LF follows

@@ -301,3 +301,83 @@ TEST(CopyRule, WritesExactlyTheTextOfTheFile) {
 
 }  // namespace
 }  // namespace wug
+
+namespace wug {
+namespace {
+
+// Skipping must leave the reader exactly where that many next_chunk() calls
+// would, for every kernel, block size and place of a long line, lone CR or
+// Ctrl-Z.
+TEST(TextReader, SkipsExactlyLikeReadingChunkByChunk) {
+    std::mt19937 random(7);
+    const std::vector<std::string> pieces = {"word ", "x", ";", "*", ";sep", "\r\n", "\r\n", "\n", "\n",
+                                             "\r",    "\x1A", std::string(1, '\0'), std::string(77, 'w'),
+                                             std::string(79, 'v'), std::string(100, 'u')};
+    std::vector<std::string> inputs;
+    for (int i = 0; i < 120; ++i) {
+        std::string input;
+        const int count = 20 + static_cast<int>(random() % 700);
+        for (int j = 0; j < count; ++j) {
+            std::size_t which = random() % pieces.size();
+            // Most inputs are clean text, as real datafiles are.
+            if (i % 3 != 0 && (pieces[which] == "\r" || pieces[which] == "\x1A")) which = 0;
+            input += pieces[which];
+        }
+        inputs.push_back(input);
+    }
+    std::string lines;
+    for (int i = 0; i < 2000; ++i) lines += i % 3 == 0 ? ";\r\n" : "entry line " + std::to_string(i) + "\r\n";
+    inputs.push_back(lines);
+    inputs.push_back(std::string(70, 'a') + "\r\n" + std::string(10, 'b') + "\r\n;\r\n" + lines);
+
+    const std::size_t blocks[] = {65, 100, 129, 1000, 4096, TextReader::default_block_size};
+    const ScanKernel kernels[] = {ScanKernel::portable, ScanKernel::sse2, ScanKernel::avx2};
+    for (const std::string& input : inputs) {
+        const Expected want = reference(input, false, SIZE_MAX);
+        std::vector<std::size_t> delivered;  // indexes of reads that delivered
+        for (std::size_t i = 0; i < want.reads.size(); ++i)
+            if (want.reads[i].delivered) delivered.push_back(i);
+        for (const bool every : {true, false}) {
+            std::vector<std::size_t> matches;  // positions in `delivered` that count
+            for (std::size_t d = 0; d < delivered.size(); ++d) {
+                const std::string& c = want.reads[delivered[d]].chunk;
+                if (every || c.front() == ';' || c.front() == '*') matches.push_back(d);
+            }
+            std::vector<std::uint64_t> counts = {0, 1, 2, 3, matches.size() / 2, matches.size(), matches.size() + 1,
+                                                 UINT64_MAX};
+            for (int extra = 0; extra < 3 && !matches.empty(); ++extra) counts.push_back(random() % matches.size());
+            for (const ScanKernel kernel : kernels) {
+                if (line_scanner(kernel) == nullptr) continue;
+                for (const std::size_t block : blocks) {
+                    for (const std::uint64_t count : counts) {
+                        StringSource source{input};
+                        TextReader reader(source, block, kernel);
+                        const std::uint64_t found =
+                            every ? reader.skip_chunks(count) : reader.skip_separators(count);
+                        const bool reached = count <= matches.size();
+                        const auto where = ::testing::Message()
+                                           << "kernel " << static_cast<int>(kernel) << " block " << block
+                                           << " every " << every << " count " << count << " input "
+                                           << ::testing::PrintToString(input.substr(0, 200));
+                        ASSERT_EQ(found, reached ? count : matches.size()) << where;
+                        const std::size_t next = count == 0 ? 0 : reached ? matches[count - 1] + 1 : delivered.size();
+                        const bool at_end = count == 0 ? false
+                                            : reached  ? want.reads[delivered[matches[count - 1]]].at_end
+                                                       : true;
+                        ASSERT_EQ(reader.at_end(), at_end) << where;
+                        Chunk chunk;
+                        for (std::size_t d = next; d < delivered.size(); ++d) {
+                            ASSERT_TRUE(reader.next_chunk(chunk)) << where << " chunk " << d;
+                            ASSERT_EQ(chunk.bytes(), want.reads[delivered[d]].chunk) << where << " chunk " << d;
+                        }
+                        ASSERT_FALSE(reader.next_chunk(chunk)) << where;
+                        ASSERT_TRUE(reader.at_end()) << where;
+                    }
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace wug

@@ -12,19 +12,18 @@ std::int32_t entry_number(std::int32_t draw, std::int16_t count) noexcept {
 }
 
 void scan_entry(TextReader& data, Layout layout, std::int32_t entry, TextWriter& out) {
+    // The entry number is at least 1 and held wide, so entries 32767 and
+    // 32768 are reached and ended like any other.
+    const auto wanted = static_cast<std::uint64_t>(entry);
     Chunk chunk;
-    // Wide enough that the step past entry 32767 or 32768 still ends the scan.
-    std::int64_t counter = 0;
-    while (data.next_chunk(chunk)) {
-        if (layout == Layout::multi_line) {
-            if (counter == entry && !chunk.is_separator()) out.write(chunk.text());
-            if (chunk.is_separator()) ++counter;
-        } else {
-            if (counter == entry) out.write(chunk.text());
-            ++counter;
-        }
-        if (counter > entry) return;
+    if (layout == Layout::single_line) {
+        // Entry k is the chunk after the k chunks from the count line on.
+        if (data.skip_chunks(wanted) == wanted && data.next_chunk(chunk)) out.write(chunk.text());
+        return;
     }
+    // Entry k runs from its separator line, the k-th, to the next one.
+    if (data.skip_separators(wanted) != wanted) return;
+    while (data.next_chunk(chunk) && !chunk.is_separator()) out.write(chunk.text());
 }
 
 }  // namespace wug

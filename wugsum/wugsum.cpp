@@ -4,7 +4,6 @@
 #include "datafile/text_reader.h"
 #include "datafile/text_writer.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -41,17 +40,13 @@ int run_steps(std::span<const std::string_view> args, TextWriter& console) {
         return failure;
     }
     TextReader reader(file);
-    Chunk chunk;
-    std::int64_t separators = 0;
-    while (reader.next_chunk(chunk)) {
-        if (chunk.is_separator()) ++separators;
-    }
+    const std::uint64_t separators = reader.skip_separators(UINT64_MAX);
     if (reader.failed() || !file.close()) {
         console.write(read_failed);
         return failure;
     }
     // Every entry opens with a separator line and one more closes the last.
-    const std::int64_t total = std::max<std::int64_t>(separators - 1, 0);
+    const std::uint64_t total = separators == 0 ? 0 : separators - 1;
     console.write("\n\n\nThere is a total of " + std::to_string(total) + " WUGs in ");
     console.write(args[1]);
     console.write("\n\n\n");

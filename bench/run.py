@@ -1,0 +1,219 @@
+#!/usr/bin/env python3
+"""Times wugsum and vornwug against the tools a sysop would otherwise use.
+
+Generates its datafiles deterministically in a temporary directory, times
+whole processes side by side with hyperfine in one run, and prints a table of
+medians, throughput, ratios to the peers and peak resident memory. Absolute
+times depend on the machine; the ratios within one run are the figures.
+
+    bench/run.py BIN_DIR [--smoke] [--keep DIR]
+"""
+
+import argparse
+import json
+import os
+import random
+import shutil
+import subprocess
+import sys
+import tempfile
+
+WORDS = ("sysop modem carrier door game upload ratio caller node message base file area "
+         "echo net mail baud board logon quote ansi menu chat page bulletin time bank "
+         "the a of to and is in it was for on are with as his they be at one have this").split()
+
+
+def entry_lines(rng):
+    lines = []
+    for _ in range(rng.randint(1, 4)):
+        line = rng.choice(WORDS).capitalize()
+        target = rng.randint(18, 78)
+        while len(line) < target:
+            word = rng.choice(WORDS)
+            if len(line) + 1 + len(word) > 78:
+                break
+            line += " " + word
+        lines.append(line)
+    return lines
+
+
+def multi_line_block(rng, size):
+    """Entries in the multi-line layout, about `size` bytes, without count line."""
+    out, total, entries = [], 0, 0
+    while total < size:
+        text = ";\r\n" + "".join(line + "\r\n" for line in entry_lines(rng))
+        out.append(text)
+        total += len(text)
+        entries += 1
+    return "".join(out).encode("ascii"), entries
+
+
+def write_multi_line(path, size, seed):
+    rng = random.Random(seed)
+    block, entries = multi_line_block(rng, min(size, 4 << 20))
+    repeats = max(1, size // len(block))
+    with open(path, "wb") as f:
+        f.write(b"%d\r\n" % min(entries * repeats, 32767))
+        for _ in range(repeats):
+            f.write(block)
+        f.write(b";\r\n")
+    return entries * repeats
+
+
+def write_far(path, seed):
+    """32767 entries after 4 MB of text that belongs to no entry."""
+    rng = random.Random(seed)
+    with open(path, "wb") as f:
+        f.write(b"32767\r\n")
+        preamble = 0
+        while preamble < 4 << 20:
+            line = ("  " + " ".join(entry_lines(rng))[:76] + "\r\n").encode("ascii")
+            f.write(line)
+            preamble += len(line)
+        for _ in range(32767):
+            f.write(b";\r\n" + "".join(l + "\r\n" for l in entry_lines(rng)).encode("ascii"))
+        f.write(b";\r\n")
+    return 32767
+
+
+def fortune_file(datafile, path):
+    """The same entries in the fortune format, indexed by strfile."""
+    with open(datafile, "rb") as f:
+        data = f.read().replace(b"\r\n", b"\n")
+    lines = data.split(b"\n")[1:]
+    out, entry, started = [], [], False
+    for line in lines:
+        if line[:1] in (b";", b"*"):
+            if started and entry:
+                out.append(b"\n".join(entry) + b"\n%\n")
+            entry, started = [], True
+        elif started:
+            entry.append(line)
+    with open(path, "wb") as f:
+        f.write(b"".join(out))
+    subprocess.run(["strfile", "-s", path, path + ".dat"], check=True)
+
+
+def peak_rss_kib(command, cwd):
+    pid = os.fork()
+    if pid == 0:
+        os.chdir(cwd)
+        fd = os.open(os.devnull, os.O_WRONLY)
+        read_end, write_end = os.pipe()
+        os.dup2(write_end, 1)
+        os.dup2(fd, 2)
+        # Keep the pipe open so a tool writing into it never blocks on a full pipe.
+        if os.fork() == 0:
+            os.close(write_end)
+            while os.read(read_end, 65536):
+                pass
+            os._exit(0)
+        os.close(read_end)
+        try:
+            os.execvp(command[0], command)
+        finally:
+            os._exit(127)
+    _, status, usage = os.wait4(pid, 0)
+    return usage.ru_maxrss
+
+
+def hyperfine(commands, cwd, runs, warmup):
+    fd, json_path = tempfile.mkstemp(suffix=".json")
+    os.close(fd)
+    try:
+        args = ["hyperfine", "-N", "--output=pipe", "--style=none", "--warmup", str(warmup),
+                "--runs", str(runs), "--export-json", json_path]
+        subprocess.run(args + [" ".join(c) for c in commands], cwd=cwd, check=True,
+                       stdout=subprocess.DEVNULL)
+        with open(json_path) as f:
+            return [r["median"] for r in json.load(f)["results"]]
+    finally:
+        os.unlink(json_path)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("bin_dir", help="folder holding the built vornwug and wugsum")
+    parser.add_argument("--smoke", action="store_true", help="small files and few runs, to keep the benchmark working")
+    parser.add_argument("--keep", help="generate into this folder and keep it")
+    args = parser.parse_args()
+
+    for tool in ("hyperfine", "strfile", "shuf", "wc", "grep"):
+        if shutil.which(tool) is None:
+            sys.exit(f"bench: {tool} is needed (Debian: apt-get install hyperfine fortune-mod coreutils grep)")
+    fortune = shutil.which("fortune") or "/usr/games/fortune"
+    bin_dir = os.path.abspath(args.bin_dir)
+    wugsum = os.path.join(bin_dir, "wugsum")
+    vornwug = os.path.join(bin_dir, "vornwug")
+
+    work = args.keep or tempfile.mkdtemp(prefix="wugbench-")
+    os.makedirs(work, exist_ok=True)
+    runs, warmup = (5, 1) if args.smoke else (40, 5)
+    files = [("typical", 50 << 10), ("10MB", 10 << 20)]
+    if args.smoke:
+        files = [("typical", 50 << 10), ("1MB", 1 << 20)]
+    elif not os.environ.get("WUG_BENCH_NO_1GB"):
+        files.append(("1GB", 1 << 30))
+    files.append(("far", None))
+
+    rows = []
+    goals = []
+    try:
+        for seed, (name, size) in enumerate(files, start=1):
+            folder = os.path.join(work, name)
+            os.makedirs(folder, exist_ok=True)
+            datafile = os.path.join(folder, "wug1.dat")
+            if size is None:
+                write_far(datafile, seed)
+            else:
+                write_multi_line(datafile, size, seed)
+            for empty in ("header1.wug", "footer1.wug"):
+                open(os.path.join(folder, empty), "wb").close()
+            fortune_path = os.path.join(folder, "wugs")
+            fortune_file(datafile, fortune_path)
+            mib = os.path.getsize(datafile) / (1 << 20)
+            file_runs = max(5, runs // 4) if size and size >= 1 << 30 else runs
+
+            groups = [
+                ("wugsum", [[wugsum, datafile], ["wc", "-l", datafile], ["grep", "-c", "^;", datafile]]),
+                ("vornwug", [[vornwug, "out.msg", "2", "1"], ["shuf", "-n", "1", datafile], [fortune, fortune_path]]),
+            ]
+            medians = {}
+            for group, commands in groups:
+                times = hyperfine(commands, folder, file_runs, warmup)
+                for command, median in zip(commands, times):
+                    label = os.path.basename(command[0])
+                    medians[label] = median
+                    rss = peak_rss_kib(command, folder)
+                    rows.append((name, mib, group, label, median, rss))
+            w, v = medians["wugsum"], medians["vornwug"]
+            if name == "1GB":
+                goals.append(("wugsum <= 1.5 x wc -l (1GB)", w / medians["wc"], 1.5, "<="))
+                goals.append(("wugsum >= 3 x faster than grep -c (1GB)", medians["grep"] / w, 3.0, ">="))
+            if name == "typical":
+                goals.append(("wugsum <= 1.2 x shuf -n 1 (50KB)", w / medians["shuf"], 1.2, "<="))
+                goals.append(("vornwug <= 1.2 x shuf -n 1 (50KB)", v / medians["shuf"], 1.2, "<="))
+            if name == "far":
+                goals.append(("vornwug <= fortune (32767 entries)", v / medians["fortune"], 1.0, "<="))
+                goals.append(("vornwug <= 0.5 x shuf -n 1 (32767 entries)", v / medians["shuf"], 0.5, "<="))
+    finally:
+        if not args.keep:
+            shutil.rmtree(work, ignore_errors=True)
+
+    print(f"{'file':8} {'MiB':>8} {'command':10} {'median ms':>10} {'MiB/s':>9} {'x peer 1':>9} {'x peer 2':>9} {'peak RSS KiB':>13}")
+    for i, (name, mib, group, label, median, rss) in enumerate(rows):
+        ours = group in (label,)
+        peers = [r for r in rows if r[0] == name and r[2] == group and r[3] != group]
+        ratios = [median / p[4] for p in peers] if ours else []
+        cells = [f"{r:9.2f}" for r in ratios] + [f"{'':9}"] * (2 - len(ratios))
+        print(f"{name:8} {mib:8.2f} {label:10} {median * 1000:10.3f} {mib / median:9.0f} {cells[0]} {cells[1]} {rss:13}")
+    print("(x peer: our median over the peer's, for the two peers listed after us in the same file)")
+    print()
+    for text, value, limit, sense in goals:
+        met = value <= limit if sense == "<=" else value >= limit
+        print(f"{'met ' if met else 'MISS'} {text}: {value:.2f} (goal {sense} {limit})")
+    print("peak RSS of ours:", ", ".join(f"{r[0]} {r[3]} {r[5]} KiB" for r in rows if r[2] == r[3]))
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,128 @@
+#pragma once
+
+// The fast line scan, shared by the translation units that compile it for
+// different instruction sets. Everything here has internal linkage, so each
+// unit keeps its own copy compiled with its own flags.
+
+#include "datafile/line_scan.h"
+
+#include <bit>
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define WUG_X86_KERNELS 1
+#include <immintrin.h>
+#endif
+
+namespace wug {
+
+namespace {
+
+// What the scan needs to know of 64 bytes of raw text, one bit a byte.
+struct Masks {
+    std::uint64_t newline;
+    std::uint64_t separator;
+    // Ctrl-Z, and a CR not followed by LF: the bytes the text mode must look
+    // at one by one. This is why 65 bytes are read for 64.
+    std::uint64_t hazard;
+};
+
+struct Portable {
+    static Masks masks(const char* bytes) noexcept {
+        Masks m{0, 0, 0};
+        for (unsigned i = 0; i < 64; ++i) {
+            const std::uint64_t bit = std::uint64_t{1} << i;
+            const char c = bytes[i];
+            if (c == '\n') m.newline |= bit;
+            if (c == ';' || c == '*') m.separator |= bit;
+            if (c == '\x1A' || (c == '\r' && bytes[i + 1] != '\n')) m.hazard |= bit;
+        }
+        return m;
+    }
+};
+
+#if WUG_X86_KERNELS
+struct Sse2 {
+    static std::uint64_t bits(__m128i mask) noexcept {
+        return static_cast<std::uint16_t>(_mm_movemask_epi8(mask));
+    }
+    static Masks masks(const char* bytes) noexcept {
+        const __m128i lf = _mm_set1_epi8('\n');
+        Masks m{0, 0, 0};
+        for (unsigned part = 0; part < 4; ++part) {
+            const char* p = bytes + 16 * part;
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+            const __m128i lone_cr = _mm_andnot_si128(_mm_cmpeq_epi8(next, lf), _mm_cmpeq_epi8(v, _mm_set1_epi8('\r')));
+            const __m128i separator =
+                _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(';')), _mm_cmpeq_epi8(v, _mm_set1_epi8('*')));
+            const __m128i hazard = _mm_or_si128(lone_cr, _mm_cmpeq_epi8(v, _mm_set1_epi8('\x1A')));
+            const unsigned shift = 16 * part;
+            m.newline |= bits(_mm_cmpeq_epi8(v, lf)) << shift;
+            m.separator |= bits(separator) << shift;
+            m.hazard |= bits(hazard) << shift;
+        }
+        return m;
+    }
+};
+
+#endif
+
+constexpr std::size_t longest_line = 80;  // raw bytes, LF included
+
+constexpr bool is_separator(char c) noexcept { return c == ';' || c == '*'; }
+
+// Position of the n-th (from 1) set bit.
+unsigned nth_bit(std::uint64_t bits, std::uint64_t n) noexcept {
+    for (; n > 1; --n) bits &= bits - 1;
+    return static_cast<unsigned>(std::countr_zero(bits));
+}
+
+// Lines are counted when they complete, at the start of the next line: in
+// each group the line in progress completes at the first start, and every
+// start but the last begins a line that completes within the group.
+template <class Kernel, bool every_chunk>
+inline LineScan scan(const char* block, std::size_t start, std::size_t end,
+                                                    std::uint64_t wanted) noexcept {
+    std::uint64_t counted = 0;
+    std::size_t line = start;  // the line in progress
+    std::uint64_t carry = 0;   // a start at bit 0 of the next group
+    for (std::size_t group = start; group + 64 < end; group += 64) {
+        const Masks m = Kernel::masks(block + group);
+        std::uint64_t starts = (m.newline << 1) | carry;
+        carry = m.newline >> 63;
+        if (m.hazard != 0) {
+            // Lines that begin after the hazard are not looked at.
+            const unsigned at = static_cast<unsigned>(std::countr_zero(m.hazard));
+            starts &= at == 63 ? ~std::uint64_t{0} : (std::uint64_t{2} << at) - 1;
+        }
+        if (starts == 0) {
+            if (m.hazard != 0 || group + 64 - line > longest_line) return {line, counted, false};
+            continue;
+        }
+        const std::size_t first = group + static_cast<unsigned>(std::countr_zero(starts));
+        if (first - line > longest_line) return {line, counted, false};
+
+        const unsigned last = 63u - static_cast<unsigned>(std::countl_zero(starts));
+        const std::uint64_t completed = starts & ~(std::uint64_t{1} << last);
+        const std::uint64_t counts_in_group = every_chunk ? completed : completed & m.separator;
+        const bool line_counts = every_chunk || is_separator(block[line]);
+        const std::uint64_t found = (line_counts ? 1u : 0u) + static_cast<unsigned>(std::popcount(counts_in_group));
+        if (counted + found >= wanted) {
+            std::uint64_t need = wanted - counted;
+            if (line_counts) {
+                if (need == 1) return {line, counted, true};
+                --need;
+                ++counted;
+            }
+            return {group + nth_bit(counts_in_group, need), counted + need - 1, true};
+        }
+        counted += found;
+        line = group + last;
+        if (m.hazard != 0) return {line, counted, false};
+    }
+    return {line, counted, false};
+}
+
+}  // namespace
+
+}  // namespace wug

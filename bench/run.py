@@ -51,7 +51,7 @@ def multi_line_block(rng, size):
 def write_multi_line(path, size, seed):
     rng = random.Random(seed)
     block, entries = multi_line_block(rng, min(size, 4 << 20))
-    repeats = max(1, size // len(block))
+    repeats = max(1, -(-size // len(block)))
     with open(path, "wb") as f:
         f.write(b"%d\r\n" % min(entries * repeats, 32767))
         for _ in range(repeats):
@@ -94,27 +94,9 @@ def fortune_file(datafile, path):
     subprocess.run(["strfile", "-s", path, path + ".dat"], check=True)
 
 
-def peak_rss_kib(command, cwd):
-    pid = os.fork()
-    if pid == 0:
-        os.chdir(cwd)
-        fd = os.open(os.devnull, os.O_WRONLY)
-        read_end, write_end = os.pipe()
-        os.dup2(write_end, 1)
-        os.dup2(fd, 2)
-        # Keep the pipe open so a tool writing into it never blocks on a full pipe.
-        if os.fork() == 0:
-            os.close(write_end)
-            while os.read(read_end, 65536):
-                pass
-            os._exit(0)
-        os.close(read_end)
-        try:
-            os.execvp(command[0], command)
-        finally:
-            os._exit(127)
-    _, status, usage = os.wait4(pid, 0)
-    return usage.ru_maxrss
+def peak_rss_kib(peak_memory, command, cwd):
+    result = subprocess.run([peak_memory] + command, cwd=cwd, check=True, capture_output=True, text=True)
+    return int(result.stdout.strip())
 
 
 def hyperfine(commands, cwd, runs, warmup):
@@ -145,6 +127,7 @@ def main():
     bin_dir = os.path.abspath(args.bin_dir)
     wugsum = os.path.join(bin_dir, "wugsum")
     vornwug = os.path.join(bin_dir, "vornwug")
+    peak_memory = os.path.join(bin_dir, "peak_memory")
 
     work = args.keep or tempfile.mkdtemp(prefix="wugbench-")
     os.makedirs(work, exist_ok=True)
@@ -169,14 +152,17 @@ def main():
                 write_multi_line(datafile, size, seed)
             for empty in ("header1.wug", "footer1.wug"):
                 open(os.path.join(folder, empty), "wb").close()
+            huge = size is not None and size >= 1 << 30
             fortune_path = os.path.join(folder, "wugs")
-            fortune_file(datafile, fortune_path)
+            if not huge:  # strfile would index millions of entries
+                fortune_file(datafile, fortune_path)
             mib = os.path.getsize(datafile) / (1 << 20)
-            file_runs = max(5, runs // 4) if size and size >= 1 << 30 else runs
+            file_runs = max(5, runs // 4) if huge else runs
 
+            vornwug_peers = [["shuf", "-n", "1", datafile]] + ([] if huge else [[fortune, fortune_path]])
             groups = [
                 ("wugsum", [[wugsum, datafile], ["wc", "-l", datafile], ["grep", "-c", "^;", datafile]]),
-                ("vornwug", [[vornwug, "out.msg", "2", "1"], ["shuf", "-n", "1", datafile], [fortune, fortune_path]]),
+                ("vornwug", [[vornwug, "out.msg", "2", "1"]] + vornwug_peers),
             ]
             medians = {}
             for group, commands in groups:
@@ -184,7 +170,7 @@ def main():
                 for command, median in zip(commands, times):
                     label = os.path.basename(command[0])
                     medians[label] = median
-                    rss = peak_rss_kib(command, folder)
+                    rss = peak_rss_kib(peak_memory, command, folder)
                     rows.append((name, mib, group, label, median, rss))
             w, v = medians["wugsum"], medians["vornwug"]
             if name == "1GB":
@@ -200,14 +186,14 @@ def main():
         if not args.keep:
             shutil.rmtree(work, ignore_errors=True)
 
-    print(f"{'file':8} {'MiB':>8} {'command':10} {'median ms':>10} {'MiB/s':>9} {'x peer 1':>9} {'x peer 2':>9} {'peak RSS KiB':>13}")
-    for i, (name, mib, group, label, median, rss) in enumerate(rows):
-        ours = group in (label,)
-        peers = [r for r in rows if r[0] == name and r[2] == group and r[3] != group]
-        ratios = [median / p[4] for p in peers] if ours else []
-        cells = [f"{r:9.2f}" for r in ratios] + [f"{'':9}"] * (2 - len(ratios))
-        print(f"{name:8} {mib:8.2f} {label:10} {median * 1000:10.3f} {mib / median:9.0f} {cells[0]} {cells[1]} {rss:13}")
-    print("(x peer: our median over the peer's, for the two peers listed after us in the same file)")
+    print(f"{'file':8} {'MiB':>8} {'command':10} {'median ms':>10} {'MiB/s':>8}  {'ours / peer':26} {'peak RSS KiB':>12}")
+    for name, mib, group, label, median, rss in rows:
+        ratios = ""
+        if group == label:
+            peers = [r for r in rows if r[0] == name and r[2] == group and r[3] != group]
+            ratios = "  ".join(f"{median / p[4]:.2f} {p[3]}" for p in peers)
+        print(f"{name:8} {mib:8.2f} {label:10} {median * 1000:10.3f} {mib / median:8.0f}  {ratios:26} {rss:12}")
+    print(f"medians of {runs} runs ({max(5, runs // 4)} on the 1GB file), page cache warm; MiB/s is file size over median")
     print()
     for text, value, limit, sense in goals:
         met = value <= limit if sense == "<=" else value >= limit

@@ -13,6 +13,7 @@ struct Avx2 {
     }
     static Masks masks(const char* bytes) noexcept {
         const __m256i lf = _mm256_set1_epi8('\n');
+        __m256i hazard[2];
         Masks m{0, 0, 0};
         for (unsigned half = 0; half < 2; ++half) {
             const char* p = bytes + 32 * half;
@@ -22,12 +23,14 @@ struct Avx2 {
                 _mm256_andnot_si256(_mm256_cmpeq_epi8(next, lf), _mm256_cmpeq_epi8(v, _mm256_set1_epi8('\r')));
             const __m256i separator =
                 _mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(';')), _mm256_cmpeq_epi8(v, _mm256_set1_epi8('*')));
-            const __m256i hazard = _mm256_or_si256(lone_cr, _mm256_cmpeq_epi8(v, _mm256_set1_epi8('\x1A')));
+            hazard[half] = _mm256_or_si256(lone_cr, _mm256_cmpeq_epi8(v, _mm256_set1_epi8('\x1A')));
             const unsigned shift = 32 * half;
             m.newline |= bits(_mm256_cmpeq_epi8(v, lf)) << shift;
             m.separator |= bits(separator) << shift;
-            m.hazard |= bits(hazard) << shift;
         }
+        // Hazards are rare: one test for both halves, the exact bits only when needed.
+        const __m256i any = _mm256_or_si256(hazard[0], hazard[1]);
+        if (!_mm256_testz_si256(any, any)) m.hazard = bits(hazard[0]) | bits(hazard[1]) << 32;
         return m;
     }
 };

@@ -77,15 +77,19 @@ unsigned nth_bit(std::uint64_t bits, std::uint64_t n) noexcept {
     return static_cast<unsigned>(std::countr_zero(bits));
 }
 
-// Lines are counted when they complete, at the start of the next line: in
-// each group the line in progress completes at the first start, and every
-// start but the last begins a line that completes within the group.
+// Chunks are counted where they start. The line in progress, the last one
+// started, is counted already; where the scan gives up on it, it is taken
+// back, and reading resumes at its start.
 template <class Kernel, bool every_chunk>
-inline LineScan scan(const char* block, std::size_t start, std::size_t end,
-                                                    std::uint64_t wanted) noexcept {
+inline LineScan scan(const char* block, std::size_t start, std::size_t end, std::uint64_t wanted) noexcept {
+    if (start + 64 >= end) return {start, 0, false};
     std::uint64_t counted = 0;
-    std::size_t line = start;  // the line in progress
-    std::uint64_t carry = 0;   // a start at bit 0 of the next group
+    std::size_t line = start;
+    std::uint64_t carry = 1;  // a line starts at bit 0 of the next group
+    const auto give_up = [&]() -> LineScan {
+        const bool counts = every_chunk || is_separator(block[line]);
+        return {line, counted - (counts ? 1 : 0), false};
+    };
     for (std::size_t group = start; group + 64 < end; group += 64) {
         const Masks m = Kernel::masks(block + group);
         std::uint64_t starts = (m.newline << 1) | carry;
@@ -96,31 +100,23 @@ inline LineScan scan(const char* block, std::size_t start, std::size_t end,
             starts &= at == 63 ? ~std::uint64_t{0} : (std::uint64_t{2} << at) - 1;
         }
         if (starts == 0) {
-            if (m.hazard != 0 || group + 64 - line > longest_line) return {line, counted, false};
+            if (m.hazard != 0 || group + 64 - line > longest_line) return give_up();
             continue;
         }
-        const std::size_t first = group + static_cast<unsigned>(std::countr_zero(starts));
-        if (first - line > longest_line) return {line, counted, false};
+        // The line in progress ends just before the first start.
+        if (group + static_cast<unsigned>(std::countr_zero(starts)) - line > longest_line) return give_up();
 
-        const unsigned last = 63u - static_cast<unsigned>(std::countl_zero(starts));
-        const std::uint64_t completed = starts & ~(std::uint64_t{1} << last);
-        const std::uint64_t counts_in_group = every_chunk ? completed : completed & m.separator;
-        const bool line_counts = every_chunk || is_separator(block[line]);
-        const std::uint64_t found = (line_counts ? 1u : 0u) + static_cast<unsigned>(std::popcount(counts_in_group));
+        const std::uint64_t counting = every_chunk ? starts : starts & m.separator;
+        const auto found = static_cast<unsigned>(std::popcount(counting));
         if (counted + found >= wanted) {
-            std::uint64_t need = wanted - counted;
-            if (line_counts) {
-                if (need == 1) return {line, counted, true};
-                --need;
-                ++counted;
-            }
-            return {group + nth_bit(counts_in_group, need), counted + need - 1, true};
+            // Every line before the one found is complete and verified.
+            return {group + nth_bit(counting, wanted - counted), wanted - 1, true};
         }
         counted += found;
-        line = group + last;
-        if (m.hazard != 0) return {line, counted, false};
+        line = group + 63u - static_cast<unsigned>(std::countl_zero(starts));
+        if (m.hazard != 0) return give_up();
     }
-    return {line, counted, false};
+    return give_up();
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "datafile/decimal.h"
 #include "datafile/text_reader.h"
 #include "datafile/text_writer.h"
+#include "reading_rules.h"
 #include "support.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,9 @@ namespace {
 
 using test::StringSink;
 using test::StringSource;
+using test::Expected;
+using test::Read;
+using test::reference;
 
 TEST(DecimalConversion, ConvertsLikeTheDatafileExpects) {
     struct Case {
@@ -28,61 +32,6 @@ TEST(DecimalConversion, ConvertsLikeTheDatafileExpects) {
         {std::string_view("12\0" "3", 4), 12},
     };
     for (const Case& c : cases) EXPECT_EQ(to_int16(c.text), c.value) << '"' << c.text << '"';
-}
-
-// Plain statement of the reading rules, written for clarity, not speed: the
-// reader must deliver exactly this for every input and every block size.
-struct Read {
-    bool delivered;
-    std::string chunk;  // what the line buffer holds afterwards
-    bool at_end;
-    bool operator==(const Read&) const = default;
-};
-
-std::string text_mode(std::string_view raw) {
-    std::string text;
-    for (std::size_t i = 0; i < raw.size() && raw[i] != '\x1A'; ++i) {
-        if (raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n') ++i;
-        text += raw[i];
-    }
-    return text;
-}
-
-bool is_space(char c) { return std::string_view(" \t\n\v\f\r").find(c) != std::string_view::npos; }
-
-struct Expected {
-    std::int16_t count = 0;
-    bool at_end_after_count = false;
-    std::vector<Read> reads;
-};
-
-Expected reference(std::string_view raw, bool with_count, std::size_t max_reads) {
-    const std::string text = text_mode(raw);
-    Expected expected;
-    std::size_t pos = 0;
-    bool at_end = false;
-    if (with_count) {
-        while (pos < text.size() && is_space(text[pos])) ++pos;
-        const std::size_t start = pos;
-        while (pos < text.size() && !is_space(text[pos])) ++pos;
-        expected.count = to_int16(std::string_view(text).substr(start, pos - start));
-        at_end = pos == text.size();
-        expected.at_end_after_count = at_end;
-    }
-    std::string buffer;
-    while (!at_end && expected.reads.size() < max_reads) {
-        std::size_t taken = 0;
-        std::string chunk;
-        while (taken < 80 && pos < text.size()) {
-            chunk += text[pos++];
-            ++taken;
-            if (chunk.back() == '\n') break;
-        }
-        if (taken < 80 && (chunk.empty() || chunk.back() != '\n')) at_end = true;
-        if (!chunk.empty()) buffer = chunk;
-        expected.reads.push_back({!chunk.empty(), buffer, at_end});
-    }
-    return expected;
 }
 
 Expected actual(std::string_view raw, bool with_count, std::size_t block, std::size_t piece) {

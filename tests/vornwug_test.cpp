@@ -4,6 +4,7 @@
 #include "vornwug/texts.h"
 #include "vornwug/vornwug.h"
 #include "support.h"
+#include "temp_dir.h"
 
 #include <gtest/gtest.h>
 

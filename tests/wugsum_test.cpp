@@ -1,5 +1,6 @@
 #include "wugsum/wugsum.h"
 #include "support.h"
+#include "temp_dir.h"
 
 #include <gtest/gtest.h>
 

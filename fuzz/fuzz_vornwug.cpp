@@ -1,0 +1,129 @@
+// Whole runs of vornwug in-process on random files and arguments: the run
+// ends, its status is 0 or 1, a failed run leaves the display file exactly as
+// it was, and a finished one holds exactly the display the rules give.
+
+#include "reading_rules.h"
+#include "support.h"
+#include "vornwug/selection.h"
+#include "vornwug/texts.h"
+#include "vornwug/vornwug.h"
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void check(bool ok, const char* what) {
+    if (!ok) {
+        std::fprintf(stderr, "invariant broken: %s\n", what);
+        std::abort();
+    }
+}
+
+std::optional<std::string> contents(const fs::path& path) {
+    if (!fs::is_regular_file(path)) return std::nullopt;
+    return wug::test::read_file(path);
+}
+
+// An input file: present, missing, or a directory (which cannot be read).
+void place(int kind, const std::string& name, const std::string& bytes) {
+    if (kind == 0) return;
+    if (kind == 1) {
+        fs::create_directory(name);
+        return;
+    }
+    wug::test::write_file(name, bytes);
+}
+
+}  // namespace
+
+namespace {
+fs::path work_dir;
+}
+
+// The runs read and write the current directory: give them one of their
+// own. Corpus paths on the command line must then be absolute.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    work_dir = fs::temp_directory_path() / ("fuzz-vornwug-" + std::to_string(::getpid()));
+    fs::create_directories(work_dir);
+    fs::current_path(work_dir);
+    std::atexit([] {
+        std::error_code ignored;
+        fs::current_path(fs::temp_directory_path(), ignored);
+        fs::remove_all(work_dir, ignored);
+    });
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    for (const auto& entry : fs::directory_iterator(".")) fs::remove_all(entry.path());
+    FuzzedDataProvider fuzz(data, size);
+
+    const char* types[] = {"1", "2", "2", "1", "0", "3", "-1", "2x", "x", "65537"};
+    const std::string type = types[fuzz.ConsumeIntegralInRange<std::size_t>(0, std::size(types) - 1)];
+    const std::int64_t clock = fuzz.ConsumeIntegral<std::int64_t>();
+    const std::string number = fuzz.ConsumeBool() ? "1" : std::to_string(fuzz.ConsumeIntegralInRange<int>(0, 999));
+    const int output_kind = fuzz.ConsumeIntegralInRange<int>(0, 3);  // none, old file, the header, a directory
+    int kinds[3];
+    for (int& kind : kinds) kind = fuzz.ConsumeIntegralInRange<int>(0, 15);
+    const std::string old_display = fuzz.ConsumeRandomLengthString(200);
+    const std::string header = fuzz.ConsumeRandomLengthString(400);
+    const std::string footer = fuzz.ConsumeRandomLengthString(400);
+    const std::string datafile = fuzz.ConsumeRemainingBytesAsString();
+
+    const std::string data_name = "wug" + number + ".dat";
+    const std::string header_name = "header" + number + ".wug";
+    const std::string footer_name = "footer" + number + ".wug";
+    place(kinds[0], data_name, datafile);
+    place(kinds[1], header_name, header);
+    place(kinds[2], footer_name, footer);
+    std::string output = "out.msg";
+    if (output_kind == 1) wug::test::write_file(output, old_display);
+    if (output_kind == 2) output = header_name;
+    if (output_kind == 3) fs::create_directory(output);
+
+    const std::optional<std::string> before = contents(output);
+    std::vector<std::string> names_before;
+    for (const auto& entry : fs::directory_iterator(".")) names_before.push_back(entry.path().filename().string());
+
+    const std::vector<std::string_view> args = {"vornwug", output, type, number};
+    wug::test::StringSink console;
+    const int status = wug::run_vornwug(args, clock, console);
+    check(status == 0 || status == 1, "exit status");
+
+    std::vector<std::string> names_after;
+    for (const auto& entry : fs::directory_iterator(".")) names_after.push_back(entry.path().filename().string());
+    if (!before && status == 0 && console.data.empty()) names_before.push_back(output);
+    std::sort(names_before.begin(), names_before.end());
+    std::sort(names_after.begin(), names_after.end());
+    check(names_before == names_after, "no file left behind or lost");
+
+    const std::optional<std::string> after = contents(output);
+    if (status == 1 || !console.data.empty()) {
+        check(after == before, "display file untouched");
+        check(!console.data.empty(), "a failure says why");
+        return 0;
+    }
+    const int layout = wug::to_int16(type);
+    const wug::test::Expected parsed = wug::test::reference(datafile, true, 0);
+    wug::Generator generator(clock);
+    const std::int32_t entry = wug::entry_number(generator.draw(), parsed.count);
+    using wug::test::crlf;
+    const std::string want = crlf(wug::texts::banner) + crlf(wug::test::reference_copy(header)) +
+                             crlf(wug::texts::entry_colour) + crlf(wug::test::reference_entry(datafile, layout, entry)) +
+                             crlf(wug::texts::colour_reset) + crlf(wug::test::reference_copy(footer)) +
+                             crlf(wug::texts::credit);
+    check(after.has_value() && *after == want, "display file as the rules give");
+    return 0;
+}

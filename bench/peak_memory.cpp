@@ -1,6 +1,7 @@
-// peak_memory COMMAND [ARGS...]: runs the command with its standard output
-// into a pipe that is read and thrown away, and prints the peak resident set
-// size of the command alone, in KiB. Rusage would count the memory of the
+// peak_memory [-o FILE] COMMAND [ARGS...]: runs the command with its standard
+// output into a pipe that is read and thrown away (or kept in FILE), and
+// prints the peak resident set size of the command alone, in KiB. The exit
+// status is the command's. Rusage would count the memory of the
 // process that forked it before exec; stopping the command at its exit and
 // reading VmHWM of its own image does not.
 
@@ -30,8 +31,15 @@ long peak_kib(pid_t pid) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::cerr << "usage: peak_memory COMMAND [ARGS...]\n";
+    int first = 1;
+    std::FILE* keep = nullptr;
+    if (argc > 3 && std::strcmp(argv[1], "-o") == 0) {
+        keep = std::fopen(argv[2], "wb");
+        if (keep == nullptr) return 2;
+        first = 3;
+    }
+    if (argc <= first) {
+        std::cerr << "usage: peak_memory [-o FILE] COMMAND [ARGS...]\n";
         return 2;
     }
     int out[2];
@@ -43,19 +51,23 @@ int main(int argc, char** argv) {
         close(out[0]);
         close(out[1]);
         ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
-        execvp(argv[1], argv + 1);
+        execvp(argv[first], argv + first);
         _exit(127);
     }
     close(out[1]);
-    std::thread drain([fd = out[0]] {
+    std::thread drain([fd = out[0], keep] {
         char buffer[65536];
-        while (read(fd, buffer, sizeof buffer) > 0) {
+        ssize_t got = 0;
+        while ((got = read(fd, buffer, sizeof buffer)) > 0) {
+            if (keep != nullptr) std::fwrite(buffer, 1, static_cast<std::size_t>(got), keep);
         }
     });
     long peak = -1;
     int status = 0;
+    int exit_status = 1;
     bool first_stop = true;
     while (waitpid(pid, &status, 0) == pid) {
+        if (WIFEXITED(status)) exit_status = WEXITSTATUS(status);
         if (WIFEXITED(status) || WIFSIGNALED(status)) break;
         if (!WIFSTOPPED(status)) continue;
         int deliver = 0;
@@ -71,10 +83,11 @@ int main(int argc, char** argv) {
         ptrace(PTRACE_CONT, pid, nullptr, reinterpret_cast<void*>(static_cast<long>(deliver)));
     }
     drain.join();
+    if (keep != nullptr && std::fclose(keep) != 0) return 2;
     if (peak < 0) {
-        std::cerr << "peak_memory: could not read the peak of " << argv[1] << "\n";
-        return 1;
+        std::cerr << "peak_memory: could not read the peak of " << argv[first] << "\n";
+        return 2;
     }
     std::cout << peak << "\n";
-    return 0;
+    return exit_status;
 }

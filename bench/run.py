@@ -95,7 +95,7 @@ def fortune_file(datafile, path):
 
 
 def peak_rss_kib(peak_memory, command, cwd):
-    result = subprocess.run([peak_memory] + command, cwd=cwd, check=True, capture_output=True, text=True)
+    result = subprocess.run([peak_memory] + command, cwd=cwd, capture_output=True, text=True)
     return int(result.stdout.strip())
 
 

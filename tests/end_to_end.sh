@@ -16,14 +16,15 @@ fail() {
 
 # expect STATUS COMMAND...: runs the command, standard output into $work/console.
 expect() {
-    want=$1
+    want_status=$1
     shift
-    "$@" >"$work/console" 2>"$work/stderr"
+    ${WUG_RUN_UNDER:-} "$@" >"$work/console" 2>"$work/stderr"
     got=$?
-    [ "$got" -eq "$want" ] || fail "exit $got, not $want: $*"
+    [ "$got" -eq "$want_status" ] || fail "exit $got, not $want_status: $* $(head -c 2000 "$work/stderr")"
 }
 
 same() { cmp -s "$1" "$2" || fail "$3: $(od -c "$1" | head -5)"; }
+
 
 cp "$examples"/* "$work"/
 cd "$work" || exit 1
@@ -73,5 +74,62 @@ expect 0 "$wugsum"
 "$wugsum" wug1.dat >&- 2>/dev/null && fail "wugsum with standard output closed exited 0"
 
 ls -a | grep -q '\.tmp$' && fail "temporary file left behind"
+
+# Each fault: status 1, its message, yesterday's display intact, nothing left
+# behind. fault NAME MESSAGE OUTPUT SETUP-COMMAND...
+fault() {
+    name=$1 message=$2 output=$3
+    shift 3
+    rm -rf "$work/case" && mkdir "$work/case" && cd "$work/case" || exit 1
+    printf '2\r\n;\r\nfirst\r\n;\r\nsecond\r\n;\r\n' >wug1.dat
+    printf 'head\r\n' >header1.wug
+    printf 'foot\r\n' >footer1.wug
+    printf "yesterday's display" >news.msg
+    "$@"
+    before=$(ls -a | sort | tr '\n' ' ')
+    expect 1 "$vornwug" "$output" 2 1
+    printf '%s\007' "$message" >"$work/want"
+    same "$work/console" "$work/want" "$name: message"
+    printf "yesterday's display" >"$work/want"
+    same news.msg "$work/want" "$name: display file"
+    [ "$(ls -a | sort | tr '\n' ' ')" = "$before" ] || fail "$name: files changed: $(ls -a)"
+    cd "$work" || exit 1
+}
+as_directory() { rm -f "$1" && mkdir "$1"; }
+fault "datafile missing" "ERROR! Opening wug.dat" news.msg rm wug1.dat
+fault "header missing" "ERROR! Opening header.wug" news.msg rm header1.wug
+fault "footer missing" "ERROR! Opening footer.wug" news.msg rm footer1.wug
+fault "datafile is a folder" "ERROR! Reading wug.dat" news.msg as_directory wug1.dat
+fault "header is a folder" "ERROR! Reading header.wug" news.msg as_directory header1.wug
+fault "footer is a folder" "ERROR! Reading footer.wug" news.msg as_directory footer1.wug
+fault "no WUGs" "ERROR! No WUGs in wug.dat" news.msg sh -c 'printf "0\r\n;\r\nx\r\n;\r\n" >wug1.dat'
+fault "output in a missing folder" "ERROR! Opening Output file" missing/news.msg true
+fault "output under a file" "ERROR! Opening Output file" news.msg/out.msg true
+fault "output is a folder" "ERROR! Opening Output file" text mkdir text
+fault "output on a full device" "ERROR! Writing Output file" /dev/full true
+if [ "$(id -u)" -ne 0 ]; then
+    fault "output read-only" "ERROR! Opening Output file" news.msg chmod 444 news.msg
+    fault "folder read-only" "ERROR! Opening Output file" news.msg chmod 555 .
+    chmod 755 "$work/case"
+fi
+
+# A link names the file to replace; an output may be one of the inputs.
+mkdir -p linked
+printf 'old' >linked/real.msg
+ln -s linked/real.msg link.msg
+expect 0 "$vornwug" link.msg 1 9
+[ -L link.msg ] || fail "the link was replaced"
+cmp -s linked/real.msg out.msg || fail "the linked file was not replaced"
+cp wug9.dat self9.dat
+expect 0 "$vornwug" wug9.dat 1 9
+cmp -s wug9.dat out.msg || fail "a datafile used as the output"
+cp self9.dat wug9.dat
+
+# wugsum on a folder.
+mkdir -p folder.dat
+expect 1 "$wugsum" folder.dat
+printf 'ERROR! Reading WUG file\007' >want
+same console want "wugsum on a folder"
+
 [ "$failures" -eq 0 ] || exit 1
 echo "end-to-end: all passed"

@@ -1,0 +1,88 @@
+// A BBS shows the display file while a timed event renews it: every read
+// must find a whole display, old or new, and no temporary file may remain.
+
+#include "spawn.h"
+#include "support.h"
+#include "temp_dir.h"
+#include "vornwug/texts.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <iostream>
+#include <thread>
+
+namespace wug {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string on_disk(std::string_view text) {
+    std::string out;
+    for (const char c : text) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return out;
+}
+
+class Concurrent : public test::InTempDir {};
+
+TEST_F(Concurrent, ReadersNeverSeeAPartialDisplayFile) {
+    // Two datafiles of different sizes, used in turn, so that every run
+    // changes the file.
+    std::string small = "3\r\n", large = "2\r\n";
+    for (int i = 0; i < 3; ++i) small += ";\r\nshort " + std::to_string(i) + "\r\n";
+    for (int i = 0; i < 2; ++i) large += ";\r\n" + std::string(60, static_cast<char>('a' + i)) + "\r\n" + std::string(2000, '.') + "\r\n";
+    test::write_file("wug1.dat", small + ";\r\n");
+    test::write_file("wug2.dat", large + ";\r\n");
+    for (const char* name : {"header1.wug", "header2.wug"}) test::write_file(name, "\001cheader\r\n");
+    for (const char* name : {"footer1.wug", "footer2.wug"}) test::write_file(name, "footer\r\n");
+    ASSERT_EQ(test::spawn({WUG_VORNWUG, "news.msg", "2", "1"}, dir()), 0);
+
+    const std::string banner = on_disk(texts::banner);
+    const std::string credit = on_disk(texts::credit);
+    constexpr int runs = 2000;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    std::atomic<bool> done{false};
+    std::atomic<int> failed_runs{0};
+    std::atomic<int> finished_runs{0};
+    std::thread writer([&] {
+        for (int i = 0; i < runs && std::chrono::steady_clock::now() < deadline; ++i) {
+            if (test::spawn({WUG_VORNWUG, "news.msg", "2", i % 2 == 0 ? "2" : "1"}, dir()) != 0) ++failed_runs;
+            ++finished_runs;
+        }
+        done = true;
+    });
+
+    long reads = 0, partial = 0, missing = 0;
+    while (!done) {
+        std::FILE* file = std::fopen("news.msg", "rb");
+        if (file == nullptr) {
+            ++missing;
+            continue;
+        }
+        std::string content;
+        char buffer[8192];
+        std::size_t got = 0;
+        while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) content.append(buffer, got);
+        std::fclose(file);
+        ++reads;
+        if (!content.starts_with(banner) || !content.ends_with(credit)) ++partial;
+    }
+    writer.join();
+
+    std::cout << "concurrent: " << finished_runs << " runs, " << reads << " reads, " << partial << " partial, "
+              << missing << " missing\n";
+    RecordProperty("runs", finished_runs.load());
+    RecordProperty("reads", static_cast<int>(reads));
+    EXPECT_EQ(failed_runs, 0);
+    EXPECT_GT(reads, 0);
+    EXPECT_EQ(partial, 0);
+    EXPECT_EQ(missing, 0);
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(dir()))
+        if (entry.path().extension() == ".tmp") left.push_back(entry.path().string());
+    EXPECT_TRUE(left.empty()) << left.front();
+}
+
+}  // namespace
+}  // namespace wug

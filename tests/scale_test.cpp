@@ -1,0 +1,123 @@
+// The real programs on large inputs, generated here and never committed:
+// results exact, memory flat.
+
+#include "datafile/decimal.h"
+#include "spawn.h"
+#include "support.h"
+#include "temp_dir.h"
+#include "vornwug/texts.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iostream>
+#include <string>
+
+namespace wug {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr long memory_goal_kib = 4096;
+
+std::string on_disk(std::string_view text) {
+    std::string out;
+    for (const char c : text) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return out;
+}
+
+std::string display(std::string_view entry) {
+    return on_disk(texts::banner) + "\001h\001b" + std::string(entry) + "\001n" + on_disk(texts::credit);
+}
+
+void report(const std::string& what, long kib) {
+    std::cout << "peak memory, " << what << ": " << kib << " KiB\n";
+    ::testing::Test::RecordProperty(what, std::to_string(kib));
+}
+
+class Scale : public test::InTempDir {
+protected:
+    test::Measured vornwug() {
+        return test::spawn_measured({WUG_VORNWUG, "out.msg", "2", "1"}, dir());
+    }
+    void empty_header_and_footer() {
+        test::write_file("header1.wug", "");
+        test::write_file("footer1.wug", "");
+    }
+};
+
+TEST_F(Scale, WugsumCountsAGigabyteInFlatMemory) {
+    std::string block;
+    std::uint64_t per_block = 0;
+    while (block.size() < (1u << 20)) {
+        block += ";\r\nA WUG of modest length, number " + std::to_string(per_block++) + "\r\n";
+    }
+    {
+        std::ofstream out("big.dat", std::ios::binary);
+        out << "32767\r\n";
+        for (int i = 0; i < 1024; ++i) out.write(block.data(), static_cast<std::streamsize>(block.size()));
+        out << ";\r\n";
+        ASSERT_TRUE(out.good());
+    }
+    test::write_file("small.dat", block.substr(0, 50 * 1024) + "\r\n;\r\n");
+
+    const test::Measured big = test::spawn_measured({WUG_WUGSUM, "big.dat"}, dir());
+    EXPECT_EQ(big.status, 0);
+    EXPECT_EQ(big.console, "\r\n\r\n\r\nThere is a total of " + std::to_string(per_block * 1024) +
+                               " WUGs in big.dat\r\n\r\n\r\n");
+    const test::Measured small = test::spawn_measured({WUG_WUGSUM, "small.dat"}, dir());
+    EXPECT_EQ(small.status, 0);
+    report("wugsum on 1 GiB", big.peak_kib);
+    report("wugsum on 50 KiB", small.peak_kib);
+    EXPECT_GT(big.peak_kib, 0);
+    EXPECT_LE(big.peak_kib, memory_goal_kib);
+    EXPECT_LE(big.peak_kib, small.peak_kib + 256);
+    fs::remove("big.dat");
+}
+
+// vornwug reads its clock itself, so these datafiles make every draw give
+// the same answer: all entries but the one that matters are empty or alike.
+TEST_F(Scale, VornwugReachesTheLastEntryOfALargeFile) {
+    empty_header_and_footer();
+    {
+        std::ofstream out("wug1.dat", std::ios::binary);
+        out << "1\r\n";
+        const std::string filler = "  text before the first entry, shown to nobody at all\r\n";
+        for (std::size_t written = 0; written < (std::size_t{200} << 20); written += filler.size()) out << filler;
+        out << ";\r\nthe only entry, at the very end\r\n;\r\n";
+        ASSERT_TRUE(out.good());
+    }
+    const test::Measured run = vornwug();
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.console, "");
+    EXPECT_EQ(test::read_file("out.msg"), display("the only entry, at the very end\r\n"));
+    report("vornwug, entry after 200 MiB", run.peak_kib);
+    EXPECT_LE(run.peak_kib, memory_goal_kib);
+}
+
+TEST_F(Scale, VornwugCopiesALineOfMegabytes) {
+    empty_header_and_footer();
+    std::string line(8u << 20, 'w');
+    for (std::size_t i = 0; i < line.size(); i += 997) line[i] = static_cast<char>('a' + i % 26);
+    test::write_file("wug1.dat", "1\r\n;\r\n" + line + "\r\n;\r\n");
+    const test::Measured run = vornwug();
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(test::read_file("out.msg"), display(line + "\r\n"));
+    report("vornwug, 8 MiB line", run.peak_kib);
+    EXPECT_LE(run.peak_kib, memory_goal_kib);
+}
+
+TEST_F(Scale, VornwugReadsACountTokenOfAMegabyteOfDigits) {
+    empty_header_and_footer();
+    const std::string token = std::string(1u << 20, '0') + "1";
+    ASSERT_EQ(to_int16(token), 1);
+    test::write_file("wug1.dat", token + "\r\n;\r\nthe one\r\n;\r\n");
+    const test::Measured run = vornwug();
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(test::read_file("out.msg"), display("the one\r\n"));
+    report("vornwug, 1 MiB count token", run.peak_kib);
+    EXPECT_LE(run.peak_kib, memory_goal_kib);
+}
+
+}  // namespace
+}  // namespace wug

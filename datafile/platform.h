@@ -15,4 +15,8 @@ void set_binary_mode(std::FILE* stream) noexcept;
 // writing would find.
 [[nodiscard]] bool may_write(const std::string& path) noexcept;
 
+// Creates a file for writing in binary mode, failing when the name exists;
+// the file gets the mode any newly created file gets. nullptr on failure.
+[[nodiscard]] std::FILE* create_exclusive(const std::string& path) noexcept;
+
 }  // namespace wug

@@ -22,8 +22,7 @@ StdioFile& StdioFile::operator=(StdioFile&& other) noexcept {
 
 StdioFile::~StdioFile() { close(); }
 
-StdioFile StdioFile::open(const std::string& path, const char* mode) {
-    std::FILE* file = std::fopen(path.c_str(), mode);
+StdioFile StdioFile::adopt(std::FILE* file) {
     if (file != nullptr) {
         // Our readers and writers keep their own large blocks; a second
         // buffer inside the C library would only copy every byte again.
@@ -32,9 +31,9 @@ StdioFile StdioFile::open(const std::string& path, const char* mode) {
     return StdioFile(file, true);
 }
 
-StdioFile StdioFile::open_read(const std::string& path) { return open(path, "rb"); }
-StdioFile StdioFile::open_write(const std::string& path) { return open(path, "wb"); }
-StdioFile StdioFile::create_new(const std::string& path) { return open(path, "wbx"); }
+StdioFile StdioFile::open_read(const std::string& path) { return adopt(std::fopen(path.c_str(), "rb")); }
+StdioFile StdioFile::open_write(const std::string& path) { return adopt(std::fopen(path.c_str(), "wb")); }
+StdioFile StdioFile::create_new(const std::string& path) { return adopt(create_exclusive(path)); }
 
 StdioFile StdioFile::standard_output() {
     set_binary_mode(stdout);

@@ -35,7 +35,7 @@ public:
 
 private:
     StdioFile(std::FILE* file, bool owned) noexcept;
-    static StdioFile open(const std::string& path, const char* mode);
+    static StdioFile adopt(std::FILE* file);
 
     std::FILE* file_ = nullptr;
     bool owned_ = true;

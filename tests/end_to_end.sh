@@ -1,7 +1,12 @@
 #!/bin/sh
 # The real programs on real files, as a BBS event runs them: exit statuses
 # and exact bytes. Usage: end_to_end.sh VORNWUG WUGSUM EXAMPLES_DIR
+# WUG_RUN_UNDER prefixes every run (valgrind, or wine for the Windows build);
+# WUG_WINDOWS=1 leaves out what only POSIX systems have (devices, links,
+# folders that open) and expects what Windows does instead.
 set -u
+windows=${WUG_WINDOWS:-0}
+run=${WUG_RUN_UNDER:-}
 vornwug=$1
 wugsum=$2
 examples=$3
@@ -18,7 +23,7 @@ fail() {
 expect() {
     want_status=$1
     shift
-    ${WUG_RUN_UNDER:-} "$@" >"$work/console" 2>"$work/stderr"
+    $run "$@" >"$work/console" 2>"$work/stderr"
     got=$?
     [ "$got" -eq "$want_status" ] || fail "exit $got, not $want_status: $* $(head -c 2000 "$work/stderr")"
 }
@@ -58,9 +63,11 @@ printf 'ERROR! Opening wug.dat\007' >want
 same console want "missing datafile message"
 printf 'old' >want
 same keep.msg want "display kept after a failure"
-expect 1 "$vornwug" /dev/full 1 9
-printf 'ERROR! Writing Output file\007' >want
-same console want "full output device"
+if [ "$windows" = 0 ]; then
+    expect 1 "$vornwug" /dev/full 1 9
+    printf 'ERROR! Writing Output file\007' >want
+    same console want "full output device"
+fi
 expect 1 "$wugsum" missing.dat
 printf 'ERROR! Opening WUG file\007' >want
 same console want "wugsum missing file"
@@ -68,10 +75,12 @@ same console want "wugsum missing file"
 # Usage screens exit 0; a console that cannot be written fails the run.
 expect 0 "$vornwug"
 expect 0 "$wugsum"
-"$vornwug" >/dev/full 2>/dev/null && fail "vornwug usage into /dev/full exited 0"
-"$wugsum" wug1.dat >/dev/full 2>/dev/null && fail "wugsum into /dev/full exited 0"
-"$vornwug" >&- 2>/dev/null && fail "vornwug with standard output closed exited 0"
-"$wugsum" wug1.dat >&- 2>/dev/null && fail "wugsum with standard output closed exited 0"
+if [ "$windows" = 0 ]; then
+    $run "$vornwug" >/dev/full 2>/dev/null && fail "vornwug usage into /dev/full exited 0"
+    $run "$wugsum" wug1.dat >/dev/full 2>/dev/null && fail "wugsum into /dev/full exited 0"
+    $run "$vornwug" >&- 2>/dev/null && fail "vornwug with standard output closed exited 0"
+    $run "$wugsum" wug1.dat >&- 2>/dev/null && fail "wugsum with standard output closed exited 0"
+fi
 
 ls -a | grep -q '\.tmp$' && fail "temporary file left behind"
 
@@ -96,30 +105,34 @@ fault() {
     cd "$work" || exit 1
 }
 as_directory() { rm -f "$1" && mkdir "$1"; }
+folder=Reading
+[ "$windows" = 0 ] || folder=Opening
 fault "datafile missing" "ERROR! Opening wug.dat" news.msg rm wug1.dat
 fault "header missing" "ERROR! Opening header.wug" news.msg rm header1.wug
 fault "footer missing" "ERROR! Opening footer.wug" news.msg rm footer1.wug
-fault "datafile is a folder" "ERROR! Reading wug.dat" news.msg as_directory wug1.dat
-fault "header is a folder" "ERROR! Reading header.wug" news.msg as_directory header1.wug
-fault "footer is a folder" "ERROR! Reading footer.wug" news.msg as_directory footer1.wug
+fault "datafile is a folder" "ERROR! $folder wug.dat" news.msg as_directory wug1.dat
+fault "header is a folder" "ERROR! $folder header.wug" news.msg as_directory header1.wug
+fault "footer is a folder" "ERROR! $folder footer.wug" news.msg as_directory footer1.wug
 fault "no WUGs" "ERROR! No WUGs in wug.dat" news.msg sh -c 'printf "0\r\n;\r\nx\r\n;\r\n" >wug1.dat'
 fault "output in a missing folder" "ERROR! Opening Output file" missing/news.msg true
 fault "output under a file" "ERROR! Opening Output file" news.msg/out.msg true
 fault "output is a folder" "ERROR! Opening Output file" text mkdir text
-fault "output on a full device" "ERROR! Writing Output file" /dev/full true
-if [ "$(id -u)" -ne 0 ]; then
+[ "$windows" = 1 ] || fault "output on a full device" "ERROR! Writing Output file" /dev/full true
+if [ "$windows" = 0 ] && [ "$(id -u)" -ne 0 ]; then
     fault "output read-only" "ERROR! Opening Output file" news.msg chmod 444 news.msg
     fault "folder read-only" "ERROR! Opening Output file" news.msg chmod 555 .
     chmod 755 "$work/case"
 fi
 
 # A link names the file to replace; an output may be one of the inputs.
-mkdir -p linked
-printf 'old' >linked/real.msg
-ln -s linked/real.msg link.msg
-expect 0 "$vornwug" link.msg 1 9
-[ -L link.msg ] || fail "the link was replaced"
-cmp -s linked/real.msg out.msg || fail "the linked file was not replaced"
+if [ "$windows" = 0 ]; then
+    mkdir -p linked
+    printf 'old' >linked/real.msg
+    ln -s linked/real.msg link.msg
+    expect 0 "$vornwug" link.msg 1 9
+    [ -L link.msg ] || fail "the link was replaced"
+    cmp -s linked/real.msg out.msg || fail "the linked file was not replaced"
+fi
 cp wug9.dat self9.dat
 expect 0 "$vornwug" wug9.dat 1 9
 cmp -s wug9.dat out.msg || fail "a datafile used as the output"
@@ -128,7 +141,7 @@ cp self9.dat wug9.dat
 # wugsum on a folder.
 mkdir -p folder.dat
 expect 1 "$wugsum" folder.dat
-printf 'ERROR! Reading WUG file\007' >want
+printf 'ERROR! %s WUG file\007' "$folder" >want
 same console want "wugsum on a folder"
 
 [ "$failures" -eq 0 ] || exit 1

@@ -8,8 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <functional>
@@ -30,6 +32,23 @@ std::string on_disk(std::string_view text) {
     std::string out;
     for (const char c : text) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
     return out;
+}
+
+#ifdef _WIN32
+constexpr bool on_windows = true;
+#else
+constexpr bool on_windows = false;
+#endif
+// A folder opens for reading on POSIX systems and fails at the first read;
+// on Windows it does not open at all.
+const std::string_view folder_read = on_windows ? "Opening" : "Reading";
+
+bool running_as_root() {
+#ifdef _WIN32
+    return false;
+#else
+    return ::geteuid() == 0;
+#endif
 }
 
 const std::string banner_bytes = on_disk(texts::banner);
@@ -219,7 +238,7 @@ TEST_F(VornwugRun, EveryFailureLeavesTheDisplayFileAsItWas) {
     struct Case {
         std::string_view what;
         std::function<void()> arrange;
-        std::string_view message;
+        std::string message;
     };
     const Case cases[] = {
         {"no datafile", [] { fs::remove("wug1.dat"); }, "ERROR! Opening wug.dat\a"},
@@ -230,19 +249,19 @@ TEST_F(VornwugRun, EveryFailureLeavesTheDisplayFileAsItWas) {
              fs::remove("wug1.dat");
              fs::create_directory("wug1.dat");
          },
-         "ERROR! Reading wug.dat\a"},
+         std::string("ERROR! ") + std::string(folder_read) + " wug.dat\a"},
         {"header is a directory",
          [] {
              fs::remove("header1.wug");
              fs::create_directory("header1.wug");
          },
-         "ERROR! Reading header.wug\a"},
+         std::string("ERROR! ") + std::string(folder_read) + " header.wug\a"},
         {"footer is a directory",
          [] {
              fs::remove("footer1.wug");
              fs::create_directory("footer1.wug");
          },
-         "ERROR! Reading footer.wug\a"},
+         std::string("ERROR! ") + std::string(folder_read) + " footer.wug\a"},
         {"count 0", [] { write_file("wug1.dat", "0\r\n;\r\na\r\n;\r\n"); }, "ERROR! No WUGs in wug.dat\a"},
         {"count word", [] { write_file("wug1.dat", "many\r\n;\r\na\r\n;\r\n"); }, "ERROR! No WUGs in wug.dat\a"},
         {"count 65536", [] { write_file("wug1.dat", "65536\r\n;\r\na\r\n;\r\n"); }, "ERROR! No WUGs in wug.dat\a"},
@@ -253,7 +272,7 @@ TEST_F(VornwugRun, EveryFailureLeavesTheDisplayFileAsItWas) {
     };
     for (const Case& c : cases) {
         // Root may write any file, as a plain open for writing would.
-        if (c.message == "ERROR! Opening Output file\a" && ::geteuid() == 0) continue;
+        if (c.message == "ERROR! Opening Output file\a" && running_as_root()) continue;
         for (const auto& entry : fs::directory_iterator(".")) fs::remove_all(entry.path());
         files("2\r\n;\r\nfirst\r\n;\r\nsecond\r\n;\r\n", "head\r\n", "foot\r\n");
         write_file("news.msg", "yesterday's display");
@@ -281,14 +300,20 @@ TEST_F(VornwugRun, ReportsOutputsThatCannotBeCreated) {
     EXPECT_TRUE(fs::is_empty("dir.msg"));
 }
 
-TEST_F(VornwugRun, KeepsModesLinksAndDevices) {
+TEST_F(VornwugRun, KeepsTheModeOfTheFileItReplaces) {
     files("1\r\nx\r\n");
     write_file("kept.msg", "old");
-    fs::permissions("kept.msg", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    const fs::perms mode = on_windows ? fs::status("kept.msg").permissions()
+                                      : fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+    fs::permissions("kept.msg", mode);
     ASSERT_EQ(vornwug({"kept.msg", "1", "1"}).status, 0);
-    EXPECT_EQ(fs::status("kept.msg").permissions(),
-              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(fs::status("kept.msg").permissions(), mode);
+    EXPECT_EQ(read_file("kept.msg"), display("", "x\r\n", ""));
+}
 
+#ifndef _WIN32
+TEST_F(VornwugRun, CreatesAsAnyFileFollowsLinksAndWritesDevices) {
+    files("1\r\nx\r\n");
     const mode_t mask = ::umask(022);
     ASSERT_EQ(vornwug({"new.msg", "1", "1"}).status, 0);
     ::umask(mask);
@@ -311,6 +336,7 @@ TEST_F(VornwugRun, KeepsModesLinksAndDevices) {
     EXPECT_EQ(full.status, 1);
     EXPECT_EQ(full.console, "ERROR! Writing Output file\a");
 }
+#endif
 
 TEST_F(VornwugRun, MayReplaceOneOfItsOwnInputs) {
     files("1\r\nx\r\n", "old header\r\n");

@@ -99,7 +99,11 @@ TEST_F(WugsumRun, ReportsFilesThatCannotBeOpenedOrRead) {
     EXPECT_EQ(missing.console, "ERROR! Opening WUG file\a");
     const Outcome folder = wugsum({"folder"});
     EXPECT_EQ(folder.status, 1);
+#ifdef _WIN32
+    EXPECT_EQ(folder.console, "ERROR! Opening WUG file\a");  // folders do not open there
+#else
     EXPECT_EQ(folder.console, "ERROR! Reading WUG file\a");
+#endif
 }
 
 TEST_F(WugsumRun, AFailingConsoleFailsTheRun) {

@@ -9,7 +9,7 @@ namespace wug {
 // Where the text reader gets its raw bytes. A short count is not an error;
 // zero means the bytes are exhausted and nullopt means the read failed.
 class ByteSource {
-public:
+  public:
     virtual ~ByteSource() = default;
     virtual std::optional<std::size_t> read(std::span<char> into) = 0;
 };
@@ -17,7 +17,7 @@ public:
 // Where the text writer puts its raw bytes. Each call reports success, so a
 // full disk or a closed descriptor can never pass for a finished file.
 class ByteSink {
-public:
+  public:
     virtual ~ByteSink() = default;
     virtual bool write(std::span<const char> bytes) = 0;
     virtual bool flush() = 0;

@@ -8,21 +8,21 @@ constexpr bool is_digit(char c) noexcept { return c >= '0' && c <= '9'; }
 
 bool DecimalConversion::feed(char c) noexcept {
     switch (state_) {
-    case State::leading:
-        // Only space and tab are skipped: a leading newline ends the number.
-        if (c == ' ' || c == '\t') return true;
-        if (c == '+' || c == '-') {
-            negative_ = c == '-';
-            state_ = State::signed_;
-            return true;
-        }
-        break;
-    case State::signed_:
-        break;
-    case State::digits:
-        break;
-    case State::done:
-        return false;
+        case State::leading:
+            // Only space and tab are skipped: a leading newline ends the number.
+            if (c == ' ' || c == '\t') return true;
+            if (c == '+' || c == '-') {
+                negative_ = c == '-';
+                state_ = State::signed_;
+                return true;
+            }
+            break;
+        case State::signed_:
+            break;
+        case State::digits:
+            break;
+        case State::done:
+            return false;
     }
     if (is_digit(c)) {
         accumulator_ = accumulator_ * 10u + static_cast<std::uint32_t>(c - '0');

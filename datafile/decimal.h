@@ -10,13 +10,13 @@ namespace wug {
 // signed value. Fed a character at a time so a word of any length converts
 // without being stored.
 class DecimalConversion {
-public:
+  public:
     // Returns false once the conversion has seen its last relevant character;
     // further characters are ignored.
     bool feed(char c) noexcept;
     [[nodiscard]] std::int16_t value() const noexcept;
 
-private:
+  private:
     enum class State { leading, signed_, digits, done };
     State state_ = State::leading;
     bool negative_ = false;

@@ -7,7 +7,8 @@ namespace {
 template <class Kernel>
 LineScan scan_lines(const char* block, std::size_t start, std::size_t end, std::uint64_t wanted,
                     bool every_chunk) noexcept {
-    return every_chunk ? scan<Kernel, true>(block, start, end, wanted) : scan<Kernel, false>(block, start, end, wanted);
+    return every_chunk ? scan<Kernel, true>(block, start, end, wanted)
+                       : scan<Kernel, false>(block, start, end, wanted);
 }
 
 }  // namespace
@@ -21,10 +22,14 @@ LineScanner line_scanner(ScanKernel which) noexcept {
 #if WUG_X86_KERNELS
     const bool has_avx2 = __builtin_cpu_supports("avx2");
     switch (which) {
-    case ScanKernel::automatic: return has_avx2 ? scan_lines_avx2 : scan_lines<Sse2>;
-    case ScanKernel::avx2: return has_avx2 ? scan_lines_avx2 : nullptr;
-    case ScanKernel::sse2: return scan_lines<Sse2>;
-    case ScanKernel::portable: return scan_lines<Portable>;
+        case ScanKernel::automatic:
+            return has_avx2 ? scan_lines_avx2 : scan_lines<Sse2>;
+        case ScanKernel::avx2:
+            return has_avx2 ? scan_lines_avx2 : nullptr;
+        case ScanKernel::sse2:
+            return scan_lines<Sse2>;
+        case ScanKernel::portable:
+            return scan_lines<Portable>;
     }
     return nullptr;
 #else

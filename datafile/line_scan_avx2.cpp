@@ -19,10 +19,10 @@ struct Avx2 {
             const char* p = bytes + 32 * half;
             const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
             const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 1));
-            const __m256i lone_cr =
-                _mm256_andnot_si256(_mm256_cmpeq_epi8(next, lf), _mm256_cmpeq_epi8(v, _mm256_set1_epi8('\r')));
-            const __m256i separator =
-                _mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(';')), _mm256_cmpeq_epi8(v, _mm256_set1_epi8('*')));
+            const __m256i lone_cr = _mm256_andnot_si256(_mm256_cmpeq_epi8(next, lf),
+                                                        _mm256_cmpeq_epi8(v, _mm256_set1_epi8('\r')));
+            const __m256i separator = _mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(';')),
+                                                      _mm256_cmpeq_epi8(v, _mm256_set1_epi8('*')));
             hazard[half] = _mm256_or_si256(lone_cr, _mm256_cmpeq_epi8(v, _mm256_set1_epi8('\x1A')));
             const unsigned shift = 32 * half;
             m.newline |= bits(_mm256_cmpeq_epi8(v, lf)) << shift;
@@ -35,12 +35,12 @@ struct Avx2 {
     }
 };
 
-
 }  // namespace
 
 LineScan scan_lines_avx2(const char* block, std::size_t start, std::size_t end, std::uint64_t wanted,
                          bool every_chunk) noexcept {
-    return every_chunk ? scan<Avx2, true>(block, start, end, wanted) : scan<Avx2, false>(block, start, end, wanted);
+    return every_chunk ? scan<Avx2, true>(block, start, end, wanted)
+                       : scan<Avx2, false>(block, start, end, wanted);
 }
 
 }  // namespace wug

@@ -4,9 +4,9 @@
 // different instruction sets. Everything here has internal linkage, so each
 // unit keeps its own copy compiled with its own flags.
 
-#include "datafile/line_scan.h"
-
 #include <bit>
+
+#include "datafile/line_scan.h"
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define WUG_X86_KERNELS 1
@@ -52,7 +52,8 @@ struct Sse2 {
             const char* p = bytes + 16 * part;
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
             const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
-            const __m128i lone_cr = _mm_andnot_si128(_mm_cmpeq_epi8(next, lf), _mm_cmpeq_epi8(v, _mm_set1_epi8('\r')));
+            const __m128i lone_cr =
+                _mm_andnot_si128(_mm_cmpeq_epi8(next, lf), _mm_cmpeq_epi8(v, _mm_set1_epi8('\r')));
             const __m128i separator =
                 _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(';')), _mm_cmpeq_epi8(v, _mm_set1_epi8('*')));
             const __m128i hazard = _mm_or_si128(lone_cr, _mm_cmpeq_epi8(v, _mm_set1_epi8('\x1A')));

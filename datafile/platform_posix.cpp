@@ -1,6 +1,6 @@
-#include "datafile/platform.h"
-
 #include <unistd.h>
+
+#include "datafile/platform.h"
 
 namespace wug {
 

@@ -1,8 +1,8 @@
-#include "datafile/platform.h"
-
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
+
+#include "datafile/platform.h"
 
 namespace wug {
 

@@ -1,8 +1,8 @@
 #include "datafile/stdio_file.h"
 
-#include "datafile/platform.h"
-
 #include <utility>
+
+#include "datafile/platform.h"
 
 namespace wug {
 
@@ -26,7 +26,8 @@ StdioFile StdioFile::adopt(std::FILE* file) {
     if (file != nullptr) {
         // Our readers and writers keep their own large blocks; a second
         // buffer inside the C library would only copy every byte again.
-        std::setvbuf(file, nullptr, _IONBF, 0);
+        // Should this fail, the stream keeps its buffer and works as well.
+        (void)std::setvbuf(file, nullptr, _IONBF, 0);
     }
     return StdioFile(file, true);
 }

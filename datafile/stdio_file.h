@@ -1,16 +1,16 @@
 #pragma once
 
-#include "datafile/byte_stream.h"
-
 #include <cstdio>
 #include <string>
+
+#include "datafile/byte_stream.h"
 
 namespace wug {
 
 // A file opened in binary mode. Text-mode conversion is ours to do, so the
 // bytes read and written are the same on every platform.
 class StdioFile final : public ByteSource, public ByteSink {
-public:
+  public:
     StdioFile() = default;
     StdioFile(const StdioFile&) = delete;
     StdioFile& operator=(const StdioFile&) = delete;
@@ -33,7 +33,7 @@ public:
     // Reports a failed flush or close; the file is closed either way.
     bool close();
 
-private:
+  private:
     StdioFile(std::FILE* file, bool owned) noexcept;
     static StdioFile adopt(std::FILE* file);
 

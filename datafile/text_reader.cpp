@@ -1,11 +1,11 @@
 #include "datafile/text_reader.h"
 
-#include "datafile/decimal.h"
-#include "datafile/text_writer.h"
-
 #include <algorithm>
 #include <cstring>
 #include <new>
+
+#include "datafile/decimal.h"
+#include "datafile/text_writer.h"
 
 namespace wug {
 

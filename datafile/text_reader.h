@@ -1,13 +1,13 @@
 #pragma once
 
-#include "datafile/byte_stream.h"
-#include "datafile/line_scan.h"
-
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string_view>
+
+#include "datafile/byte_stream.h"
+#include "datafile/line_scan.h"
 
 namespace wug {
 
@@ -16,13 +16,13 @@ inline constexpr std::size_t chunk_capacity = 80;
 // The line buffer: what one read delivers. Tests and writes see its text only
 // up to the first zero byte, as a C string would.
 class Chunk {
-public:
+  public:
     [[nodiscard]] std::string_view text() const noexcept;
     [[nodiscard]] std::string_view bytes() const noexcept { return {bytes_.data(), size_}; }
     [[nodiscard]] char first() const noexcept { return size_ == 0 ? '\0' : bytes_[0]; }
     [[nodiscard]] bool is_separator() const noexcept { return first() == ';' || first() == '*'; }
 
-private:
+  private:
     friend class TextReader;
     std::array<char, chunk_capacity> bytes_{};
     std::size_t size_ = 0;
@@ -32,7 +32,7 @@ private:
 // itself, and the first Ctrl-Z ends the text. Reads go through large aligned
 // blocks; callers see only chunks, the count token and the two flags.
 class TextReader {
-public:
+  public:
     static constexpr std::size_t default_block_size = std::size_t{128} * 1024;
 
     // The block size and scan kernel are for tests; the defaults are the fast ones.
@@ -68,7 +68,7 @@ public:
     // reader delivers nothing more once this is set.
     [[nodiscard]] bool failed() const noexcept { return failed_; }
 
-private:
+  private:
     static constexpr int end_of_text = -1;
 
     struct BlockDeleter {

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "datafile/byte_stream.h"
-
 #include <string>
 #include <string_view>
+
+#include "datafile/byte_stream.h"
 
 namespace wug {
 
@@ -11,7 +11,7 @@ namespace wug {
 // and nothing is added at the end. A failure is remembered, so a caller may
 // write a whole section and look once.
 class TextWriter {
-public:
+  public:
     explicit TextWriter(ByteSink& sink);
     TextWriter(const TextWriter&) = delete;
     TextWriter& operator=(const TextWriter&) = delete;
@@ -21,7 +21,7 @@ public:
     bool flush();
     [[nodiscard]] bool failed() const noexcept { return failed_; }
 
-private:
+  private:
     static constexpr std::size_t buffer_limit = std::size_t{32} * 1024;
     void drain();
 

@@ -1,11 +1,11 @@
 // The decimal conversion against the plain computation.
 
-#include "datafile/decimal.h"
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
+
+#include "datafile/decimal.h"
 
 namespace {
 

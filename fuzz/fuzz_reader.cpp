@@ -1,15 +1,15 @@
 // The reading layer on arbitrary bytes, checked against the plain rules: the
 // chunks, the end-of-file condition, skipping, the count token and the copy.
 
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
 #include "datafile/text_reader.h"
 #include "datafile/text_writer.h"
 #include "reading_rules.h"
 #include "support.h"
-
-#include <cstdint>
-#include <cstdlib>
-#include <cstdio>
-#include <string>
 
 namespace {
 
@@ -26,11 +26,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 2) return 0;
     // Two bytes choose the block size, the pieces the source hands out and
     // the kernel; the rest is the file.
-    const std::size_t blocks[] = {1, 2, 3, 7, 64, 65, 80, 81, 100, 128, 4096, wug::TextReader::default_block_size};
+    const std::size_t blocks[] = {1,  2,  3,   7,   64,   65,
+                                  80, 81, 100, 128, 4096, wug::TextReader::default_block_size};
     const std::size_t block = blocks[data[0] % std::size(blocks)];
     const std::size_t piece = (data[0] >> 4) == 0 ? SIZE_MAX : (data[0] >> 4);
-    const wug::ScanKernel kernels[] = {wug::ScanKernel::portable, wug::ScanKernel::sse2, wug::ScanKernel::avx2,
-                                       wug::ScanKernel::automatic};
+    const wug::ScanKernel kernels[] = {wug::ScanKernel::portable, wug::ScanKernel::sse2,
+                                       wug::ScanKernel::avx2, wug::ScanKernel::automatic};
     const wug::ScanKernel kernel = kernels[data[1] % std::size(kernels)];
     const std::string raw(reinterpret_cast<const char*>(data) + 2, size - 2);
 

@@ -2,14 +2,7 @@
 // ends, its status is 0 or 1, a failed run leaves the display file exactly as
 // it was, and a finished one holds exactly the display the rules give.
 
-#include "reading_rules.h"
-#include "support.h"
-#include "vornwug/selection.h"
-#include "vornwug/texts.h"
-#include "vornwug/vornwug.h"
-
 #include <fuzzer/FuzzedDataProvider.h>
-
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,6 +12,12 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "reading_rules.h"
+#include "support.h"
+#include "vornwug/selection.h"
+#include "vornwug/texts.h"
+#include "vornwug/vornwug.h"
 
 namespace fs = std::filesystem;
 
@@ -73,8 +72,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const char* types[] = {"1", "2", "2", "1", "0", "3", "-1", "2x", "x", "65537"};
     const std::string type = types[fuzz.ConsumeIntegralInRange<std::size_t>(0, std::size(types) - 1)];
     const std::int64_t clock = fuzz.ConsumeIntegral<std::int64_t>();
-    const std::string number = fuzz.ConsumeBool() ? "1" : std::to_string(fuzz.ConsumeIntegralInRange<int>(0, 999));
-    const int output_kind = fuzz.ConsumeIntegralInRange<int>(0, 3);  // none, old file, the header, a directory
+    const std::string number =
+        fuzz.ConsumeBool() ? "1" : std::to_string(fuzz.ConsumeIntegralInRange<int>(0, 999));
+    const int output_kind =
+        fuzz.ConsumeIntegralInRange<int>(0, 3);  // none, old file, the header, a directory
     int kinds[3];
     for (int& kind : kinds) kind = fuzz.ConsumeIntegralInRange<int>(0, 15);
     const std::string old_display = fuzz.ConsumeRandomLengthString(200);
@@ -95,7 +96,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const std::optional<std::string> before = contents(output);
     std::vector<std::string> names_before;
-    for (const auto& entry : fs::directory_iterator(".")) names_before.push_back(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator("."))
+        names_before.push_back(entry.path().filename().string());
 
     const std::vector<std::string_view> args = {"vornwug", output, type, number};
     wug::test::StringSink console;
@@ -103,7 +105,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(status == 0 || status == 1, "exit status");
 
     std::vector<std::string> names_after;
-    for (const auto& entry : fs::directory_iterator(".")) names_after.push_back(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator("."))
+        names_after.push_back(entry.path().filename().string());
     if (!before && status == 0 && console.data.empty()) names_before.push_back(output);
     std::sort(names_before.begin(), names_before.end());
     std::sort(names_after.begin(), names_after.end());
@@ -120,10 +123,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     wug::Generator generator(clock);
     const std::int32_t entry = wug::entry_number(generator.draw(), parsed.count);
     using wug::test::crlf;
-    const std::string want = crlf(wug::texts::banner) + crlf(wug::test::reference_copy(header)) +
-                             crlf(wug::texts::entry_colour) + crlf(wug::test::reference_entry(datafile, layout, entry)) +
-                             crlf(wug::texts::colour_reset) + crlf(wug::test::reference_copy(footer)) +
-                             crlf(wug::texts::credit);
+    const std::string want =
+        crlf(wug::texts::banner) + crlf(wug::test::reference_copy(header)) + crlf(wug::texts::entry_colour) +
+        crlf(wug::test::reference_entry(datafile, layout, entry)) + crlf(wug::texts::colour_reset) +
+        crlf(wug::test::reference_copy(footer)) + crlf(wug::texts::credit);
     check(after.has_value() && *after == want, "display file as the rules give");
     return 0;
 }

@@ -1,10 +1,6 @@
 // Whole runs of wugsum in-process on random files: status 0 or 1, and the
 // total the rules give.
 
-#include "reading_rules.h"
-#include "support.h"
-#include "wugsum/wugsum.h"
-
 #include <unistd.h>
 
 #include <cstdio>
@@ -12,6 +8,10 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include "reading_rules.h"
+#include "support.h"
+#include "wugsum/wugsum.h"
 
 namespace fs = std::filesystem;
 
@@ -40,7 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     wug::test::StringSink console;
     const int status = wug::run_wugsum(args, console);
     const std::uint64_t separators = wug::test::reference_separators(bytes);
-    const std::string want = "\r\n\r\n\r\nThere is a total of " + std::to_string(separators == 0 ? 0 : separators - 1) +
+    const std::string want = "\r\n\r\n\r\nThere is a total of " +
+                             std::to_string(separators == 0 ? 0 : separators - 1) +
                              " WUGs in wugs.dat\r\n\r\n\r\n";
     if (status != 0 || console.data != want) {
         std::fprintf(stderr, "wugsum: status %d, console %s\n", status, console.data.c_str());

@@ -1,17 +1,17 @@
 // A BBS shows the display file while a timed event renews it: every read
 // must find a whole display, old or new, and no temporary file may remain.
 
-#include "spawn.h"
-#include "support.h"
-#include "temp_dir.h"
-#include "vornwug/texts.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <iostream>
 #include <thread>
+
+#include "spawn.h"
+#include "support.h"
+#include "temp_dir.h"
+#include "vornwug/texts.h"
 
 namespace wug {
 namespace {
@@ -31,7 +31,9 @@ TEST_F(Concurrent, ReadersNeverSeeAPartialDisplayFile) {
     // changes the file.
     std::string small = "3\r\n", large = "2\r\n";
     for (int i = 0; i < 3; ++i) small += ";\r\nshort " + std::to_string(i) + "\r\n";
-    for (int i = 0; i < 2; ++i) large += ";\r\n" + std::string(60, static_cast<char>('a' + i)) + "\r\n" + std::string(2000, '.') + "\r\n";
+    for (int i = 0; i < 2; ++i)
+        large +=
+            ";\r\n" + std::string(60, static_cast<char>('a' + i)) + "\r\n" + std::string(2000, '.') + "\r\n";
     test::write_file("wug1.dat", small + ";\r\n");
     test::write_file("wug2.dat", large + ";\r\n");
     for (const char* name : {"header1.wug", "header2.wug"}) test::write_file(name, "\001cheader\r\n");
@@ -47,7 +49,8 @@ TEST_F(Concurrent, ReadersNeverSeeAPartialDisplayFile) {
     std::atomic<int> finished_runs{0};
     std::thread writer([&] {
         for (int i = 0; i < runs && std::chrono::steady_clock::now() < deadline; ++i) {
-            if (test::spawn({WUG_VORNWUG, "news.msg", "2", i % 2 == 0 ? "2" : "1"}, dir()) != 0) ++failed_runs;
+            if (test::spawn({WUG_VORNWUG, "news.msg", "2", i % 2 == 0 ? "2" : "1"}, dir()) != 0)
+                ++failed_runs;
             ++finished_runs;
         }
         done = true;
@@ -70,8 +73,8 @@ TEST_F(Concurrent, ReadersNeverSeeAPartialDisplayFile) {
     }
     writer.join();
 
-    std::cout << "concurrent: " << finished_runs << " runs, " << reads << " reads, " << partial << " partial, "
-              << missing << " missing\n";
+    std::cout << "concurrent: " << finished_runs << " runs, " << reads << " reads, " << partial
+              << " partial, " << missing << " missing\n";
     RecordProperty("runs", finished_runs.load());
     RecordProperty("reads", static_cast<int>(reads));
     EXPECT_EQ(failed_runs, 0);

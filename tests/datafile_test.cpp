@@ -1,23 +1,23 @@
-#include "datafile/decimal.h"
-#include "datafile/text_reader.h"
-#include "datafile/text_writer.h"
-#include "reading_rules.h"
-#include "support.h"
-
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
 #include <vector>
 
+#include "datafile/decimal.h"
+#include "datafile/text_reader.h"
+#include "datafile/text_writer.h"
+#include "reading_rules.h"
+#include "support.h"
+
 namespace wug {
 namespace {
 
-using test::StringSink;
-using test::StringSource;
 using test::Expected;
 using test::Read;
 using test::reference;
+using test::StringSink;
+using test::StringSource;
 
 TEST(DecimalConversion, ConvertsLikeTheDatafileExpects) {
     struct Case {
@@ -25,11 +25,29 @@ TEST(DecimalConversion, ConvertsLikeTheDatafileExpects) {
         std::int16_t value;
     };
     const Case cases[] = {
-        {"0", 0},         {"", 0},           {"abc", 0},      {"+7", 7},          {"-5", -5},
-        {"12abc", 12},    {" \t42", 42},     {"\n42", 0},     {"\f42", 0},        {"--5", 0},
-        {"+-5", 0},       {"- 5", 0},        {"32767", 32767}, {"32768", -32768},  {"-32768", -32768},
-        {"65536", 0},     {"65537", 1},      {"-65537", -1},  {"99999999999", -6145},
-        {std::string_view("12\0" "3", 4), 12},
+        {"0", 0},
+        {"", 0},
+        {"abc", 0},
+        {"+7", 7},
+        {"-5", -5},
+        {"12abc", 12},
+        {" \t42", 42},
+        {"\n42", 0},
+        {"\f42", 0},
+        {"--5", 0},
+        {"+-5", 0},
+        {"- 5", 0},
+        {"32767", 32767},
+        {"32768", -32768},
+        {"-32768", -32768},
+        {"65536", 0},
+        {"65537", 1},
+        {"-65537", -1},
+        {"99999999999", -6145},
+        {std::string_view("12\0"
+                          "3",
+                          4),
+         12},
     };
     for (const Case& c : cases) EXPECT_EQ(to_int16(c.text), c.value) << '"' << c.text << '"';
 }
@@ -111,9 +129,9 @@ TEST(TextReader, ReadsTheStandardMultiLineLayout) {
     const Expected e = reference("3\r\n;\r\nA\r\n;\r\nB\r\n;\r\nC\r\n;\r\n", true, 100);
     EXPECT_EQ(e.count, 3);
     const std::vector<Read> want = {
-        {true, "\n", false},  {true, ";\n", false}, {true, "A\n", false}, {true, ";\n", false},
-        {true, "B\n", false}, {true, ";\n", false}, {true, "C\n", false}, {true, ";\n", false},
-        {false, ";\n", true},
+        {true, "\n", false},  {true, ";\n", false}, {true, "A\n", false},
+        {true, ";\n", false}, {true, "B\n", false}, {true, ";\n", false},
+        {true, "C\n", false}, {true, ";\n", false}, {false, ";\n", true},
     };
     EXPECT_EQ(e.reads, want);
     EXPECT_EQ(actual("3\r\n;\r\nA\r\n;\r\nB\r\n;\r\nC\r\n;\r\n", true, 4, SIZE_MAX).reads, want);
@@ -259,9 +277,21 @@ namespace {
 // Ctrl-Z.
 TEST(TextReader, SkipsExactlyLikeReadingChunkByChunk) {
     std::mt19937 random(7);
-    const std::vector<std::string> pieces = {"word ", "x", ";", "*", ";sep", "\r\n", "\r\n", "\n", "\n",
-                                             "\r",    "\x1A", std::string(1, '\0'), std::string(77, 'w'),
-                                             std::string(79, 'v'), std::string(100, 'u')};
+    const std::vector<std::string> pieces = {"word ",
+                                             "x",
+                                             ";",
+                                             "*",
+                                             ";sep",
+                                             "\r\n",
+                                             "\r\n",
+                                             "\n",
+                                             "\n",
+                                             "\r",
+                                             "\x1A",
+                                             std::string(1, '\0'),
+                                             std::string(77, 'w'),
+                                             std::string(79, 'v'),
+                                             std::string(100, 'u')};
     std::vector<std::string> inputs;
     for (int i = 0; i < 120; ++i) {
         std::string input;
@@ -292,9 +322,10 @@ TEST(TextReader, SkipsExactlyLikeReadingChunkByChunk) {
                 const std::string& c = want.reads[delivered[d]].chunk;
                 if (every || c.front() == ';' || c.front() == '*') matches.push_back(d);
             }
-            std::vector<std::uint64_t> counts = {0, 1, 2, 3, matches.size() / 2, matches.size(), matches.size() + 1,
-                                                 UINT64_MAX};
-            for (int extra = 0; extra < 3 && !matches.empty(); ++extra) counts.push_back(random() % matches.size());
+            std::vector<std::uint64_t> counts = {
+                0, 1, 2, 3, matches.size() / 2, matches.size(), matches.size() + 1, UINT64_MAX};
+            for (int extra = 0; extra < 3 && !matches.empty(); ++extra)
+                counts.push_back(random() % matches.size());
             for (const ScanKernel kernel : kernels) {
                 if (line_scanner(kernel) == nullptr) continue;
                 for (const std::size_t block : blocks) {
@@ -309,7 +340,9 @@ TEST(TextReader, SkipsExactlyLikeReadingChunkByChunk) {
                                            << " every " << every << " count " << count << " input "
                                            << ::testing::PrintToString(input.substr(0, 200));
                         ASSERT_EQ(found, reached ? count : matches.size()) << where;
-                        const std::size_t next = count == 0 ? 0 : reached ? matches[count - 1] + 1 : delivered.size();
+                        const std::size_t next = count == 0 ? 0
+                                                 : reached  ? matches[count - 1] + 1
+                                                            : delivered.size();
                         const bool at_end = count == 0 ? false
                                             : reached  ? want.reads[delivered[matches[count - 1]]].at_end
                                                        : true;
@@ -317,7 +350,8 @@ TEST(TextReader, SkipsExactlyLikeReadingChunkByChunk) {
                         Chunk chunk;
                         for (std::size_t d = next; d < delivered.size(); ++d) {
                             ASSERT_TRUE(reader.next_chunk(chunk)) << where << " chunk " << d;
-                            ASSERT_EQ(chunk.bytes(), want.reads[delivered[d]].chunk) << where << " chunk " << d;
+                            ASSERT_EQ(chunk.bytes(), want.reads[delivered[d]].chunk)
+                                << where << " chunk " << d;
                         }
                         ASSERT_FALSE(reader.next_chunk(chunk)) << where;
                         ASSERT_TRUE(reader.at_end()) << where;

@@ -3,12 +3,12 @@
 // The reading rules stated plainly, for clarity rather than speed, so the
 // fast reader can be checked against them on any input.
 
-#include "datafile/decimal.h"
-
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "datafile/decimal.h"
 
 namespace wug::test {
 

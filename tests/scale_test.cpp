@@ -1,17 +1,17 @@
 // The real programs on large inputs, generated here and never committed:
 // results exact, memory flat.
 
-#include "datafile/decimal.h"
-#include "spawn.h"
-#include "support.h"
-#include "temp_dir.h"
-#include "vornwug/texts.h"
-
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <iostream>
 #include <string>
+
+#include "datafile/decimal.h"
+#include "spawn.h"
+#include "support.h"
+#include "temp_dir.h"
+#include "vornwug/texts.h"
 
 namespace wug {
 namespace {
@@ -36,10 +36,8 @@ void report(const std::string& what, long kib) {
 }
 
 class Scale : public test::InTempDir {
-protected:
-    test::Measured vornwug() {
-        return test::spawn_measured({WUG_VORNWUG, "out.msg", "2", "1"}, dir());
-    }
+  protected:
+    test::Measured vornwug() { return test::spawn_measured({WUG_VORNWUG, "out.msg", "2", "1"}, dir()); }
     void empty_header_and_footer() {
         test::write_file("header1.wug", "");
         test::write_file("footer1.wug", "");
@@ -83,7 +81,8 @@ TEST_F(Scale, VornwugReachesTheLastEntryOfALargeFile) {
         std::ofstream out("wug1.dat", std::ios::binary);
         out << "1\r\n";
         const std::string filler = "  text before the first entry, shown to nobody at all\r\n";
-        for (std::size_t written = 0; written < (std::size_t{200} << 20); written += filler.size()) out << filler;
+        for (std::size_t written = 0; written < (std::size_t{200} << 20); written += filler.size())
+            out << filler;
         out << ";\r\nthe only entry, at the very end\r\n;\r\n";
         ASSERT_TRUE(out.good());
     }

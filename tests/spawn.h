@@ -2,8 +2,8 @@
 
 // Runs the real programs, as a BBS event would, from tests.
 
-#include <sys/wait.h>
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "datafile/byte_stream.h"
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -13,11 +11,13 @@
 #include <string_view>
 #include <vector>
 
+#include "datafile/byte_stream.h"
+
 namespace wug::test {
 
 // Console text captured as raw bytes.
 class StringSink final : public ByteSink {
-public:
+  public:
     bool write(std::span<const char> bytes) override {
         if (fail_writes) return false;
         data.append(bytes.data(), bytes.size());
@@ -31,19 +31,18 @@ public:
 
 // Hands out bytes in pieces of at most `piece` bytes, like a pipe would.
 class StringSource final : public ByteSource {
-public:
+  public:
     explicit StringSource(std::string bytes, std::size_t piece = SIZE_MAX, std::size_t fail_after = SIZE_MAX)
         : bytes_(std::move(bytes)), piece_(piece), fail_after_(fail_after) {}
     std::optional<std::size_t> read(std::span<char> into) override {
         if (pos_ >= fail_after_) return std::nullopt;
-        const std::size_t count =
-            std::min({into.size(), piece_, bytes_.size() - pos_, fail_after_ - pos_});
+        const std::size_t count = std::min({into.size(), piece_, bytes_.size() - pos_, fail_after_ - pos_});
         std::copy_n(bytes_.data() + pos_, count, into.data());
         pos_ += count;
         return count;
     }
 
-private:
+  private:
     std::string bytes_;
     std::size_t pos_ = 0;
     std::size_t piece_;

@@ -13,7 +13,7 @@ namespace wug::test {
 // Each test runs in a fresh directory of its own, since the programs read
 // their input files from the current directory.
 class InTempDir : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::random_device device;
         dir_ = std::filesystem::temp_directory_path() /
@@ -39,7 +39,7 @@ protected:
     }
     const std::filesystem::path& dir() const { return dir_; }
 
-private:
+  private:
     std::filesystem::path dir_;
     std::filesystem::path previous_;
 };

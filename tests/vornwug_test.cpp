@@ -1,12 +1,13 @@
-#include "datafile/decimal.h"
-#include "datafile/text_reader.h"
-#include "vornwug/selection.h"
-#include "vornwug/texts.h"
 #include "vornwug/vornwug.h"
-#include "support.h"
-#include "temp_dir.h"
 
 #include <gtest/gtest.h>
+
+#include "datafile/decimal.h"
+#include "datafile/text_reader.h"
+#include "support.h"
+#include "temp_dir.h"
+#include "vornwug/selection.h"
+#include "vornwug/texts.h"
 
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -95,7 +96,7 @@ TEST(Generator, DrawsAsItAlwaysHas) {
 }
 
 class VornwugRun : public test::InTempDir {
-protected:
+  protected:
     void files(std::string_view data, std::string_view header = "", std::string_view footer = "",
                std::string_view number = "1") {
         write_file("wug" + std::string(number) + ".dat", data);
@@ -112,14 +113,14 @@ TEST_F(VornwugRun, WritesTheWholeDisplayFileByteForByte) {
     const std::string out = read_file("out.msg");
     EXPECT_EQ(out.size(), 141u);
     EXPECT_EQ(out, display("", "Hello\r\n", ""));
-    EXPECT_EQ(out.substr(0, 100),
-              std::string("\001l\001n\001gVorn\001hWUG\001n\001g! \001h\001yv1.00\001k") +
-                  std::string(59, ' ') + "wDu\001n\r\n\r\n");
+    EXPECT_EQ(out.substr(0, 100), std::string("\001l\001n\001gVorn\001hWUG\001n\001g! \001h\001yv1.00\001k") +
+                                      std::string(59, ' ') + "wDu\001n\r\n\r\n");
     EXPECT_EQ(out.substr(out.size() - 28), "\001m\001hV\001n\001morn\001hL\001n\001mabs\r\n\r\n\001n");
 
     files("1\r\nHello\r\n", "\001h\001cHeader 100%\r\n", "\001yFooter, no newline");
     ASSERT_EQ(vornwug({"out.msg", "1", "1"}).status, 0);
-    EXPECT_EQ(read_file("out.msg"), display("\001h\001cHeader 100%\r\n", "Hello\r\n", "\001yFooter, no newline"));
+    EXPECT_EQ(read_file("out.msg"),
+              display("\001h\001cHeader 100%\r\n", "Hello\r\n", "\001yFooter, no newline"));
     EXPECT_EQ(listing(), (std::vector<std::string>{"footer1.wug", "header1.wug", "out.msg", "wug1.dat"}));
 }
 
@@ -156,8 +157,7 @@ TEST_F(VornwugRun, WritesExactlyTheChosenEntry) {
         {"percent verbatim", "1", "1\r\n%s %d 100%\r\n", 1, "%s %d 100%\r\n"},
         {"bare LF lines", "2", "1\n;\nunix\n;\n", 1, "unix\r\n"},
         {"Ctrl-Z ends the text", "2", "2\r\n;\r\nA\r\n;\r\nB\r\n\x1A;\r\nC\r\n", 2, "B\r\n"},
-        {"count token of 200 characters", "1", std::string(197, '0') + "003\r\na\r\nb\r\nc\r\n", 3,
-         "c\r\n"},
+        {"count token of 200 characters", "1", std::string(197, '0') + "003\r\na\r\nb\r\nc\r\n", 3, "c\r\n"},
         {"type 2x is multi-line", "2x", "1\r\n;\r\nm\r\n;\r\n", 1, "m\r\n"},
     };
     for (const Case& c : cases) {
@@ -181,8 +181,8 @@ TEST_F(VornwugRun, ReachesTheLastOfTheLargestCounts) {
         std::string_view count;
         std::int32_t entry;
     };
-    for (const Case c : {Case{"32768", 32768}, Case{"-32768", 32768}, Case{"32767", 32767},
-                         Case{"32767", 1}}) {
+    for (const Case c :
+         {Case{"32768", 32768}, Case{"-32768", 32768}, Case{"32767", 32767}, Case{"32767", 1}}) {
         files(std::string(c.count) + "\r\n" + lines);
         const std::int64_t clock = clock_for(c.entry, to_int16(c.count));
         ASSERT_EQ(vornwug({"out.msg", "1", "1"}, clock).status, 0);
@@ -205,8 +205,14 @@ TEST_F(VornwugRun, SameSecondSameEntry) {
 
 TEST_F(VornwugRun, ShowsTheUsageScreenAndTouchesNothing) {
     const std::vector<std::vector<std::string_view>> command_lines = {
-        {}, {"out.msg", "1"}, {"out.msg", "1", "1", "x"}, {"out.msg", "3", "1"},
-        {"out.msg", "0", "1"}, {"out.msg", "-1", "1"}, {"out.msg", "x", "1"}, {"out.msg", "65539", "1"},
+        {},
+        {"out.msg", "1"},
+        {"out.msg", "1", "1", "x"},
+        {"out.msg", "3", "1"},
+        {"out.msg", "0", "1"},
+        {"out.msg", "-1", "1"},
+        {"out.msg", "x", "1"},
+        {"out.msg", "65539", "1"},
     };
     files("1\r\nx\r\n");
     write_file("out.msg", "old display");
@@ -263,8 +269,10 @@ TEST_F(VornwugRun, EveryFailureLeavesTheDisplayFileAsItWas) {
          },
          std::string("ERROR! ") + std::string(folder_read) + " footer.wug\a"},
         {"count 0", [] { write_file("wug1.dat", "0\r\n;\r\na\r\n;\r\n"); }, "ERROR! No WUGs in wug.dat\a"},
-        {"count word", [] { write_file("wug1.dat", "many\r\n;\r\na\r\n;\r\n"); }, "ERROR! No WUGs in wug.dat\a"},
-        {"count 65536", [] { write_file("wug1.dat", "65536\r\n;\r\na\r\n;\r\n"); }, "ERROR! No WUGs in wug.dat\a"},
+        {"count word", [] { write_file("wug1.dat", "many\r\n;\r\na\r\n;\r\n"); },
+         "ERROR! No WUGs in wug.dat\a"},
+        {"count 65536", [] { write_file("wug1.dat", "65536\r\n;\r\na\r\n;\r\n"); },
+         "ERROR! No WUGs in wug.dat\a"},
         {"empty datafile", [] { write_file("wug1.dat", ""); }, "ERROR! No WUGs in wug.dat\a"},
         {"blank datafile", [] { write_file("wug1.dat", " \r\n\r\n"); }, "ERROR! No WUGs in wug.dat\a"},
         {"output read-only", [] { fs::permissions("news.msg", fs::perms::owner_read); },
@@ -296,15 +304,17 @@ TEST_F(VornwugRun, ReportsOutputsThatCannotBeCreated) {
         EXPECT_EQ(run.status, 1) << output;
         EXPECT_EQ(run.console, "ERROR! Opening Output file\a") << output;
     }
-    EXPECT_EQ(listing(), (std::vector<std::string>{"dir.msg", "footer1.wug", "header1.wug", "plain", "wug1.dat"}));
+    EXPECT_EQ(listing(),
+              (std::vector<std::string>{"dir.msg", "footer1.wug", "header1.wug", "plain", "wug1.dat"}));
     EXPECT_TRUE(fs::is_empty("dir.msg"));
 }
 
 TEST_F(VornwugRun, KeepsTheModeOfTheFileItReplaces) {
     files("1\r\nx\r\n");
     write_file("kept.msg", "old");
-    const fs::perms mode = on_windows ? fs::status("kept.msg").permissions()
-                                      : fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+    const fs::perms mode = on_windows
+                               ? fs::status("kept.msg").permissions()
+                               : fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
     fs::permissions("kept.msg", mode);
     ASSERT_EQ(vornwug({"kept.msg", "1", "1"}).status, 0);
     EXPECT_EQ(fs::status("kept.msg").permissions(), mode);

@@ -1,12 +1,13 @@
 #include "wugsum/wugsum.h"
-#include "support.h"
-#include "temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include "support.h"
+#include "temp_dir.h"
 
 namespace wug {
 namespace {

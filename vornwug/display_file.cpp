@@ -1,11 +1,11 @@
 #include "vornwug/display_file.h"
 
-#include "datafile/platform.h"
-
 #include <chrono>
 #include <cstdint>
 #include <random>
 #include <system_error>
+
+#include "datafile/platform.h"
 
 namespace wug {
 
@@ -57,8 +57,7 @@ bool DisplayFile::open(const std::string& name) {
     const fs::file_status status = fs::status(target_, error);
     const fs::file_type type = status.type();
     if (type == fs::file_type::directory) return false;
-    if (type != fs::file_type::regular && type != fs::file_type::not_found &&
-        type != fs::file_type::none) {
+    if (type != fs::file_type::regular && type != fs::file_type::not_found && type != fs::file_type::none) {
         file_ = StdioFile::open_write(target_.string());
         if (!file_.is_open()) return false;
         writer_.emplace(file_);

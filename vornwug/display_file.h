@@ -1,11 +1,11 @@
 #pragma once
 
-#include "datafile/stdio_file.h"
-#include "datafile/text_writer.h"
-
 #include <filesystem>
 #include <optional>
 #include <string>
+
+#include "datafile/stdio_file.h"
+#include "datafile/text_writer.h"
 
 namespace wug {
 
@@ -14,7 +14,7 @@ namespace wug {
 // readers see the old file or the new one and a failed run changes nothing.
 // Devices and FIFOs cannot be replaced that way and are written in place.
 class DisplayFile {
-public:
+  public:
     DisplayFile() = default;
     DisplayFile(const DisplayFile&) = delete;
     DisplayFile& operator=(const DisplayFile&) = delete;
@@ -27,7 +27,7 @@ public:
     // after which the target is as it was before open().
     bool commit();
 
-private:
+  private:
     void discard() noexcept;
 
     std::filesystem::path target_;

@@ -1,9 +1,9 @@
-#include "datafile/stdio_file.h"
-#include "vornwug/vornwug.h"
-
 #include <ctime>
 #include <string_view>
 #include <vector>
+
+#include "datafile/stdio_file.h"
+#include "vornwug/vornwug.h"
 
 int main(int argc, char** argv) {
     const std::vector<std::string_view> args(argv, argv + argc);

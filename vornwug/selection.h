@@ -10,7 +10,7 @@ class TextWriter;
 // The generator the draw has always used, so a given clock second picks the
 // same entry it always did.
 class Generator {
-public:
+  public:
     // Only the low 16 bits of the clock seed it.
     explicit Generator(std::int64_t clock) noexcept
         : state_(static_cast<std::uint32_t>(static_cast<std::uint64_t>(clock) & 0xFFFFu)) {}
@@ -21,7 +21,7 @@ public:
         return static_cast<std::int32_t>((state_ >> 16) & 0x7FFFu);
     }
 
-private:
+  private:
     std::uint32_t state_;
 };
 

@@ -1,5 +1,7 @@
 #include "vornwug/vornwug.h"
 
+#include <string>
+
 #include "datafile/decimal.h"
 #include "datafile/stdio_file.h"
 #include "datafile/text_reader.h"
@@ -7,8 +9,6 @@
 #include "vornwug/display_file.h"
 #include "vornwug/selection.h"
 #include "vornwug/texts.h"
-
-#include <string>
 
 namespace wug {
 
@@ -88,8 +88,8 @@ int run_steps(std::span<const std::string_view> args, std::int64_t clock, TextWr
     }
     TextWriter& out = output.text();
     out.write(texts::banner);
-    if (copy_section(names.header, texts::open_header_failed, texts::read_header_failed, {}, out,
-                     console) != success) {
+    if (copy_section(names.header, texts::open_header_failed, texts::read_header_failed, {}, out, console) !=
+        success) {
         return failure;
     }
 
@@ -100,8 +100,8 @@ int run_steps(std::span<const std::string_view> args, std::int64_t clock, TextWr
         return failure;
     }
 
-    if (copy_section(names.footer, texts::open_footer_failed, texts::read_footer_failed,
-                     texts::colour_reset, out, console) != success) {
+    if (copy_section(names.footer, texts::open_footer_failed, texts::read_footer_failed, texts::colour_reset,
+                     out, console) != success) {
         return failure;
     }
     out.write(texts::credit);

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "datafile/byte_stream.h"
-
 #include <cstdint>
 #include <span>
 #include <string_view>
+
+#include "datafile/byte_stream.h"
 
 namespace wug {
 

@@ -1,8 +1,8 @@
-#include "datafile/stdio_file.h"
-#include "wugsum/wugsum.h"
-
 #include <string_view>
 #include <vector>
+
+#include "datafile/stdio_file.h"
+#include "wugsum/wugsum.h"
 
 int main(int argc, char** argv) {
     const std::vector<std::string_view> args(argv, argv + argc);

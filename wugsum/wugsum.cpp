@@ -1,11 +1,11 @@
 #include "wugsum/wugsum.h"
 
+#include <cstdint>
+#include <string>
+
 #include "datafile/stdio_file.h"
 #include "datafile/text_reader.h"
 #include "datafile/text_writer.h"
-
-#include <cstdint>
-#include <string>
 
 namespace wug {
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "datafile/byte_stream.h"
-
 #include <span>
 #include <string_view>
+
+#include "datafile/byte_stream.h"
 
 namespace wug {
 

@@ -1,0 +1,48 @@
+#!/bin/sh
+# Installs into a temporary prefix and builds the Debian package from a
+# configured build folder, then checks what they hold and that the installed
+# programs and man pages work. Usage: packaging/check.sh BUILD_DIR
+set -eu
+build=$(cd "$1" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+check_tree() {
+    root=$1
+    for f in bin/vornwug bin/wugsum share/man/man1/vornwug.1 share/man/man1/wugsum.1 \
+             share/doc/vornwug/README.md share/doc/vornwug/examples/wug1.dat \
+             share/doc/vornwug/examples/header2.wug; do
+        [ -f "$root/$f" ] || { echo "missing: $f" >&2; exit 1; }
+    done
+    for page in vornwug wugsum; do
+        warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$root/share/man/man1/$page.1" 2>&1 >/dev/null)
+        [ -z "$warnings" ] || { echo "man $page: $warnings" >&2; exit 1; }
+        LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$root/share/man/man1/$page.1" | grep -q "EXIT STATUS" ||
+            { echo "man $page does not render" >&2; exit 1; }
+    done
+    run=$work/run
+    rm -rf "$run" && mkdir "$run" && cp "$root"/share/doc/vornwug/examples/* "$run"/
+    (cd "$run" && "$root/bin/vornwug" news.msg 2 1 && "$root/bin/wugsum" wug1.dat >total)
+    head -c 6 "$run/news.msg" | od -An -c | grep -q '001   l 001   n 001   g' || { echo "no banner" >&2; exit 1; }
+    grep -q "There is a total of 4 WUGs in wug1.dat" "$run/total" || { echo "wrong total" >&2; exit 1; }
+}
+
+# cmake --install, honouring the prefix and DESTDIR.
+DESTDIR=$work/dest cmake --install "$build" --prefix /opt/wug >/dev/null
+check_tree "$work/dest/opt/wug"
+echo "install: ok"
+
+# The Debian package.
+(cd "$build" && cpack -G DEB >/dev/null)
+deb=$(ls "$build"/vornwug_*.deb)
+dpkg-deb --info "$deb" | grep -q "Package: vornwug" || { echo "bad control" >&2; exit 1; }
+dpkg-deb -c "$deb" >"$work/contents"
+grep -q ' ./usr/bin/vornwug$' "$work/contents" && grep -q ' ./usr/share/man/man1/wugsum.1$' "$work/contents" ||
+    { echo "package contents:" >&2; cat "$work/contents" >&2; exit 1; }
+if grep -E 'unit_tests|program_tests|vornwug_at|peak_memory|gtest' "$work/contents"; then
+    echo "test files in the package" >&2
+    exit 1
+fi
+dpkg-deb -x "$deb" "$work/deb"
+check_tree "$work/deb/usr"
+echo "package: ok ($(basename "$deb"), $(wc -l <"$work/contents") entries)"

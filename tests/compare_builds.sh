@@ -1,0 +1,57 @@
+#!/bin/sh
+# The same bytes from two builds (here: Linux and Windows under Wine) on the
+# examples and on inputs that exercise the text mode, for several clocks.
+# Usage: compare_builds.sh BIN_A BIN_B   (folders holding vornwug_at and wugsum)
+# Set RUN_A / RUN_B to prefix a build's programs (RUN_B=wine), EXE_B=.exe.
+set -u
+a=$(cd "$1" && pwd)
+b=$(cd "$2" && pwd)
+run_a=${RUN_A:-}
+run_b=${RUN_B:-wine}
+exe_a=${EXE_A:-}
+exe_b=${EXE_B:-.exe}
+examples=$(cd "$(dirname "$0")/../examples" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir "$work/a" "$work/b"
+failures=0
+compared=0
+
+inputs() {
+    cp "$examples"/* "$1"/
+    cd "$1" || exit 1
+    printf '3\r\n;\r\nCR LF\r\n;\r\nbare\nLF\n;\r\nlone\rCR\r\r\n;\r\n' >wug3.dat
+    printf '4\r\n;\r\n%%s %%d 100%%\r\n;\r\nzero\000byte\r\n;\r\n%0120d\r\n;\r\ncut\032;\r\nafter\r\n' 5 >wug4.dat
+    printf '5\nx\ny' >wug5.dat
+    printf '\001h\001rred\r\n\032hidden' >header3.wug
+    cp header3.wug header4.wug; cp header3.wug header5.wug
+    printf 'no newline at the end' >footer3.wug
+    cp footer3.wug footer4.wug; cp footer3.wug footer5.wug
+    cd - >/dev/null || exit 1
+}
+inputs "$work/a"
+inputs "$work/b"
+
+for clock in 0 1 12345 65535 1766400000; do
+    for case in "2 1" "1 2" "2 3" "1 3" "2 4" "1 4" "1 5" "2 5" "3 1" "2 9"; do
+        set -- $case
+        (cd "$work/a" && $run_a "$a/vornwug_at$exe_a" "$clock" out.msg "$1" "$2" >console 2>/dev/null; echo $? >status)
+        (cd "$work/b" && $run_b "$b/vornwug_at$exe_b" "$clock" out.msg "$1" "$2" >console 2>/dev/null; echo $? >status)
+        for f in out.msg console status; do
+            if ! cmp -s "$work/a/$f" "$work/b/$f"; then
+                echo "DIFFERENT: $f for clock $clock, type $1, number $2" >&2
+                failures=$((failures + 1))
+            fi
+        done
+        compared=$((compared + 1))
+    done
+done
+for input in wug1.dat wug2.dat wug3.dat wug4.dat wug5.dat missing.dat; do
+    (cd "$work/a" && $run_a "$a/wugsum$exe_a" "$input" >console 2>/dev/null; echo $? >status)
+    (cd "$work/b" && $run_b "$b/wugsum$exe_b" "$input" >console 2>/dev/null; echo $? >status)
+    cmp -s "$work/a/console" "$work/b/console" && cmp -s "$work/a/status" "$work/b/status" ||
+        { echo "DIFFERENT: wugsum $input" >&2; failures=$((failures + 1)); }
+    compared=$((compared + 1))
+done
+[ "$failures" -eq 0 ] || exit 1
+echo "compare_builds: $compared runs, the same bytes from both builds"

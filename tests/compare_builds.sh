@@ -7,7 +7,7 @@ set -u
 a=$(cd "$1" && pwd)
 b=$(cd "$2" && pwd)
 run_a=${RUN_A:-}
-run_b=${RUN_B:-wine}
+run_b=${RUN_B:-'/usr/lib/wine/wine64'}
 exe_a=${EXE_A:-}
 exe_b=${EXE_B:-.exe}
 examples=$(cd "$(dirname "$0")/../examples" && pwd)

@@ -45,6 +45,8 @@ class Scale : public test::InTempDir {
 };
 
 TEST_F(Scale, WugsumCountsAGigabyteInFlatMemory) {
+    constexpr std::uintmax_t needed = std::uintmax_t{1200} << 20;
+    if (fs::space(dir()).available < needed) GTEST_SKIP() << "needs 1.2 GB free in " << dir();
     std::string block;
     std::uint64_t per_block = 0;
     while (block.size() < (1u << 20)) {
@@ -76,6 +78,7 @@ TEST_F(Scale, WugsumCountsAGigabyteInFlatMemory) {
 // vornwug reads its clock itself, so these datafiles make every draw give
 // the same answer: all entries but the one that matters are empty or alike.
 TEST_F(Scale, VornwugReachesTheLastEntryOfALargeFile) {
+    if (fs::space(dir()).available < (std::uintmax_t{300} << 20)) GTEST_SKIP() << "needs 300 MB free";
     empty_header_and_footer();
     {
         std::ofstream out("wug1.dat", std::ios::binary);

@@ -3,7 +3,6 @@
 // it was, and a finished one holds exactly the display the rules give.
 
 #include <fuzzer/FuzzedDataProvider.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "reading_rules.h"
+#include "scratch_dir.h"
 #include "support.h"
 #include "vornwug/selection.h"
 #include "vornwug/texts.h"
@@ -47,21 +47,8 @@ void place(int kind, const std::string& name, const std::string& bytes) {
 
 }  // namespace
 
-namespace {
-fs::path work_dir;
-}
-
-// The runs read and write the current directory: give them one of their
-// own. Corpus paths on the command line must then be absolute.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    work_dir = fs::temp_directory_path() / ("fuzz-vornwug-" + std::to_string(::getpid()));
-    fs::create_directories(work_dir);
-    fs::current_path(work_dir);
-    std::atexit([] {
-        std::error_code ignored;
-        fs::current_path(fs::temp_directory_path(), ignored);
-        fs::remove_all(work_dir, ignored);
-    });
+    wug::fuzz::enter_scratch_dir("fuzz-vornwug");
     return 0;
 }
 

@@ -1,8 +1,6 @@
 // Whole runs of wugsum in-process on random files: status 0 or 1, and the
 // total the rules give.
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -10,26 +8,14 @@
 #include <vector>
 
 #include "reading_rules.h"
+#include "scratch_dir.h"
 #include "support.h"
 #include "wugsum/wugsum.h"
 
 namespace fs = std::filesystem;
 
-namespace {
-fs::path work_dir;
-}
-
-// The runs read and write the current directory: give them one of their
-// own. Corpus paths on the command line must then be absolute.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    work_dir = fs::temp_directory_path() / ("fuzz-wugsum-" + std::to_string(::getpid()));
-    fs::create_directories(work_dir);
-    fs::current_path(work_dir);
-    std::atexit([] {
-        std::error_code ignored;
-        fs::current_path(fs::temp_directory_path(), ignored);
-        fs::remove_all(work_dir, ignored);
-    });
+    wug::fuzz::enter_scratch_dir("fuzz-wugsum");
     return 0;
 }
 

@@ -8,6 +8,7 @@
 #include <iostream>
 #include <thread>
 
+#include "reading_rules.h"
 #include "spawn.h"
 #include "support.h"
 #include "temp_dir.h"
@@ -17,12 +18,6 @@ namespace wug {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string on_disk(std::string_view text) {
-    std::string out;
-    for (const char c : text) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
-    return out;
-}
 
 class Concurrent : public test::InTempDir {};
 
@@ -40,8 +35,8 @@ TEST_F(Concurrent, ReadersNeverSeeAPartialDisplayFile) {
     for (const char* name : {"footer1.wug", "footer2.wug"}) test::write_file(name, "footer\r\n");
     ASSERT_EQ(test::spawn({WUG_VORNWUG, "news.msg", "2", "1"}, dir()), 0);
 
-    const std::string banner = on_disk(texts::banner);
-    const std::string credit = on_disk(texts::credit);
+    const std::string banner = test::crlf(texts::banner);
+    const std::string credit = test::crlf(texts::credit);
     constexpr int runs = 2000;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     std::atomic<bool> done{false};

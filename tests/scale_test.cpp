@@ -8,6 +8,7 @@
 #include <string>
 
 #include "datafile/decimal.h"
+#include "reading_rules.h"
 #include "spawn.h"
 #include "support.h"
 #include "temp_dir.h"
@@ -20,14 +21,9 @@ namespace fs = std::filesystem;
 
 constexpr long memory_goal_kib = 4096;
 
-std::string on_disk(std::string_view text) {
-    std::string out;
-    for (const char c : text) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
-    return out;
-}
-
 std::string display(std::string_view entry) {
-    return on_disk(texts::banner) + "\001h\001b" + std::string(entry) + "\001n" + on_disk(texts::credit);
+    return test::crlf(texts::banner) + "\001h\001b" + std::string(entry) + "\001n" +
+           test::crlf(texts::credit);
 }
 
 void report(const std::string& what, long kib) {

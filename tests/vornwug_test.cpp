@@ -4,6 +4,7 @@
 
 #include "datafile/decimal.h"
 #include "datafile/text_reader.h"
+#include "reading_rules.h"
 #include "support.h"
 #include "temp_dir.h"
 #include "vornwug/selection.h"
@@ -28,13 +29,6 @@ using test::read_file;
 using test::StringSink;
 using test::write_file;
 
-// The fixed texts as they lie on disk.
-std::string on_disk(std::string_view text) {
-    std::string out;
-    for (const char c : text) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
-    return out;
-}
-
 #ifdef _WIN32
 constexpr bool on_windows = true;
 #else
@@ -52,8 +46,8 @@ bool running_as_root() {
 #endif
 }
 
-const std::string banner_bytes = on_disk(texts::banner);
-const std::string credit_bytes = on_disk(texts::credit);
+const std::string banner_bytes = test::crlf(texts::banner);
+const std::string credit_bytes = test::crlf(texts::credit);
 
 std::string display(std::string_view header, std::string_view entry, std::string_view footer) {
     return banner_bytes + std::string(header) + "\001h\001b" + std::string(entry) + "\001n" +
@@ -219,12 +213,12 @@ TEST_F(VornwugRun, ShowsTheUsageScreenAndTouchesNothing) {
     for (const auto& args : command_lines) {
         const Outcome run = vornwug(args);
         EXPECT_EQ(run.status, 0);
-        EXPECT_EQ(run.console, on_disk(texts::usage));
+        EXPECT_EQ(run.console, test::crlf(texts::usage));
         EXPECT_EQ(read_file("out.msg"), "old display");
     }
-    EXPECT_EQ(on_disk(texts::usage).substr(0, 68),
+    EXPECT_EQ(test::crlf(texts::usage).substr(0, 68),
               "\r\n\r\n--------------------------------------------------------------\r\n");
-    EXPECT_TRUE(on_disk(texts::usage).ends_with("eg. -  wug1.dat, header1.wug, footer1.wug\r\n"));
+    EXPECT_TRUE(test::crlf(texts::usage).ends_with("eg. -  wug1.dat, header1.wug, footer1.wug\r\n"));
 }
 
 TEST_F(VornwugRun, UsesTheWugfileNumberAsTyped) {

@@ -14,6 +14,7 @@ import json
 import os
 import random
 import shutil
+import statistics
 import subprocess
 import sys
 import tempfile
@@ -61,7 +62,8 @@ def write_multi_line(path, size, seed):
 
 
 def write_far(path, seed):
-    """32767 entries after 4 MB of text that belongs to no entry."""
+    """32767 short entries after 4 MB of text that belongs to no entry, so
+    that every draw reads about the same amount."""
     rng = random.Random(seed)
     with open(path, "wb") as f:
         f.write(b"32767\r\n")
@@ -70,8 +72,8 @@ def write_far(path, seed):
             line = ("  " + " ".join(entry_lines(rng))[:76] + "\r\n").encode("ascii")
             f.write(line)
             preamble += len(line)
-        for _ in range(32767):
-            f.write(b";\r\n" + "".join(l + "\r\n" for l in entry_lines(rng)).encode("ascii"))
+        for number in range(1, 32768):
+            f.write(b";\r\nWUG %d: %s\r\n" % (number, rng.choice(WORDS).encode("ascii")))
         f.write(b";\r\n")
     return 32767
 
@@ -99,18 +101,25 @@ def peak_rss_kib(peak_memory, command, cwd):
     return int(result.stdout.strip())
 
 
-def hyperfine(commands, cwd, runs, warmup):
+def hyperfine(commands, cwd, runs, warmup, rounds):
+    """Medians over all runs of several rounds, the commands taking turns
+    between rounds, so that a burst of load on a shared machine falls on
+    every command rather than on one."""
+    times = [[] for _ in commands]
     fd, json_path = tempfile.mkstemp(suffix=".json")
     os.close(fd)
     try:
-        args = ["hyperfine", "-N", "--output=pipe", "--style=none", "--warmup", str(warmup),
-                "--runs", str(runs), "--export-json", json_path]
-        subprocess.run(args + [" ".join(c) for c in commands], cwd=cwd, check=True,
-                       stdout=subprocess.DEVNULL)
-        with open(json_path) as f:
-            return [r["median"] for r in json.load(f)["results"]]
+        for _ in range(rounds):
+            args = ["hyperfine", "-N", "--output=pipe", "--style=none", "--warmup", str(warmup),
+                    "--runs", str(runs), "--export-json", json_path]
+            subprocess.run(args + [" ".join(c) for c in commands], cwd=cwd, check=True,
+                           stdout=subprocess.DEVNULL)
+            with open(json_path) as f:
+                for i, result in enumerate(json.load(f)["results"]):
+                    times[i].extend(result["times"])
     finally:
         os.unlink(json_path)
+    return [statistics.median(t) for t in times]
 
 
 def main():
@@ -131,7 +140,12 @@ def main():
 
     work = args.keep or tempfile.mkdtemp(prefix="wugbench-")
     os.makedirs(work, exist_ok=True)
-    runs, warmup = (5, 1) if args.smoke else (40, 5)
+    # Runs per round for each file, and rounds.
+    runs = {"typical": 100, "10MB": 30, "1GB": 4, "far": 60}
+    warmup, rounds = 5, 3
+    if args.smoke:
+        runs = {"typical": 5, "1MB": 5, "far": 5}
+        warmup, rounds = 1, 1
     files = [("typical", 50 << 10), ("10MB", 10 << 20)]
     if args.smoke:
         files = [("typical", 50 << 10), ("1MB", 1 << 20)]
@@ -157,7 +171,7 @@ def main():
             if not huge:  # strfile would index millions of entries
                 fortune_file(datafile, fortune_path)
             mib = os.path.getsize(datafile) / (1 << 20)
-            file_runs = max(5, runs // 4) if huge else runs
+            file_runs = runs[name]
 
             vornwug_peers = [["shuf", "-n", "1", datafile]] + ([] if huge else [[fortune, fortune_path]])
             groups = [
@@ -166,7 +180,7 @@ def main():
             ]
             medians = {}
             for group, commands in groups:
-                times = hyperfine(commands, folder, file_runs, warmup)
+                times = hyperfine(commands, folder, file_runs, 1 if huge else warmup, rounds)
                 for command, median in zip(commands, times):
                     label = os.path.basename(command[0])
                     medians[label] = median
@@ -193,7 +207,8 @@ def main():
             peers = [r for r in rows if r[0] == name and r[2] == group and r[3] != group]
             ratios = "  ".join(f"{median / p[4]:.2f} {p[3]}" for p in peers)
         print(f"{name:8} {mib:8.2f} {label:10} {median * 1000:10.3f} {mib / median:8.0f}  {ratios:26} {rss:12}")
-    print(f"medians of {runs} runs ({max(5, runs // 4)} on the 1GB file), page cache warm; MiB/s is file size over median")
+    print(f"medians of all runs: {rounds} rounds of " + ", ".join(f"{n} {r}" for n, r in runs.items())
+          + " runs; page cache warm; MiB/s is file size over median")
     print()
     for text, value, limit, sense in goals:
         met = value <= limit if sense == "<=" else value >= limit

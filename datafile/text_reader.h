@@ -75,8 +75,8 @@ class TextReader {
         void operator()(char* block) const noexcept;
     };
 
-    // The next character of the text without taking it, or end_of_text.
     std::uint64_t skip(std::uint64_t count, bool every_chunk);
+    // The next character of the text without taking it, or end_of_text.
     int peek();
     void take() noexcept;
     bool refill();

@@ -19,4 +19,11 @@ void set_binary_mode(std::FILE* stream) noexcept;
 // the file gets the mode any newly created file gets. nullptr on failure.
 [[nodiscard]] std::FILE* create_exclusive(const std::string& path) noexcept;
 
+// While armed, an interrupt, hang-up or terminate signal removes this file
+// before the process ends as the signal would have ended it, so that a timed
+// event stopped halfway leaves no temporary file. One file at a time; signals
+// that were ignored when the process started stay ignored.
+void remove_if_interrupted(const std::string& path) noexcept;
+void keep_if_interrupted() noexcept;
+
 }  // namespace wug

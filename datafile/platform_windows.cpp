@@ -2,9 +2,26 @@
 #include <io.h>
 #include <sys/stat.h>
 
+#include <array>
+#include <csignal>
+#include <cstring>
+
 #include "datafile/platform.h"
 
 namespace wug {
+
+namespace {
+
+std::array<char, 4096> doomed{};
+volatile std::sig_atomic_t armed = 0;
+
+extern "C" void remove_and_end(int signal_number) {
+    if (armed != 0) (void)_unlink(doomed.data());
+    (void)std::signal(signal_number, SIG_DFL);
+    (void)std::raise(signal_number);
+}
+
+}  // namespace
 
 void set_binary_mode(std::FILE* stream) noexcept { _setmode(_fileno(stream), _O_BINARY); }
 
@@ -18,5 +35,21 @@ std::FILE* create_exclusive(const std::string& path) noexcept {
     if (file == nullptr) _close(fd);
     return file;
 }
+
+void remove_if_interrupted(const std::string& path) noexcept {
+    armed = 0;
+    if (path.size() >= doomed.size()) return;
+    std::memcpy(doomed.data(), path.c_str(), path.size() + 1);
+    static bool installed = false;
+    if (!installed) {
+        installed = true;
+        for (const int signal_number : {SIGINT, SIGTERM, SIGBREAK}) {
+            (void)std::signal(signal_number, remove_and_end);
+        }
+    }
+    armed = 1;
+}
+
+void keep_if_interrupted() noexcept { armed = 0; }
 
 }  // namespace wug

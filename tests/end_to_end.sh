@@ -138,6 +138,35 @@ expect 0 "$vornwug" wug9.dat 1 9
 cmp -s wug9.dat out.msg || fail "a datafile used as the output"
 cp self9.dat wug9.dat
 
+# A run stopped halfway (here waiting on a header that is a FIFO nobody
+# writes) removes its temporary file; the old display stays.
+if [ "$windows" = 0 ] && command -v mkfifo >/dev/null; then
+    # (SIGINT is left out: a shell starts background jobs with it ignored.)
+    for signal in TERM HUP; do
+        rm -rf "$work/stopped" && mkdir "$work/stopped" && cd "$work/stopped" || exit 1
+        printf '1\r\nx\r\n' >wug1.dat
+        mkfifo header1.wug
+        : >footer1.wug
+        printf 'old' >news.msg
+        $run "$vornwug" news.msg 1 1 >/dev/null 2>&1 &
+        pid=$!
+        tries=0
+        while [ -z "$(ls -A | grep '\.tmp$')" ] && [ $tries -lt 100 ]; do sleep 0.05; tries=$((tries + 1)); done
+        [ $tries -lt 100 ] || fail "SIG$signal: the run never made its temporary file"
+        kill -s "$signal" "$pid"
+        tries=0
+        while kill -0 "$pid" 2>/dev/null && [ $tries -lt 100 ]; do sleep 0.05; tries=$((tries + 1)); done
+        if kill -0 "$pid" 2>/dev/null; then
+            fail "SIG$signal did not end the run"
+            kill -9 "$pid"
+        fi
+        wait "$pid" 2>/dev/null
+        ls -A | grep -q '\.tmp$' && fail "SIG$signal: temporary file left behind"
+        [ "$(cat news.msg)" = old ] || fail "SIG$signal: the display file changed"
+        cd "$work" || exit 1
+    done
+fi
+
 # wugsum on a folder.
 mkdir -p folder.dat
 expect 1 "$wugsum" folder.dat

@@ -79,6 +79,7 @@ bool DisplayFile::open(const std::string& name) {
         temporary_.clear();
         return false;
     }
+    remove_if_interrupted(temporary_.string());
     // A new file gets the mode of a plain create, which the create above
     // already gave it; a replaced one keeps its own.
     if (type == fs::file_type::regular) {
@@ -103,6 +104,7 @@ bool DisplayFile::commit() {
         written = !error;
     }
     if (written) {
+        keep_if_interrupted();
         temporary_.clear();
     } else {
         discard();
@@ -115,6 +117,7 @@ void DisplayFile::discard() noexcept {
     if (!temporary_.empty()) {
         std::error_code error;
         fs::remove(temporary_, error);
+        keep_if_interrupted();
         temporary_.clear();
     }
 }

@@ -11,12 +11,12 @@ namespace wug {
 struct LineScan {
     std::size_t resume;     // a chunk start, where reading goes on chunk by chunk
     std::uint64_t counted;  // chunks counted before resume
-    bool reached;           // the chunk at resume would make the count `wanted`
 };
 
 // Counts chunks (every one, or only separator lines) from `start`, a chunk
-// start, reading nothing at or after block[end]. Stops before the chunk that would make the count reach
-// `wanted`, at a line the text mode must read chunk by chunk, or at the unfinished line at `end`.
+// start, reading nothing at or after block[end]. Stops before the chunk that
+// would make the count reach `wanted`, at a line the text mode must read
+// chunk by chunk, or at the unfinished line at `end`.
 using LineScanner = LineScan (*)(const char* block, std::size_t start, std::size_t end, std::uint64_t wanted,
                                  bool every_chunk);
 

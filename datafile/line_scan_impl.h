@@ -83,13 +83,13 @@ unsigned nth_bit(std::uint64_t bits, std::uint64_t n) noexcept {
 // back, and reading resumes at its start.
 template <class Kernel, bool every_chunk>
 inline LineScan scan(const char* block, std::size_t start, std::size_t end, std::uint64_t wanted) noexcept {
-    if (start + 64 >= end) return {start, 0, false};
+    if (start + 64 >= end) return {start, 0};
     std::uint64_t counted = 0;
     std::size_t line = start;
     std::uint64_t carry = 1;  // a line starts at bit 0 of the next group
     const auto give_up = [&]() -> LineScan {
         const bool counts = every_chunk || is_separator(block[line]);
-        return {line, counted - (counts ? 1 : 0), false};
+        return {line, counted - (counts ? 1 : 0)};
     };
     for (std::size_t group = start; group + 64 < end; group += 64) {
         const Masks m = Kernel::masks(block + group);
@@ -111,7 +111,7 @@ inline LineScan scan(const char* block, std::size_t start, std::size_t end, std:
         const auto found = static_cast<unsigned>(std::popcount(counting));
         if (counted + found >= wanted) {
             // Every line before the one found is complete and verified.
-            return {group + nth_bit(counting, wanted - counted), wanted - 1, true};
+            return {group + nth_bit(counting, wanted - counted), wanted - 1};
         }
         counted += found;
         line = group + 63u - static_cast<unsigned>(std::countl_zero(starts));

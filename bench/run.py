@@ -51,7 +51,7 @@ def multi_line_block(rng, size):
 
 def write_multi_line(path, size, seed):
     rng = random.Random(seed)
-    block, entries = multi_line_block(rng, min(size, 4 << 20))
+    block, entries = multi_line_block(rng, min(size, 1 << 20))
     repeats = max(1, -(-size // len(block)))
     with open(path, "wb") as f:
         f.write(b"%d\r\n" % min(entries * repeats, 32767))

@@ -2,17 +2,6 @@
 
 namespace wug {
 
-namespace {
-
-template <class Kernel>
-LineScan scan_lines(const char* block, std::size_t start, std::size_t end, std::uint64_t wanted,
-                    bool every_chunk) noexcept {
-    return every_chunk ? scan<Kernel, true>(block, start, end, wanted)
-                       : scan<Kernel, false>(block, start, end, wanted);
-}
-
-}  // namespace
-
 #if WUG_X86_KERNELS
 LineScan scan_lines_avx2(const char* block, std::size_t start, std::size_t end, std::uint64_t wanted,
                          bool every_chunk) noexcept;

@@ -39,8 +39,7 @@ struct Avx2 {
 
 LineScan scan_lines_avx2(const char* block, std::size_t start, std::size_t end, std::uint64_t wanted,
                          bool every_chunk) noexcept {
-    return every_chunk ? scan<Avx2, true>(block, start, end, wanted)
-                       : scan<Avx2, false>(block, start, end, wanted);
+    return scan_lines<Avx2>(block, start, end, wanted, every_chunk);
 }
 
 }  // namespace wug

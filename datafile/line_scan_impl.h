@@ -120,6 +120,14 @@ inline LineScan scan(const char* block, std::size_t start, std::size_t end, std:
     return give_up();
 }
 
+// The scanner for one kernel, choosing the counting mode once per call.
+template <class Kernel>
+LineScan scan_lines(const char* block, std::size_t start, std::size_t end, std::uint64_t wanted,
+                    bool every_chunk) noexcept {
+    return every_chunk ? scan<Kernel, true>(block, start, end, wanted)
+                       : scan<Kernel, false>(block, start, end, wanted);
+}
+
 }  // namespace
 
 }  // namespace wug

@@ -5,11 +5,9 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
-#include <random>
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "datafile/byte_stream.h"
 

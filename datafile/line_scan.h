@@ -3,10 +3,12 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "datafile/format.h"
+
 namespace wug {
 
 // Where a fast pass over whole lines stopped. Every line in [start, resume)
-// is complete, at most 80 bytes with its LF, and free of Ctrl-Z and lone CR:
+// is complete, at most chunk_capacity bytes with its LF, and free of Ctrl-Z and lone CR:
 // each is exactly one chunk whose first character is its first byte.
 struct LineScan {
     std::size_t resume;     // a chunk start, where reading goes on chunk by chunk
@@ -19,6 +21,10 @@ struct LineScan {
 // chunk by chunk, or at the unfinished line at `end`.
 using LineScanner = LineScan (*)(const char* block, std::size_t start, std::size_t end, std::uint64_t wanted,
                                  bool every_chunk);
+
+// The scan looks at the text a group of this many bytes at a time, and at
+// one byte past each group, so it takes only a span longer than a group.
+inline constexpr std::size_t scan_group = 64;
 
 enum class ScanKernel { automatic, portable, sse2, avx2 };
 

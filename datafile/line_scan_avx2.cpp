@@ -21,8 +21,9 @@ struct Avx2 {
             const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 1));
             const __m256i lone_cr = _mm256_andnot_si256(_mm256_cmpeq_epi8(next, lf),
                                                         _mm256_cmpeq_epi8(v, _mm256_set1_epi8('\r')));
-            const __m256i separator = _mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(';')),
-                                                      _mm256_cmpeq_epi8(v, _mm256_set1_epi8('*')));
+            const __m256i separator =
+                _mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(separator_marks[0])),
+                                _mm256_cmpeq_epi8(v, _mm256_set1_epi8(separator_marks[1])));
             hazard[half] = _mm256_or_si256(lone_cr, _mm256_cmpeq_epi8(v, _mm256_set1_epi8('\x1A')));
             const unsigned shift = 32 * half;
             m.newline |= bits(_mm256_cmpeq_epi8(v, lf)) << shift;

@@ -17,7 +17,9 @@ namespace wug {
 
 namespace {
 
-// What the scan needs to know of 64 bytes of raw text, one bit a byte.
+// What the scan needs to know of a group of raw text, one bit a byte.
+static_assert(scan_group == 64, "a group's masks are 64-bit words");
+
 struct Masks {
     std::uint64_t newline;
     std::uint64_t separator;
@@ -29,11 +31,11 @@ struct Masks {
 struct Portable {
     static Masks masks(const char* bytes) noexcept {
         Masks m{0, 0, 0};
-        for (unsigned i = 0; i < 64; ++i) {
+        for (unsigned i = 0; i < scan_group; ++i) {
             const std::uint64_t bit = std::uint64_t{1} << i;
             const char c = bytes[i];
             if (c == '\n') m.newline |= bit;
-            if (c == ';' || c == '*') m.separator |= bit;
+            if (is_separator(c)) m.separator |= bit;
             if (c == '\x1A' || (c == '\r' && bytes[i + 1] != '\n')) m.hazard |= bit;
         }
         return m;
@@ -54,8 +56,8 @@ struct Sse2 {
             const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
             const __m128i lone_cr =
                 _mm_andnot_si128(_mm_cmpeq_epi8(next, lf), _mm_cmpeq_epi8(v, _mm_set1_epi8('\r')));
-            const __m128i separator =
-                _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(';')), _mm_cmpeq_epi8(v, _mm_set1_epi8('*')));
+            const __m128i separator = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(separator_marks[0])),
+                                                   _mm_cmpeq_epi8(v, _mm_set1_epi8(separator_marks[1])));
             const __m128i hazard = _mm_or_si128(lone_cr, _mm_cmpeq_epi8(v, _mm_set1_epi8('\x1A')));
             const unsigned shift = 16 * part;
             m.newline |= bits(_mm_cmpeq_epi8(v, lf)) << shift;
@@ -68,10 +70,6 @@ struct Sse2 {
 
 #endif
 
-constexpr std::size_t longest_line = 80;  // raw bytes, LF included
-
-constexpr bool is_separator(char c) noexcept { return c == ';' || c == '*'; }
-
 // Position of the n-th (from 1) set bit.
 unsigned nth_bit(std::uint64_t bits, std::uint64_t n) noexcept {
     for (; n > 1; --n) bits &= bits - 1;
@@ -83,7 +81,7 @@ unsigned nth_bit(std::uint64_t bits, std::uint64_t n) noexcept {
 // back, and reading resumes at its start.
 template <class Kernel, bool every_chunk>
 inline LineScan scan(const char* block, std::size_t start, std::size_t end, std::uint64_t wanted) noexcept {
-    if (start + 64 >= end) return {start, 0};
+    if (start + scan_group >= end) return {start, 0};
     std::uint64_t counted = 0;
     std::size_t line = start;
     std::uint64_t carry = 1;  // a line starts at bit 0 of the next group
@@ -91,7 +89,7 @@ inline LineScan scan(const char* block, std::size_t start, std::size_t end, std:
         const bool counts = every_chunk || is_separator(block[line]);
         return {line, counted - (counts ? 1 : 0)};
     };
-    for (std::size_t group = start; group + 64 < end; group += 64) {
+    for (std::size_t group = start; group + scan_group < end; group += scan_group) {
         const Masks m = Kernel::masks(block + group);
         std::uint64_t starts = (m.newline << 1) | carry;
         carry = m.newline >> 63;
@@ -101,11 +99,11 @@ inline LineScan scan(const char* block, std::size_t start, std::size_t end, std:
             starts &= at == 63 ? ~std::uint64_t{0} : (std::uint64_t{2} << at) - 1;
         }
         if (starts == 0) {
-            if (m.hazard != 0 || group + 64 - line > longest_line) return give_up();
+            if (m.hazard != 0 || group + scan_group - line > chunk_capacity) return give_up();
             continue;
         }
         // The line in progress ends just before the first start.
-        if (group + static_cast<unsigned>(std::countr_zero(starts)) - line > longest_line) return give_up();
+        if (group + static_cast<unsigned>(std::countr_zero(starts)) - line > chunk_capacity) return give_up();
 
         const std::uint64_t counting = every_chunk ? starts : starts & m.separator;
         const auto found = static_cast<unsigned>(std::popcount(counting));

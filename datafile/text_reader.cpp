@@ -5,7 +5,7 @@
 #include <new>
 
 #include "datafile/decimal.h"
-#include "datafile/text_writer.h"
+#include "io/text_writer.h"
 
 namespace wug {
 
@@ -126,18 +126,11 @@ bool TextReader::read_chunk(Chunk& chunk) {
     return taken > 0;
 }
 
-bool TextReader::next_chunk(Chunk& chunk) {
-    while (!at_end_ && !failed_) {
-        if (read_chunk(chunk)) return true;
-    }
-    return false;
-}
-
 std::uint64_t TextReader::skip(std::uint64_t count, bool every_chunk) {
     std::uint64_t found = 0;
     Chunk scratch;
     while (found < count && !at_end_ && !failed_) {
-        if (!pending_cr_ && !text_ended_ && end_ - pos_ > 64) {
+        if (!pending_cr_ && !text_ended_ && end_ - pos_ > scan_group) {
             const LineScan scan = scanner_(block_.get(), pos_, end_, count - found, every_chunk);
             found += scan.counted;
             pos_ = scan.resume;
@@ -168,7 +161,7 @@ std::int16_t TextReader::read_count_token() {
 
 void copy_text(TextReader& in, TextWriter& out) {
     Chunk chunk;
-    while (in.next_chunk(chunk)) out.write(chunk.text());
+    while (in.read_chunk(chunk)) out.write(chunk.text());
 }
 
 }  // namespace wug

@@ -6,12 +6,11 @@
 #include <memory>
 #include <string_view>
 
-#include "datafile/byte_stream.h"
+#include "datafile/format.h"
 #include "datafile/line_scan.h"
+#include "io/byte_stream.h"
 
 namespace wug {
-
-inline constexpr std::size_t chunk_capacity = 80;
 
 // The line buffer: what one read delivers. Tests and writes see its text only
 // up to the first zero byte, as a C string would.
@@ -20,7 +19,7 @@ class Chunk {
     [[nodiscard]] std::string_view text() const noexcept;
     [[nodiscard]] std::string_view bytes() const noexcept { return {bytes_.data(), size_}; }
     [[nodiscard]] char first() const noexcept { return size_ == 0 ? '\0' : bytes_[0]; }
-    [[nodiscard]] bool is_separator() const noexcept { return first() == ';' || first() == '*'; }
+    [[nodiscard]] bool is_separator() const noexcept { return wug::is_separator(first()); }
 
   private:
     friend class TextReader;
@@ -40,17 +39,14 @@ class TextReader {
                         ScanKernel kernel = ScanKernel::automatic);
 
     // Takes characters until a newline, the 80th character or the end of the
-    // text. Returns whether anything was delivered; when nothing was, the
-    // chunk is left exactly as it was.
+    // text, and returns true. Returns false, leaving the chunk exactly as it
+    // was, only when no text is left (at_end() is then set) or a read failed
+    // (failed()); so `while (read_chunk(c))` sees every chunk once and never
+    // the read that finds the end.
     bool read_chunk(Chunk& chunk);
 
-    // The scanning loop's read: the next chunk that delivers text, or false
-    // once the text is over or a read failed. The read that finds the end is
-    // never presented as a chunk, so no chunk is seen twice.
-    bool next_chunk(Chunk& chunk);
-
     // Read past chunks without delivering them, exactly as that many
-    // next_chunk() calls would: `count` chunks, or chunks up to and including
+    // read_chunk() calls would: `count` chunks, or chunks up to and including
     // the `count`-th separator line. Return how many were found, fewer when
     // the text ended or a read failed first. Whole lines go by at memory
     // speed; the text-mode rules are applied one by one only where needed.
@@ -97,9 +93,10 @@ class TextReader {
     bool failed_ = false;
 };
 
+class TextWriter;
+
 // The copy rule for header and footer files: every chunk's text, in order.
 // The caller looks at in.failed() and the writer's state afterwards.
-class TextWriter;
 void copy_text(TextReader& in, TextWriter& out);
 
 }  // namespace wug

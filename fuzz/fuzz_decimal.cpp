@@ -29,14 +29,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string_view text(reinterpret_cast<const char*>(data), size);
     text = text.substr(0, text.find('\0'));
     if (wug::to_int16(text) != plain(text)) {
-        std::fprintf(stderr, "conversion differs\n");
+        (void)std::fprintf(stderr, "conversion differs\n");
         std::abort();
     }
     wug::DecimalConversion streaming;
     for (const char c : text)
         if (!streaming.feed(c)) break;
     if (streaming.value() != plain(text)) {
-        std::fprintf(stderr, "streaming conversion differs\n");
+        (void)std::fprintf(stderr, "streaming conversion differs\n");
         std::abort();
     }
     return 0;

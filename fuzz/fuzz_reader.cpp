@@ -7,15 +7,15 @@
 #include <string>
 
 #include "datafile/text_reader.h"
-#include "datafile/text_writer.h"
-#include "reading_rules.h"
-#include "support.h"
+#include "io/text_writer.h"
+#include "tests/reading_rules.h"
+#include "tests/support.h"
 
 namespace {
 
 void check(bool ok, const char* what) {
     if (!ok) {
-        std::fprintf(stderr, "invariant broken: %s\n", what);
+        (void)std::fprintf(stderr, "invariant broken: %s\n", what);
         std::abort();
     }
 }
@@ -76,14 +76,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::uint64_t skipped = skipper.skip_separators(count);
         std::uint64_t found = 0;
         wug::Chunk chunk;
-        while (found < count && reader.next_chunk(chunk))
+        while (found < count && reader.read_chunk(chunk))
             if (chunk.is_separator()) ++found;
         check(skipped == found, "separators skipped");
         check(skipper.at_end() == reader.at_end(), "end after skipping");
         wug::Chunk a, b;
         for (;;) {
-            const bool more_a = skipper.next_chunk(a);
-            const bool more_b = reader.next_chunk(b);
+            const bool more_a = skipper.read_chunk(a);
+            const bool more_b = reader.read_chunk(b);
             check(more_a == more_b, "same chunks after skipping");
             if (!more_a) break;
             check(a.bytes() == b.bytes(), "same chunk after skipping");

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "reading_rules.h"
 #include "scratch_dir.h"
-#include "support.h"
+#include "tests/reading_rules.h"
+#include "tests/support.h"
 #include "vornwug/selection.h"
 #include "vornwug/texts.h"
 #include "vornwug/vornwug.h"
@@ -25,7 +25,7 @@ namespace {
 
 void check(bool ok, const char* what) {
     if (!ok) {
-        std::fprintf(stderr, "invariant broken: %s\n", what);
+        (void)std::fprintf(stderr, "invariant broken: %s\n", what);
         std::abort();
     }
 }
@@ -110,10 +110,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     wug::Generator generator(clock);
     const std::int32_t entry = wug::entry_number(generator.draw(), parsed.count);
     using wug::test::crlf;
-    const std::string want =
-        crlf(wug::texts::banner) + crlf(wug::test::reference_copy(header)) + crlf(wug::texts::entry_colour) +
-        crlf(wug::test::reference_entry(datafile, layout, entry)) + crlf(wug::texts::colour_reset) +
-        crlf(wug::test::reference_copy(footer)) + crlf(wug::texts::credit);
+    const std::string want = crlf(wug::vornwug_texts::banner) + crlf(wug::test::reference_copy(header)) +
+                             crlf(wug::vornwug_texts::entry_colour) +
+                             crlf(wug::test::reference_entry(datafile, layout, entry)) +
+                             crlf(wug::vornwug_texts::colour_reset) +
+                             crlf(wug::test::reference_copy(footer)) + crlf(wug::vornwug_texts::credit);
     check(after.has_value() && *after == want, "display file as the rules give");
     return 0;
 }

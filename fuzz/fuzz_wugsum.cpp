@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "reading_rules.h"
 #include "scratch_dir.h"
-#include "support.h"
+#include "tests/reading_rules.h"
+#include "tests/support.h"
 #include "wugsum/wugsum.h"
 
 namespace fs = std::filesystem;
@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                              std::to_string(separators == 0 ? 0 : separators - 1) +
                              " WUGs in wugs.dat\r\n\r\n\r\n";
     if (status != 0 || console.data != want) {
-        std::fprintf(stderr, "wugsum: status %d, console %s\n", status, console.data.c_str());
+        (void)std::fprintf(stderr, "wugsum: status %d, console %s\n", status, console.data.c_str());
         std::abort();
     }
     return 0;

@@ -17,7 +17,7 @@ trap 'rm -rf "$scratch"' EXIT
 export TMPDIR=$scratch  # the in-process runs work in a folder under it
 
 status=0
-for target in fuzz_reader fuzz_decimal fuzz_vornwug fuzz_wugsum; do
+for target in $(cat build/fuzz/fuzz_targets.txt); do
     corpus=$scratch/corpus/$target
     mkdir -p "$corpus" "$scratch/artifacts/$target"
     cp examples/* fuzz/regressions/$target/* "$corpus"/

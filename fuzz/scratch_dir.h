@@ -17,7 +17,8 @@ inline void enter_scratch_dir(const std::string& name) {
     dir = std::filesystem::temp_directory_path() / (name + "-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     std::filesystem::current_path(dir);
-    std::atexit([] {
+    // Should this fail, only the folder stays behind.
+    (void)std::atexit([] {
         std::error_code ignored;
         std::filesystem::current_path(std::filesystem::temp_directory_path(), ignored);
         std::filesystem::remove_all(dir, ignored);

@@ -6,15 +6,19 @@ set -eu
 build=$(cd "$1" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# Every program the build knows of, one name a line.
+programs=$(cat "$build/programs.txt")
 
 check_tree() {
     root=$1
-    for f in bin/vornwug bin/wugsum share/man/man1/vornwug.1 share/man/man1/wugsum.1 \
-             share/doc/vornwug/README.md share/doc/vornwug/examples/wug1.dat \
+    for f in share/doc/vornwug/README.md share/doc/vornwug/examples/wug1.dat \
              share/doc/vornwug/examples/header2.wug; do
         [ -f "$root/$f" ] || { echo "missing: $f" >&2; exit 1; }
     done
-    for page in vornwug wugsum; do
+    for program in $programs; do
+        [ -x "$root/bin/$program" ] || { echo "missing: bin/$program" >&2; exit 1; }
+    done
+    for page in $programs; do
         warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$root/share/man/man1/$page.1" 2>&1 >/dev/null)
         [ -z "$warnings" ] || { echo "man $page: $warnings" >&2; exit 1; }
         LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$root/share/man/man1/$page.1" | grep -q "EXIT STATUS" ||
@@ -37,8 +41,10 @@ echo "install: ok"
 deb=$(ls "$build"/vornwug_*.deb)
 dpkg-deb --info "$deb" | grep -q "Package: vornwug" || { echo "bad control" >&2; exit 1; }
 dpkg-deb -c "$deb" >"$work/contents"
-grep -q ' ./usr/bin/vornwug$' "$work/contents" && grep -q ' ./usr/share/man/man1/wugsum.1$' "$work/contents" ||
-    { echo "package contents:" >&2; cat "$work/contents" >&2; exit 1; }
+for program in $programs; do
+    grep -q " ./usr/bin/$program\$" "$work/contents" && grep -q " ./usr/share/man/man1/$program.1\$" "$work/contents" ||
+        { echo "package contents:" >&2; cat "$work/contents" >&2; exit 1; }
+done
 if grep -E 'unit_tests|program_tests|vornwug_at|peak_memory|gtest' "$work/contents"; then
     echo "test files in the package" >&2
     exit 1

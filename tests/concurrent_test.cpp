@@ -35,8 +35,8 @@ TEST_F(Concurrent, ReadersNeverSeeAPartialDisplayFile) {
     for (const char* name : {"footer1.wug", "footer2.wug"}) test::write_file(name, "footer\r\n");
     ASSERT_EQ(test::spawn({WUG_VORNWUG, "news.msg", "2", "1"}, dir()), 0);
 
-    const std::string banner = test::crlf(texts::banner);
-    const std::string credit = test::crlf(texts::credit);
+    const std::string banner = test::crlf(vornwug_texts::banner);
+    const std::string credit = test::crlf(vornwug_texts::credit);
     constexpr int runs = 2000;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     std::atomic<bool> done{false};
@@ -62,7 +62,7 @@ TEST_F(Concurrent, ReadersNeverSeeAPartialDisplayFile) {
         char buffer[8192];
         std::size_t got = 0;
         while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) content.append(buffer, got);
-        std::fclose(file);
+        EXPECT_EQ(std::fclose(file), 0);
         ++reads;
         if (!content.starts_with(banner) || !content.ends_with(credit)) ++partial;
     }

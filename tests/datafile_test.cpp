@@ -5,8 +5,9 @@
 #include <vector>
 
 #include "datafile/decimal.h"
+#include "datafile/entries.h"
 #include "datafile/text_reader.h"
-#include "datafile/text_writer.h"
+#include "io/text_writer.h"
 #include "reading_rules.h"
 #include "support.h"
 
@@ -272,7 +273,7 @@ TEST(CopyRule, WritesExactlyTheTextOfTheFile) {
 namespace wug {
 namespace {
 
-// Skipping must leave the reader exactly where that many next_chunk() calls
+// Skipping must leave the reader exactly where that many read_chunk() calls
 // would, for every kernel, block size and place of a long line, lone CR or
 // Ctrl-Z.
 TEST(TextReader, SkipsExactlyLikeReadingChunkByChunk) {
@@ -349,17 +350,73 @@ TEST(TextReader, SkipsExactlyLikeReadingChunkByChunk) {
                         ASSERT_EQ(reader.at_end(), at_end) << where;
                         Chunk chunk;
                         for (std::size_t d = next; d < delivered.size(); ++d) {
-                            ASSERT_TRUE(reader.next_chunk(chunk)) << where << " chunk " << d;
+                            ASSERT_TRUE(reader.read_chunk(chunk)) << where << " chunk " << d;
                             ASSERT_EQ(chunk.bytes(), want.reads[delivered[d]].chunk)
                                 << where << " chunk " << d;
                         }
-                        ASSERT_FALSE(reader.next_chunk(chunk)) << where;
+                        ASSERT_FALSE(reader.read_chunk(chunk)) << where;
                         ASSERT_TRUE(reader.at_end()) << where;
                     }
                 }
             }
         }
     }
+}
+
+}  // namespace
+}  // namespace wug
+
+namespace wug {
+namespace {
+
+// One pass over every entry must show each entry exactly as the scan for
+// that entry alone writes it.
+TEST(EntryWalk, ShowsEveryEntryAsItsOwnScanWould) {
+    std::mt19937 random(42);
+    const std::vector<std::string> pieces = {
+        "word ", ";", "*", "\r\n", "\n", "\r", std::string(1, '\0'), std::string(85, 'x'), "\x1A", " ", "7"};
+    std::vector<std::string> inputs = {
+        "3\n;\nA\n;\nB\n;\nC\n;\n",  "2\n;\nA1\n;\nB1\n", "3\nalpha\nbeta\ngamma\n", "4\n", "4", "",
+        "1\npreamble\n;\nonly\n;\n", "2\n;\n;\nB\n;\n"};
+    for (int i = 0; i < 300; ++i) {
+        std::string input = std::to_string(random() % 9) + (random() % 2 == 0 ? "\r\n" : " ");
+        const int count = static_cast<int>(random() % 30);
+        for (int j = 0; j < count; ++j) input += pieces[random() % pieces.size()];
+        inputs.push_back(input);
+    }
+    for (const std::string& input : inputs) {
+        for (const Layout layout : {Layout::single_line, Layout::multi_line}) {
+            StringSource source{input};
+            TextReader reader(source, 7);
+            reader.read_count_token();
+            EntryWalk walk(reader, layout);
+            std::vector<std::string> shown(1);
+            std::uint64_t separators = 0;
+            while (walk.next()) {
+                if (walk.separator()) {
+                    ++separators;
+                    EXPECT_EQ(walk.opened(), separators);
+                    EXPECT_EQ(walk.entry(), 0u);
+                }
+                if (walk.entry() >= shown.size()) shown.resize(walk.entry() + 1);
+                if (walk.entry() != 0) shown[walk.entry()] += std::string(walk.chunk().text());
+            }
+            EXPECT_TRUE(reader.at_end());
+            for (std::size_t k = 1; k <= shown.size() + 1; ++k) {
+                const std::string want =
+                    test::reference_entry(input, static_cast<int>(layout), static_cast<std::int64_t>(k));
+                const std::string got = k < shown.size() ? shown[k] : "";
+                EXPECT_EQ(got, want) << "entry " << k << " layout " << static_cast<int>(layout) << " of "
+                                     << ::testing::PrintToString(input);
+            }
+        }
+    }
+}
+
+TEST(EntryWalk, CountsMultiLineEntriesAsTheSeparatorsLessTheClosingOne) {
+    EXPECT_EQ(multi_line_entries(0), 0u);
+    EXPECT_EQ(multi_line_entries(1), 0u);
+    EXPECT_EQ(multi_line_entries(4), 3u);
 }
 
 }  // namespace

@@ -12,8 +12,8 @@
 
 namespace wug::test {
 
-// Plain statement of the reading rules, written for clarity, not speed: the
-// reader must deliver exactly this for every input and every block size.
+// One read: the reader must deliver exactly this for every input and every
+// block size.
 struct Read {
     bool delivered;
     std::string chunk;  // what the line buffer holds afterwards

@@ -22,8 +22,8 @@ namespace fs = std::filesystem;
 constexpr long memory_goal_kib = 4096;
 
 std::string display(std::string_view entry) {
-    return test::crlf(texts::banner) + "\001h\001b" + std::string(entry) + "\001n" +
-           test::crlf(texts::credit);
+    return test::crlf(vornwug_texts::banner) + "\001h\001b" + std::string(entry) + "\001n" +
+           test::crlf(vornwug_texts::credit);
 }
 
 void report(const std::string& what, long kib) {

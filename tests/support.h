@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "datafile/byte_stream.h"
+#include "io/byte_stream.h"
 
 namespace wug::test {
 

@@ -46,8 +46,8 @@ bool running_as_root() {
 #endif
 }
 
-const std::string banner_bytes = test::crlf(texts::banner);
-const std::string credit_bytes = test::crlf(texts::credit);
+const std::string banner_bytes = test::crlf(vornwug_texts::banner);
+const std::string credit_bytes = test::crlf(vornwug_texts::credit);
 
 std::string display(std::string_view header, std::string_view entry, std::string_view footer) {
     return banner_bytes + std::string(header) + "\001h\001b" + std::string(entry) + "\001n" +
@@ -208,17 +208,23 @@ TEST_F(VornwugRun, ShowsTheUsageScreenAndTouchesNothing) {
         {"out.msg", "x", "1"},
         {"out.msg", "65539", "1"},
     };
+    const std::string usage =
+        "\r\n\r\n--------------------------------------------------------------\r\n"
+        "VornWUG v1.00 - WUG display program for Synchronet BBS Systems\r\n"
+        "--------------------------------------------------------------\r\n\r\n"
+        "sample usage:\r\n~~~~~~~~~~~~~\r\nvornwug [output file] [datafile type] [wugfile number]\r\n\r\n"
+        "output file:\r\n~~~~~~~~~~~~\r\nthe name of the output file\r\n\r\n"
+        "datafile type:\r\n~~~~~~~~~~~~~~\r\n1 for single line WUGs\r\n2 for multiline WUGs\r\n\r\n"
+        "wugfile number:\r\n~~~~~~~~~~~~~~~\r\nthe datafile number being used\r\n"
+        "eg. -  wug1.dat, header1.wug, footer1.wug\r\n";
     files("1\r\nx\r\n");
     write_file("out.msg", "old display");
     for (const auto& args : command_lines) {
         const Outcome run = vornwug(args);
         EXPECT_EQ(run.status, 0);
-        EXPECT_EQ(run.console, test::crlf(texts::usage));
+        EXPECT_EQ(run.console, usage);
         EXPECT_EQ(read_file("out.msg"), "old display");
     }
-    EXPECT_EQ(test::crlf(texts::usage).substr(0, 68),
-              "\r\n\r\n--------------------------------------------------------------\r\n");
-    EXPECT_TRUE(test::crlf(texts::usage).ends_with("eg. -  wug1.dat, header1.wug, footer1.wug\r\n"));
 }
 
 TEST_F(VornwugRun, UsesTheWugfileNumberAsTyped) {

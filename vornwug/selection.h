@@ -4,9 +4,6 @@
 
 namespace wug {
 
-class TextReader;
-class TextWriter;
-
 // The generator the draw has always used, so a given clock second picks the
 // same entry it always did.
 class Generator {
@@ -28,12 +25,5 @@ class Generator {
 // 1-based; a negative count draws from 1..|count|. The result is held wider
 // than 16 bits because a count of -32768 can give 32768. Count must not be 0.
 [[nodiscard]] std::int32_t entry_number(std::int32_t draw, std::int16_t count) noexcept;
-
-enum class Layout { single_line = 1, multi_line = 2 };
-
-// Reads the datafile from just after its count token and writes the chunks of
-// entry `entry`, stopping once that entry is complete. The caller checks
-// data.failed() and the writer afterwards.
-void scan_entry(TextReader& data, Layout layout, std::int32_t entry, TextWriter& out);
 
 }  // namespace wug

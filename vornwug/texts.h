@@ -4,7 +4,7 @@
 
 // The fixed texts, byte for byte. Ctrl-A codes are written as octal \001 so
 // that a code letter that is also a hex digit (b) cannot join the escape.
-namespace wug::texts {
+namespace wug::vornwug_texts {
 
 inline constexpr std::string_view usage =
     "\n\n--------------------------------------------------------------\n"
@@ -48,4 +48,4 @@ inline constexpr std::string_view read_footer_failed = "ERROR! Reading footer.wu
 static_assert(banner.size() == 98);
 static_assert(credit.size() == 26);
 
-}  // namespace wug::texts
+}  // namespace wug::vornwug_texts

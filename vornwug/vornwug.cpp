@@ -3,10 +3,12 @@
 #include <string>
 
 #include "datafile/decimal.h"
-#include "datafile/stdio_file.h"
+#include "datafile/entries.h"
 #include "datafile/text_reader.h"
-#include "datafile/text_writer.h"
-#include "vornwug/display_file.h"
+#include "io/console.h"
+#include "io/replaced_file.h"
+#include "io/stdio_file.h"
+#include "io/text_writer.h"
 #include "vornwug/selection.h"
 #include "vornwug/texts.h"
 
@@ -14,8 +16,8 @@ namespace wug {
 
 namespace {
 
-constexpr int success = 0;
-constexpr int failure = 1;
+using exit_status::failure;
+using exit_status::success;
 
 struct InputNames {
     std::string datafile;
@@ -52,13 +54,13 @@ int run_steps(std::span<const std::string_view> args, std::int64_t clock, TextWr
     Generator generator(clock);
 
     if (args.size() != 4) {
-        console.write(texts::usage);
+        console.write(vornwug_texts::usage);
         return success;
     }
     // Only 1 and 2 name a layout; any other type would scan without reading.
     const std::int16_t type = to_int16(args[2]);
     if (type < 1 || type > 2) {
-        console.write(texts::usage);
+        console.write(vornwug_texts::usage);
         return success;
     }
     const Layout layout = type == 1 ? Layout::single_line : Layout::multi_line;
@@ -66,48 +68,48 @@ int run_steps(std::span<const std::string_view> args, std::int64_t clock, TextWr
 
     StdioFile datafile = StdioFile::open_read(names.datafile);
     if (!datafile.is_open()) {
-        console.write(texts::open_datafile_failed);
+        console.write(vornwug_texts::open_datafile_failed);
         return failure;
     }
     TextReader data(datafile);
     const std::int16_t count = data.read_count_token();
     if (data.failed()) {
-        console.write(texts::read_datafile_failed);
+        console.write(vornwug_texts::read_datafile_failed);
         return failure;
     }
     if (count == 0) {
-        console.write(texts::no_entries);
+        console.write(vornwug_texts::no_entries);
         return failure;
     }
     const std::int32_t entry = entry_number(generator.draw(), count);
 
-    DisplayFile output;
+    ReplacedFile output("vornwug");
     if (!output.open(std::string(args[1]))) {
-        console.write(texts::open_output_failed);
+        console.write(vornwug_texts::open_output_failed);
         return failure;
     }
     TextWriter& out = output.text();
-    out.write(texts::banner);
-    if (copy_section(names.header, texts::open_header_failed, texts::read_header_failed, {}, out, console) !=
-        success) {
-        return failure;
-    }
-
-    out.write(texts::entry_colour);
-    scan_entry(data, layout, entry, out);
-    if (data.failed() || !datafile.close()) {
-        console.write(texts::read_datafile_failed);
-        return failure;
-    }
-
-    if (copy_section(names.footer, texts::open_footer_failed, texts::read_footer_failed, texts::colour_reset,
+    out.write(vornwug_texts::banner);
+    if (copy_section(names.header, vornwug_texts::open_header_failed, vornwug_texts::read_header_failed, {},
                      out, console) != success) {
         return failure;
     }
-    out.write(texts::credit);
+
+    out.write(vornwug_texts::entry_colour);
+    scan_entry(data, layout, entry, out);
+    if (data.failed() || !datafile.close()) {
+        console.write(vornwug_texts::read_datafile_failed);
+        return failure;
+    }
+
+    if (copy_section(names.footer, vornwug_texts::open_footer_failed, vornwug_texts::read_footer_failed,
+                     vornwug_texts::colour_reset, out, console) != success) {
+        return failure;
+    }
+    out.write(vornwug_texts::credit);
 
     if (!output.commit()) {
-        console.write(texts::write_output_failed);
+        console.write(vornwug_texts::write_output_failed);
         return failure;
     }
     return success;
@@ -116,10 +118,7 @@ int run_steps(std::span<const std::string_view> args, std::int64_t clock, TextWr
 }  // namespace
 
 int run_vornwug(std::span<const std::string_view> args, std::int64_t clock, ByteSink& console) {
-    TextWriter writer(console);
-    int status = run_steps(args, clock, writer);
-    if (!writer.flush()) status = failure;
-    return status;
+    return run_with_console(console, [&](TextWriter& writer) { return run_steps(args, clock, writer); });
 }
 
 }  // namespace wug

@@ -1,7 +1,7 @@
 #include <string_view>
 #include <vector>
 
-#include "datafile/stdio_file.h"
+#include "io/stdio_file.h"
 #include "wugsum/wugsum.h"
 
 int main(int argc, char** argv) {

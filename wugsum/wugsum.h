@@ -3,7 +3,7 @@
 #include <span>
 #include <string_view>
 
-#include "datafile/byte_stream.h"
+#include "io/byte_stream.h"
 
 namespace wug {
 

@@ -55,11 +55,13 @@ int main(int argc, char** argv) {
         _exit(127);
     }
     close(out[1]);
-    std::thread drain([fd = out[0], keep] {
+    bool kept = true;
+    std::thread drain([fd = out[0], keep, &kept] {
         char buffer[65536];
         ssize_t got = 0;
         while ((got = read(fd, buffer, sizeof buffer)) > 0) {
-            if (keep != nullptr) std::fwrite(buffer, 1, static_cast<std::size_t>(got), keep);
+            const auto size = static_cast<std::size_t>(got);
+            if (keep != nullptr && std::fwrite(buffer, 1, size, keep) != size) kept = false;
         }
     });
     long peak = -1;
@@ -83,7 +85,10 @@ int main(int argc, char** argv) {
         ptrace(PTRACE_CONT, pid, nullptr, reinterpret_cast<void*>(static_cast<long>(deliver)));
     }
     drain.join();
-    if (keep != nullptr && std::fclose(keep) != 0) return 2;
+    if (keep != nullptr && (std::fclose(keep) != 0 || !kept)) {
+        std::cerr << "peak_memory: could not keep the output of " << argv[first] << "\n";
+        return 2;
+    }
     if (peak < 0) {
         std::cerr << "peak_memory: could not read the peak of " << argv[first] << "\n";
         return 2;

@@ -1,11 +1,12 @@
-#include "vornwug/display_file.h"
+#include "io/replaced_file.h"
 
 #include <chrono>
 #include <cstdint>
 #include <random>
 #include <system_error>
 
-#include "datafile/platform.h"
+#include "io/platform.h"
+#include "io/signal_cleanup.h"
 
 namespace wug {
 
@@ -46,9 +47,9 @@ std::string unique_suffix() {
 
 }  // namespace
 
-DisplayFile::~DisplayFile() { discard(); }
+ReplacedFile::~ReplacedFile() { discard(); }
 
-bool DisplayFile::open(const std::string& name) {
+bool ReplacedFile::open(const std::string& name) {
     const std::optional<fs::path> target = follow_links(fs::path(name));
     if (!target || target->filename().empty()) return false;
     target_ = *target;
@@ -72,7 +73,7 @@ bool DisplayFile::open(const std::string& name) {
     if (!fs::is_directory(directory, error)) return false;
     constexpr int attempts = 16;
     for (int attempt = 0; attempt < attempts && !file_.is_open(); ++attempt) {
-        temporary_ = directory / (".vornwug-" + unique_suffix() + ".tmp");
+        temporary_ = directory / ("." + program_ + "-" + unique_suffix() + ".tmp");
         file_ = StdioFile::create_new(temporary_.string());
     }
     if (!file_.is_open()) {
@@ -93,7 +94,7 @@ bool DisplayFile::open(const std::string& name) {
     return true;
 }
 
-bool DisplayFile::commit() {
+bool ReplacedFile::commit() {
     if (!writer_) return false;
     bool written = writer_->flush();
     written = file_.close() && written;
@@ -112,7 +113,7 @@ bool DisplayFile::commit() {
     return written;
 }
 
-void DisplayFile::discard() noexcept {
+void ReplacedFile::discard() noexcept {
     file_.close();
     if (!temporary_.empty()) {
         std::error_code error;

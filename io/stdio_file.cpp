@@ -1,8 +1,8 @@
-#include "datafile/stdio_file.h"
+#include "io/stdio_file.h"
 
 #include <utility>
 
-#include "datafile/platform.h"
+#include "io/platform.h"
 
 namespace wug {
 

@@ -3,12 +3,12 @@
 #include <string>
 #include <string_view>
 
-#include "datafile/byte_stream.h"
+#include "io/byte_stream.h"
 
 namespace wug {
 
-// Text-mode writing: every LF is stored as CR LF, every other byte as it is,
-// and nothing is added at the end. A failure is remembered, so a caller may
+// DOS text: every LF is stored as CR LF, every other byte as it is, and
+// nothing is added at the end, on every platform alike. A failure is remembered, so a caller may
 // write a whole section and look once.
 class TextWriter {
   public:

@@ -1,4 +1,4 @@
-#include "datafile/text_writer.h"
+#include "io/text_writer.h"
 
 namespace wug {
 

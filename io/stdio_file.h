@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "datafile/byte_stream.h"
+#include "io/byte_stream.h"
 
 namespace wug {
 

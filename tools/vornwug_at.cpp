@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "datafile/stdio_file.h"
+#include "io/stdio_file.h"
 #include "vornwug/vornwug.h"
 
 int main(int argc, char** argv) {

@@ -28,6 +28,10 @@ class ReplacedFile {
     bool open(const std::string& name);
     // Writes DOS text (CR LF line ends).
     TextWriter& text() { return *writer_; }
+    // Takes bytes as they are, for content that keeps its own line ends.
+    // Unbuffered: hand it large pieces. A file is written through one of
+    // text() and bytes(), never both.
+    ByteSink& bytes() { return file_; }
     // Flushes, closes and puts the new file in place; false on any failure,
     // after which the target is as it was before open().
     bool commit();

@@ -1,28 +1,32 @@
 #!/bin/sh
 # Installs into a temporary prefix and builds the Debian package from a
-# configured build folder, then checks what they hold and that the installed
-# programs and man pages work. Usage: packaging/check.sh BUILD_DIR
+# configured build folder, then checks what they hold, that lintian accepts
+# the package and that the installed programs and man pages work.
+# Usage: packaging/check.sh BUILD_DIR
 set -eu
 build=$(cd "$1" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # Every program the build knows of, one name a line.
 programs=$(cat "$build/programs.txt")
+version=$(sed -n 's/^#define WUG_VERSION "\(.*\)"$/\1/p' "$build/generated/wug/version.h")
+[ -n "$version" ] || { echo "no version in $build/generated/wug/version.h" >&2; exit 1; }
 
 check_tree() {
     root=$1
-    for f in share/doc/vornwug/README.md share/doc/vornwug/examples/wug1.dat \
-             share/doc/vornwug/examples/header2.wug; do
+    for f in share/doc/vornwug/README.md share/doc/vornwug/copyright share/doc/vornwug/changelog.gz \
+             share/doc/vornwug/examples/wug1.dat share/doc/vornwug/examples/header2.wug; do
         [ -f "$root/$f" ] || { echo "missing: $f" >&2; exit 1; }
     done
     for program in $programs; do
         [ -x "$root/bin/$program" ] || { echo "missing: bin/$program" >&2; exit 1; }
-    done
-    for page in $programs; do
-        warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$root/share/man/man1/$page.1" 2>&1 >/dev/null)
-        [ -z "$warnings" ] || { echo "man $page: $warnings" >&2; exit 1; }
-        LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$root/share/man/man1/$page.1" | grep -q "EXIT STATUS" ||
-            { echo "man $page does not render" >&2; exit 1; }
+        page=$root/share/man/man1/$program.1.gz
+        warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
+        [ -z "$warnings" ] || { echo "man $program: $warnings" >&2; exit 1; }
+        LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$page" >"$work/page"
+        grep -q "EXIT STATUS" "$work/page" || { echo "man $program does not render" >&2; exit 1; }
+        grep -q "vornwug $version" "$work/page" ||
+            { echo "man $program does not give the version $version" >&2; exit 1; }
     done
     run=$work/run
     rm -rf "$run" && mkdir "$run" && cp "$root"/share/doc/vornwug/examples/* "$run"/
@@ -37,12 +41,14 @@ check_tree "$work/dest/opt/wug"
 echo "install: ok"
 
 # The Debian package.
+rm -f "$build"/vornwug_*.deb
 (cd "$build" && cpack -G DEB >/dev/null)
 deb=$(ls "$build"/vornwug_*.deb)
 dpkg-deb --info "$deb" | grep -q "Package: vornwug" || { echo "bad control" >&2; exit 1; }
 dpkg-deb -c "$deb" >"$work/contents"
 for program in $programs; do
-    grep -q " ./usr/bin/$program\$" "$work/contents" && grep -q " ./usr/share/man/man1/$program.1\$" "$work/contents" ||
+    grep -q " ./usr/bin/$program\$" "$work/contents" &&
+        grep -q " ./usr/share/man/man1/$program.1.gz\$" "$work/contents" ||
         { echo "package contents:" >&2; cat "$work/contents" >&2; exit 1; }
 done
 if grep -E 'unit_tests|program_tests|vornwug_at|peak_memory|gtest' "$work/contents"; then
@@ -51,4 +57,7 @@ if grep -E 'unit_tests|program_tests|vornwug_at|peak_memory|gtest' "$work/conten
 fi
 dpkg-deb -x "$deb" "$work/deb"
 check_tree "$work/deb/usr"
-echo "package: ok ($(basename "$deb"), $(wc -l <"$work/contents") entries)"
+# Everything lintian says, pedantic and informational tags included, is
+# shown; an error or a warning fails the check.
+lintian --allow-root -EvIL +pedantic --fail-on error,warning "$deb" >&2
+echo "package: ok ($(basename "$deb"), $(wc -l <"$work/contents") entries, lintian clean)"

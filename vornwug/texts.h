@@ -2,13 +2,15 @@
 
 #include <string_view>
 
+#include "wug/version.h"
+
 // The fixed texts, byte for byte. Ctrl-A codes are written as octal \001 so
 // that a code letter that is also a hex digit (b) cannot join the escape.
 namespace wug::vornwug_texts {
 
 inline constexpr std::string_view usage =
     "\n\n--------------------------------------------------------------\n"
-    "VornWUG v1.00 - WUG display program for Synchronet BBS Systems\n"
+    "VornWUG v" WUG_VERSION " - WUG display program for Synchronet BBS Systems\n"
     "--------------------------------------------------------------\n\n"
     "sample usage:\n"
     "~~~~~~~~~~~~~\n"
@@ -26,7 +28,7 @@ inline constexpr std::string_view usage =
     "eg. -  wug1.dat, header1.wug, footer1.wug\n";
 
 inline constexpr std::string_view banner =
-    "\001l\001n\001gVorn\001hWUG\001n\001g! \001h\001yv1.00\001k"
+    "\001l\001n\001gVorn\001hWUG\001n\001g! \001h\001yv" WUG_VERSION "\001k"
     "                                                           "  // 59 spaces
     "wDu\001n\n\n";
 

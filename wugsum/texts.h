@@ -2,12 +2,14 @@
 
 #include <string_view>
 
+#include "wug/version.h"
+
 // The fixed texts, byte for byte.
 namespace wug::wugsum_texts {
 
 inline constexpr std::string_view usage =
     "\n\n--------------------------------------------------------------\n"
-    "WUGsum v1.00 - WUG counting the easy way\n"
+    "WUGsum v" WUG_VERSION " - WUG counting the easy way\n"
     "--------------------------------------------------------------\n\n"
     "sample usage:\n"
     "~~~~~~~~~~~~~\n"

@@ -1,0 +1,91 @@
+# What is installed, and how it is packaged: a .deb on Linux, a zip to unpack
+# and run on Windows. The program list (WUG_PROGRAMS) decides what goes in.
+include(GNUInstallDirs)
+
+# The man pages carry the project's version: @PROJECT_VERSION@ in their
+# source is filled in here, so it is written in one place only.
+set(wug_doc_build ${CMAKE_BINARY_DIR}/doc)
+set(wug_man_pages)
+foreach(program IN LISTS WUG_PROGRAMS)
+  configure_file(${PROJECT_SOURCE_DIR}/man/${program}.1 ${wug_doc_build}/${program}.1 @ONLY)
+  list(APPEND wug_man_pages ${wug_doc_build}/${program}.1)
+endforeach()
+
+if(WIN32)
+  # One folder: the programs at the top, beside the texts a sysop reads
+  # first, with Windows line ends.
+  set(wug_text_files)
+  foreach(pair IN ITEMS "README.md|README.txt" "packaging/copyright|COPYING.txt")
+    string(REPLACE "|" ";" pair "${pair}")
+    list(GET pair 0 from)
+    list(GET pair 1 to)
+    file(READ ${PROJECT_SOURCE_DIR}/${from} text)
+    string(REPLACE "\n" "\r\n" text "${text}")
+    file(WRITE ${wug_doc_build}/${to} "${text}")
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${from})
+    list(APPEND wug_text_files ${wug_doc_build}/${to})
+  endforeach()
+  find_program(WUG_MANDOC mandoc)
+  set(wug_html_pages)
+  if(WUG_MANDOC)
+    foreach(page IN LISTS wug_man_pages)
+      get_filename_component(name ${page} NAME_WE)
+      add_custom_command(OUTPUT ${wug_doc_build}/${name}.html
+        COMMAND sh -c "\"$0\" -T html \"$1\" >\"$2\"" ${WUG_MANDOC} ${page} ${wug_doc_build}/${name}.html
+        DEPENDS ${page} VERBATIM)
+      list(APPEND wug_html_pages ${wug_doc_build}/${name}.html)
+    endforeach()
+  else()
+    message(WARNING "mandoc not found: the zip will hold the man pages as they are, not as HTML")
+    set(wug_html_pages ${wug_man_pages})
+  endif()
+  add_custom_target(documentation ALL DEPENDS ${wug_html_pages})
+  install(TARGETS ${WUG_PROGRAMS} RUNTIME DESTINATION .)
+  install(FILES ${wug_text_files} DESTINATION .)
+  install(FILES ${wug_html_pages} DESTINATION manual)
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/ DESTINATION examples)
+else()
+  # Compressed as Debian wants them: gzip at its best, with no name or time
+  # stamp, so the package is the same however often it is built.
+  set(wug_compressed)
+  configure_file(${PROJECT_SOURCE_DIR}/packaging/changelog ${wug_doc_build}/changelog COPYONLY)
+  foreach(file IN LISTS wug_man_pages ITEMS ${wug_doc_build}/changelog)
+    add_custom_command(OUTPUT ${file}.gz COMMAND gzip -9nkf ${file} DEPENDS ${file} VERBATIM)
+    list(APPEND wug_compressed ${file}.gz)
+  endforeach()
+  add_custom_target(documentation ALL DEPENDS ${wug_compressed})
+  list(TRANSFORM wug_man_pages APPEND .gz)
+  install(TARGETS ${WUG_PROGRAMS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(FILES ${wug_man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES README.md packaging/copyright ${wug_doc_build}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  install(DIRECTORY examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+  install(FILES packaging/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME vornwug)
+endif()
+
+set(CPACK_PACKAGE_NAME vornwug)
+set(CPACK_PACKAGE_VENDOR "VornWUG developers")
+set(CPACK_PACKAGE_CONTACT "VornWUG developers <vornwug@example.invalid>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "random WUG display files and WUG counts for Synchronet BBS")
+set(CPACK_PACKAGE_DESCRIPTION "vornwug draws one WUG (a short text of one line or several) at random
+from a datafile and writes a colour-coded display file for a Synchronet BBS
+to show, between the sysop's own header and footer. wugsum reports how many
+WUGs a datafile holds. Both read and write DOS text byte for byte as it has
+always been, so existing datafiles keep working.")
+set(CPACK_STRIP_FILES ON)
+if(WIN32)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_SYSTEM_NAME win64)
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+else()
+  set(CPACK_GENERATOR DEB)
+  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  set(CPACK_DEBIAN_PACKAGE_SECTION comm)
+  set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+  find_program(DPKG_SHLIBDEPS dpkg-shlibdeps)
+  if(DPKG_SHLIBDEPS)
+    set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  else()
+    set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6 (>= 2.34)")
+  endif()
+endif()
+include(CPack)

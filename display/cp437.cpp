@@ -1,0 +1,92 @@
+#include "display/cp437.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace wug::display {
+namespace {
+
+constexpr std::array<char32_t, 128> upper_half{
+    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7,  // 80-87
+    0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5,  // 88-8F
+    0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,  // 90-97
+    0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192,  // 98-9F
+    0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA, 0x00BA,  // A0-A7
+    0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,  // A8-AF
+    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556,  // B0-B7
+    0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510,  // B8-BF
+    0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F,  // C0-C7
+    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567,  // C8-CF
+    0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B,  // D0-D7
+    0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,  // D8-DF
+    0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4,  // E0-E7
+    0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229,  // E8-EF
+    0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,  // F0-F7
+    0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,  // F8-FF
+};
+
+constexpr std::array<char32_t, 256> make_table() {
+    std::array<char32_t, 256> table{};
+    for (std::size_t i = 0; i < 128; ++i) table[i] = static_cast<char32_t>(i);
+    for (std::size_t i = 0; i < 128; ++i) table[128 + i] = upper_half[i];
+    return table;
+}
+
+struct Utf8Glyph {
+    std::array<char, 4> bytes{};
+    std::uint8_t size = 0;
+};
+
+constexpr Utf8Glyph encode(char32_t c) {
+    Utf8Glyph g;
+    const auto put = [&g](std::uint32_t byte) { g.bytes[g.size++] = static_cast<char>(byte); };
+    const auto cp = static_cast<std::uint32_t>(c);
+    if (cp < 0x80) {
+        put(cp);
+    } else if (cp < 0x800) {
+        put(0xC0 | (cp >> 6));
+        put(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        put(0xE0 | (cp >> 12));
+        put(0x80 | ((cp >> 6) & 0x3F));
+        put(0x80 | (cp & 0x3F));
+    } else {
+        put(0xF0 | (cp >> 18));
+        put(0x80 | ((cp >> 12) & 0x3F));
+        put(0x80 | ((cp >> 6) & 0x3F));
+        put(0x80 | (cp & 0x3F));
+    }
+    return g;
+}
+
+constexpr bool is_scalar_value(char32_t c) { return c < 0xD800 || (c > 0xDFFF && c <= 0x10FFFF); }
+
+constexpr std::array<char32_t, 256> unicode_table = make_table();
+
+constexpr std::array<Utf8Glyph, 256> make_utf8_table() {
+    std::array<Utf8Glyph, 256> glyphs{};
+    for (std::size_t i = 0; i < 256; ++i) glyphs[i] = encode(unicode_table[i]);
+    return glyphs;
+}
+
+constexpr std::array<Utf8Glyph, 256> utf8_table = make_utf8_table();
+
+}  // namespace
+
+const std::array<char32_t, 256> cp437_unicode = unicode_table;
+
+void append_utf8(std::string& out, char32_t code_point) {
+    const Utf8Glyph g = encode(is_scalar_value(code_point) ? code_point : U'\uFFFD');
+    out.append(g.bytes.data(), g.size);
+}
+
+std::string_view cp437_utf8(unsigned char byte) noexcept {
+    const Utf8Glyph& g = utf8_table[byte];
+    return {g.bytes.data(), g.size};
+}
+
+void append_cp437_as_utf8(std::string& out, std::string_view cp437) {
+    for (const char c : cp437) out.append(cp437_utf8(static_cast<unsigned char>(c)));
+}
+
+}  // namespace wug::display

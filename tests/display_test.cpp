@@ -1,0 +1,460 @@
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "display/attributes.h"
+#include "display/cp437.h"
+#include "display/parser.h"
+
+namespace wug::display {
+namespace {
+
+using namespace std::string_literals;
+
+std::string hex(unsigned byte) {
+    static constexpr std::string_view digits = "0123456789ABCDEF";
+    return {digits[(byte >> 4) & 15], digits[byte & 15]};
+}
+
+// Writes what the parser reports as one line of words: glyph runs in quotes
+// (bytes outside ASCII as \xHH), attributes as {foreground/background} by
+// palette index with `i` for blink, actions by name, raw sequences as
+// ansi(...) without their ESC. Consecutive runs merge, so the trace does not
+// depend on how the text was cut into pieces.
+class Trace final : public Handler {
+  public:
+    void glyphs(std::string_view cp437) override {
+        if (!in_run_) {
+            separate();
+            out_ += '"';
+            in_run_ = true;
+        }
+        for (const char c : cp437) {
+            const auto byte = static_cast<unsigned char>(c);
+            if (byte < 0x80) {
+                out_ += c;
+            } else {
+                out_ += "\\x" + hex(byte);
+            }
+        }
+    }
+    void attributes(const Attributes& now) override {
+        separate();
+        out_ += '{' + std::to_string(now.foreground_index()) + '/' + std::to_string(now.background_index()) +
+                (now.blink ? "i" : "") + '}';
+    }
+    void action(Action what, unsigned count) override {
+        static constexpr std::array<std::string_view, 11> names{"nl",  "cr",   "tab", "cls", "home", "eos",
+                                                                "eol", "left", "lf",  "cnl", "right"};
+        separate();
+        out_ += names[static_cast<std::size_t>(what)];
+        if (what == Action::cursor_right) out_ += std::to_string(count);
+    }
+    void ansi(const AnsiSequence& sequence) override {
+        separate();
+        EXPECT_EQ(sequence.bytes.substr(0, 2), "\x1b[");
+        EXPECT_EQ(sequence.bytes.back(), sequence.final);
+        out_ += "ansi(" + std::string(sequence.bytes.substr(1)) + ')';
+        params.assign(sequence.params.begin(), sequence.params.end());
+    }
+    [[nodiscard]] std::string text() const { return out_ + (in_run_ ? "\"" : ""); }
+
+    std::vector<std::uint16_t> params;  // of the last raw sequence
+
+  private:
+    void separate() {
+        if (in_run_) out_ += '"';
+        in_run_ = false;
+        if (!out_.empty()) out_ += ' ';
+    }
+    std::string out_;
+    bool in_run_ = false;
+};
+
+struct Case {
+    std::string_view name;
+    std::string input;
+    std::string_view trace;
+};
+
+// Every case holds whole codes and sequences, so it may end anywhere.
+const std::vector<Case>& parser_cases() {
+    static const std::vector<Case> cases{
+        {"plain text", "Hello, caller", R"("Hello, caller")"},
+        {"empty", "", ""},
+        // Attributes.
+        {"high intensity, then colours keep it", "\x01h\x01rA\x01gB\x01kC",
+         R"({15/0} {9/0} "A" {10/0} "B" {8/0} "C")"},
+        {"the entry colour",
+         "\x01h\x01"
+         "bWUG\x01n",
+         R"({15/0} {12/0} "WUG" {7/0})"},
+        {"letters in either case",
+         "\x01H\x01"
+         "B\x01Y\x01N",
+         "{15/0} {12/0} {11/0} {7/0}"},
+        {"every foreground letter",
+         "\x01k\x01r\x01g\x01y\x01"
+         "b\x01m\x01"
+         "c\x01w",
+         "{0/0} {1/0} {2/0} {3/0} {4/0} {5/0} {6/0} {7/0}"},
+        {"every background digit",
+         "\x01"
+         "1\x01"
+         "2\x01"
+         "3\x01"
+         "4\x01"
+         "5\x01"
+         "6\x01"
+         "7\x01"
+         "0",
+         "{7/1} {7/2} {7/3} {7/4} {7/5} {7/6} {7/7} {7/0}"},
+        {"a colour keeps blink and background",
+         "\x01i\x01"
+         "2\x01"
+         "c\x01h",
+         "{7/0i} {7/2i} {6/2i} {14/2i}"},
+        {"a background keeps the foreground and bright background",
+         "\x01y\x01"
+         "e\x01"
+         "3\x01"
+         "0",
+         "{3/0} {3/8} {3/11} {3/8}"},
+        {"n resets everything",
+         "\x01h\x01i\x01"
+         "e\x01"
+         "4\x01m\x01nX",
+         R"({15/0} {15/0i} {15/8i} {15/12i} {13/12i} {7/0} "X")"},
+        {"an unchanged state reports nothing", "\x01nA\x01h\x01hB\x01w", R"("A" {15/0} "B")"},
+        // Screen and cursor codes.
+        {"screen codes", "\x01l\x01'\x01j\x01>\x01<\x01[\x01]\x01/", "cls home eos eol left cr lf cnl"},
+        {"screen codes in upper case", "\x01L\x01J", "cls eos"},
+        {"cursor right by byte - 127",
+         "a\x01\x80"
+         "b\x01\x85"
+         "c\x01\xff",
+         R"("a" right1 "b" right6 "c" right128)"},
+        {"cursor right by nothing",
+         "a\x01\x7f"
+         "b",
+         R"("ab")"},
+        // Codes without effect on the screen vanish, with the byte after them.
+        {"codes without effect",
+         "a\x01"
+         "ab\x01pc\x01\x01"
+         "d\x01zq\x01@\x01,.\x01"
+         "8\x01"
+         "9",
+         R"("abcdq.")"},
+        {"a Ctrl-A takes the byte after it, whatever it is", "A\x01\nB\x01\x1b[31mC", R"("AB[31mC")"},
+        // Other control bytes.
+        {"LF, lone CR and TAB", "a\tb\rc\nd", R"("a" tab "b" cr "c" nl "d")"},
+        {"BEL and other controls are dropped",
+         "c\x07"
+         "d"s +
+             '\0' +
+             "e\x1a\x7f"
+             "f\x0c\x0b\x08g\x1c",
+         R"("cdefg")"},
+        {"CP437 bytes are glyphs", "\xdb\xb0\x80\xff\xc9\xcd\xbb", R"("\xDB\xB0\x80\xFF\xC9\xCD\xBB")"},
+        // Raw ANSI sequences that pass.
+        {"SGR colours", "\x1b[1;31mR\x1b[0m", R"({9/0} ansi([1;31m) "R" {7/0} ansi([0m))"},
+        {"SGR with no parameters resets", "\x01h\x1b[m", "{15/0} {7/0} ansi([m)"},
+        {"SGR background and blink", "\x1b[44;5m", "{7/4i} ansi([44;5m)"},
+        {"SGR bright colours", "\x1b[93;104m", "{11/12} ansi([93;104m)"},
+        {"SGR resets of single attributes", "\x1b[1;5;45m\x1b[22;25;49m\x1b[39m",
+         "{15/5i} ansi([1;5;45m) {7/0} ansi([22;25;49m) ansi([39m)"},
+        {"SGR extended colours change nothing here", "\x1b[38;5;1m\x1b[48;2;1;5;6m",
+         "ansi([38;5;1m) ansi([48;2;1;5;6m)"},
+        {"SGR the palette has no use for passes unread", "\x1b[7m\x1b[4m", "ansi([7m) ansi([4m)"},
+        {"cursor and erase sequences", "\x1b[2J\x1b[10;5H\x1b[f\x1b[3A\x1b[B\x1b[12C\x1b[D\x1b[K\x1b[0J",
+         "ansi([2J) ansi([10;5H) ansi([f) ansi([3A) ansi([B) ansi([12C) ansi([D) ansi([K) ansi([0J)"},
+        {"sixteen parameters still pass", "\x1b[0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;1m",
+         "{15/0} ansi([0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;1m)"},
+        // Everything else of the terminal's language is dropped whole.
+        {"OSC title ended by BEL",
+         "A\x1b]0;evil title\x07"
+         "B",
+         R"("AB")"},
+        {"OSC hyperlink ended by ST", "A\x1b]8;;http://x/\x1b\\B\x1b]8;;\x1b\\", R"("AB")"},
+        {"OSC clipboard write", "\x1b]52;c;ZXZpbA==\x07ok", R"("ok")"},
+        {"DCS, SOS, PM and APC strings",
+         "\x1bPq#0;2;0;0;0#0~~\x1b\\1\x1bXsos\x1b\\2\x1b^pm\x1b\\3\x1b_apc\x1b\\4", R"("1234")"},
+        {"two-byte escapes",
+         "\x1b"
+         "c\x1b"
+         "7\x1b"
+         "8\x1b=\x1b>\x1bM\x1b"
+         "DA",
+         R"("A")"},
+        {"escapes with intermediates", "\x1b#8\x1b(0\x1b)B\x1b%GA", R"("A")"},
+        {"device queries", "\x1b[6n\x1b[c\x1b[>c\x1b[5n\x1b[21t\x1b[14tA", R"("A")"},
+        {"private modes", "\x1b[?1049h\x1b[?25l\x1b[?1000h\x1b[?2004hA", R"("A")"},
+        {"other finals", "\x1b[1;24r\x1b[4h\x1b[2S\x1b[3L\x1b[5P\x1b[1@\x1b[0gA", R"("A")"},
+        {"private or sub-parameter SGR", "\x1b[?1m\x1b[38:5:1m\x1b[=5mA", R"("A")"},
+        {"intermediates in CSI", "\x1b[1 q\x1b[0\"pA", R"("A")"},
+        {"seventeen parameters are too many", "\x1b[1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1mA", R"("A")"},
+        {"an overlong sequence", "\x1b[" + std::string(100, '1') + "mA", R"("A")"},
+        // Broken sequences: the byte that breaks one is read as itself.
+        {"ESC before a glyph", "\x1b\xdbX", R"("\xDBX")"},
+        {"ESC before a control", "\x1b\nX", R"(nl "X")"},
+        {"a control inside CSI", "\x1b[1\nX", R"(nl "X")"},
+        {"a high byte inside CSI", "\x1b[3\xb0X", R"("\xB0X")"},
+        {"Ctrl-A inside CSI", "\x1b[31\x01hX", R"({15/0} "X")"},
+        {"Ctrl-A inside a string", "\x1b]0;title\x01rX", R"({1/0} "X")"},
+        {"ESC inside a string starts anew", "\x1b]0;t\x1b[31mX", R"({1/0} ansi([31m) "X")"},
+        {"CAN and SUB end a string", "\x1b]0;t\x18X\x1b]0;t\x1aY", R"("XY")"},
+        {"ESC ESC", "\x1b\x1b[32mG", R"({2/0} ansi([32m) "G")"},
+    };
+    return cases;
+}
+
+std::string run(std::string_view input, const std::vector<std::size_t>& cuts = {}) {
+    Trace trace;
+    Parser parser(trace);
+    std::size_t from = 0;
+    for (const std::size_t cut : cuts) {
+        parser.feed(input.substr(from, cut - from));
+        from = cut;
+    }
+    parser.feed(input.substr(from));
+    parser.finish();
+    return trace.text();
+}
+
+TEST(DisplayParser, ReadsEachCode) {
+    for (const Case& c : parser_cases()) EXPECT_EQ(run(c.input), c.trace) << c.name;
+}
+
+// Files are read in chunks of 80 characters, so a code may arrive in two.
+TEST(DisplayParser, GivesTheSameWhereverTheTextIsCut) {
+    for (const Case& c : parser_cases()) {
+        for (std::size_t cut = 0; cut <= c.input.size(); ++cut) {
+            EXPECT_EQ(run(c.input, {cut}), c.trace) << c.name << ", cut at " << cut;
+        }
+        std::vector<std::size_t> every_byte;
+        for (std::size_t cut = 1; cut < c.input.size(); ++cut) every_byte.push_back(cut);
+        EXPECT_EQ(run(c.input, every_byte), c.trace) << c.name << ", byte by byte";
+    }
+}
+
+TEST(DisplayParser, DropsWhatIsLeftOpenAtTheEnd) {
+    const std::string_view open_endings[] = {"\x01",         "\x1b",  "\x1b[31", "\x1b]0;title",
+                                             "\x1b]0;t\x1b", "\x1b(", "\x1b[?25"};
+    for (const std::string_view ending : open_endings) {
+        Trace trace;
+        Parser parser(trace);
+        parser.feed("A");
+        parser.feed(ending);
+        parser.finish();
+        // What follows the end is new text, not the rest of the code.
+        parser.feed("hm");
+        parser.finish();
+        EXPECT_EQ(trace.text(), R"("Ahm")") << ending;
+    }
+}
+
+TEST(DisplayParser, AttributesLastUntilReset) {
+    Trace trace;
+    Parser parser(trace);
+    parser.feed(
+        "\x01h\x01"
+        "4\x01i");
+    EXPECT_EQ(parser.attributes().foreground_index(), 15);
+    EXPECT_EQ(parser.attributes().background_index(), 4);
+    EXPECT_TRUE(parser.attributes().blink);
+    parser.finish();
+    EXPECT_EQ(parser.attributes().foreground_index(), 15) << "the end of a text keeps the attributes";
+    parser.feed("\x01");
+    parser.reset();
+    EXPECT_EQ(parser.attributes(), Attributes{});
+    parser.feed("h");  // not a code: the reset dropped the Ctrl-A
+    parser.finish();
+    EXPECT_EQ(trace.text(), R"({15/0} {15/4} {15/4i} "h")");
+}
+
+TEST(DisplayParser, ReadsSequenceParameters) {
+    struct ParamCase {
+        std::string_view input;
+        std::vector<std::uint16_t> params;
+    };
+    const ParamCase cases[] = {
+        {"\x1b[H", {}},
+        {"\x1b[10;5H", {10, 5}},
+        {"\x1b[;5H", {0, 5}},
+        {"\x1b[5;H", {5, 0}},
+        {"\x1b[007C", {7}},
+        {"\x1b[99999999C", {9999}},
+        {"\x1b[1;2;3;4;5;6;7;8;9;10;11;12;13;14;15;16H",
+         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}},
+    };
+    for (const ParamCase& c : cases) {
+        Trace trace;
+        Parser parser(trace);
+        parser.feed(c.input);
+        EXPECT_EQ(trace.params, c.params) << c.input.substr(1);
+        EXPECT_EQ(trace.text(), "ansi(" + std::string(c.input.substr(1)) + ")") << "the bytes pass unchanged";
+    }
+}
+
+TEST(DisplayCodes, KnowsExactlyTheCodesItUnderstands) {
+    const std::string_view known = "krgybmcwKRGYBMCW01234567hieanHIEANlL'jJ><[]/";
+    for (unsigned byte = 0; byte < 256; ++byte) {
+        const auto code = static_cast<unsigned char>(byte);
+        const bool expected = known.find(static_cast<char>(code)) != std::string_view::npos || byte >= 0x7F;
+        EXPECT_EQ(is_known_code(code), expected) << "code byte " << byte;
+        EXPECT_EQ(clears_screen(code), code == 'l' || code == 'L') << "code byte " << byte;
+    }
+}
+
+TEST(DisplayCodes, MeasuresTheVisibleWidthOfALine) {
+    struct WidthCase {
+        std::string_view line;
+        std::size_t width;
+    };
+    const std::string eighty(80, 'x');
+    const WidthCase cases[] = {
+        {"", 0},
+        {"Hello", 5},
+        {"\x01h\x01"
+         "bHi\x01n",
+         2},
+        {"\x01l\x01"
+         "4\x01"
+         "eAB",
+         2},
+        {"\tX", 9},
+        {"abc\tX", 9},
+        {"1234567\tX", 9},
+        {"12345678\tX", 17},
+        {"\xdb\xdb\xb0", 3},
+        {"A\x01\x85"
+         "B",
+         8},
+        {"A\x01\x7f"
+         "B",
+         2},
+        {"ABC\rX", 3},
+        {"ABC\x01[X", 3},
+        {"ABC\x01<\x01<XYZ", 4},
+        {"\x01<\x01<AB", 2},
+        {"AB\x01]CD", 4},
+        {"ABC\x01/DE", 3},
+        {"\x1b[1;31mAB\x1b[0m", 2},
+        {"A\x1b[5CB", 7},
+        {"ABCD\x1b[2DX", 4},
+        {"ABC\x1b[1;10HX", 10},
+        {"A\x07\x1b]0;a long title\x07"
+         "B",
+         2},
+        {"A\x01pB\x01"
+         "aC",
+         3},
+        {eighty, 80},
+    };
+    for (const WidthCase& c : cases) EXPECT_EQ(visible_width(c.line), c.width) << '"' << c.line << '"';
+}
+
+TEST(Cp437, MapsTheGlyphsOfThePc) {
+    struct GlyphCase {
+        unsigned char byte;
+        char32_t unicode;
+    };
+    const GlyphCase cases[] = {
+        {' ', U' '},       {'A', U'A'},       {'~', U'~'},       {0x80, U'\u00C7'}, {0x81, U'\u00FC'},
+        {0x9B, U'\u00A2'}, {0x9E, U'\u20A7'}, {0x9F, U'\u0192'}, {0xA9, U'\u2310'}, {0xB0, U'\u2591'},
+        {0xB1, U'\u2592'}, {0xB2, U'\u2593'}, {0xB3, U'\u2502'}, {0xBA, U'\u2551'}, {0xBF, U'\u2510'},
+        {0xC4, U'\u2500'}, {0xC5, U'\u253C'}, {0xC9, U'\u2554'}, {0xCD, U'\u2550'}, {0xCE, U'\u256C'},
+        {0xD9, U'\u2518'}, {0xDA, U'\u250C'}, {0xDB, U'\u2588'}, {0xDC, U'\u2584'}, {0xDD, U'\u258C'},
+        {0xDE, U'\u2590'}, {0xDF, U'\u2580'}, {0xE0, U'\u03B1'}, {0xE1, U'\u00DF'}, {0xE6, U'\u00B5'},
+        {0xEA, U'\u03A9'}, {0xF9, U'\u2219'}, {0xFA, U'\u00B7'}, {0xFB, U'\u221A'}, {0xFC, U'\u207F'},
+        {0xFD, U'\u00B2'}, {0xFE, U'\u25A0'}, {0xFF, U'\u00A0'},
+    };
+    for (const GlyphCase& c : cases) {
+        EXPECT_EQ(cp437_to_unicode(c.byte), c.unicode) << "byte " << static_cast<unsigned>(c.byte);
+    }
+}
+
+TEST(Cp437, KeepsAsciiAndGivesEveryHighByteItsOwnPrintableGlyph) {
+    std::set<char32_t> seen;
+    for (unsigned byte = 0; byte < 256; ++byte) {
+        const char32_t c = cp437_to_unicode(static_cast<unsigned char>(byte));
+        if (byte < 0x80) {
+            EXPECT_EQ(c, static_cast<char32_t>(byte));
+        } else {
+            // Never a C1 control, which a terminal would obey.
+            EXPECT_GE(c, U'\u00A0') << "byte " << byte;
+        }
+        EXPECT_TRUE(seen.insert(c).second) << "byte " << byte << " repeats a glyph";
+    }
+}
+
+TEST(Utf8, EncodesCodePoints) {
+    struct Utf8Case {
+        char32_t code_point;
+        std::string_view bytes;
+    };
+    const Utf8Case cases[] = {
+        {U'A', "A"},
+        {0x7F, "\x7f"},
+        {0x80, "\xc2\x80"},
+        {0xE9, "\xc3\xa9"},
+        {0x7FF, "\xdf\xbf"},
+        {0x800, "\xe0\xa0\x80"},
+        {0x2588, "\xe2\x96\x88"},
+        {0xFFFD, "\xef\xbf\xbd"},
+        {0xFFFF, "\xef\xbf\xbf"},
+        {0x10000, "\xf0\x90\x80\x80"},
+        {0x1F600, "\xf0\x9f\x98\x80"},
+        {0x10FFFF, "\xf4\x8f\xbf\xbf"},
+        {0xD800, "\xef\xbf\xbd"},
+        {0xDFFF, "\xef\xbf\xbd"},
+        {0x110000, "\xef\xbf\xbd"},
+    };
+    for (const Utf8Case& c : cases) {
+        std::string out = "<";
+        append_utf8(out, c.code_point);
+        out += '>';
+        std::string expected = "<";
+        expected.append(c.bytes);
+        expected += '>';
+        EXPECT_EQ(out, expected) << "U+" << static_cast<unsigned long>(c.code_point);
+    }
+}
+
+TEST(Utf8, EncodesCp437TextByteByByte) {
+    for (unsigned byte = 0; byte < 256; ++byte) {
+        std::string expected;
+        append_utf8(expected, cp437_to_unicode(static_cast<unsigned char>(byte)));
+        EXPECT_EQ(cp437_utf8(static_cast<unsigned char>(byte)), expected) << "byte " << byte;
+    }
+    std::string out;
+    append_cp437_as_utf8(out, "\xc9\xcd\xbb Caf\x82 \xdb\xb2\xb1\xb0");
+    EXPECT_EQ(out, "╔═╗ Café █▓▒░");
+}
+
+TEST(Palette, HoldsTheSixteenColours) {
+    for (std::size_t i = 0; i < palette.size(); ++i) {
+        std::string expected = "#";
+        for (const unsigned part : {palette[i].red, palette[i].green, palette[i].blue}) expected += hex(part);
+        EXPECT_EQ(palette_hex[i], expected) << "colour " << i;
+    }
+    Attributes dark_grey;
+    dark_grey.foreground = Colour::black;
+    dark_grey.high = true;
+    EXPECT_EQ(palette_hex[dark_grey.foreground_index()], "#555555");
+    Attributes yellow;
+    yellow.foreground = Colour::brown;
+    EXPECT_EQ(palette_hex[yellow.foreground_index()], "#AA5500");
+    yellow.high = true;
+    EXPECT_EQ(palette_hex[yellow.foreground_index()], "#FFFF55");
+    const Attributes start;
+    EXPECT_EQ(palette_hex[start.foreground_index()], "#AAAAAA");
+    EXPECT_EQ(palette_hex[start.background_index()], "#000000");
+}
+
+}  // namespace
+}  // namespace wug::display

@@ -10,7 +10,8 @@ namespace wug::vornwug_texts {
 
 inline constexpr std::string_view usage =
     "\n\n--------------------------------------------------------------\n"
-    "VornWUG v" WUG_VERSION " - WUG display program for Synchronet BBS Systems\n"
+    "VornWUG v" WUG_VERSION
+    " - WUG display program for Synchronet BBS Systems\n"
     "--------------------------------------------------------------\n\n"
     "sample usage:\n"
     "~~~~~~~~~~~~~\n"
@@ -28,7 +29,8 @@ inline constexpr std::string_view usage =
     "eg. -  wug1.dat, header1.wug, footer1.wug\n";
 
 inline constexpr std::string_view banner =
-    "\001l\001n\001gVorn\001hWUG\001n\001g! \001h\001yv" WUG_VERSION "\001k"
+    "\001l\001n\001gVorn\001hWUG\001n\001g! \001h\001yv" WUG_VERSION
+    "\001k"
     "                                                           "  // 59 spaces
     "wDu\001n\n\n";
 

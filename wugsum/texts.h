@@ -9,7 +9,8 @@ namespace wug::wugsum_texts {
 
 inline constexpr std::string_view usage =
     "\n\n--------------------------------------------------------------\n"
-    "WUGsum v" WUG_VERSION " - WUG counting the easy way\n"
+    "WUGsum v" WUG_VERSION
+    " - WUG counting the easy way\n"
     "--------------------------------------------------------------\n\n"
     "sample usage:\n"
     "~~~~~~~~~~~~~\n"

@@ -1,0 +1,334 @@
+#include "wugview/wugview.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support.h"
+#include "temp_dir.h"
+
+namespace wug {
+namespace {
+
+using namespace std::string_literals;
+using test::StringSink;
+using test::StringSource;
+using test::write_file;
+
+// Ctrl-A codes and escapes are written in octal (\001, \033), which takes
+// three digits at most, so a code letter cannot join the escape.
+const std::string start = "\033[0;37;40m";  // light grey on black, as the BBS starts
+const std::string restore = "\033[0m";      // the terminal's own attributes
+const std::string dashes(80, '-');
+
+struct Outcome {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+Outcome wugview(std::vector<std::string_view> args, const std::string& input = "",
+                std::size_t fail_input_after = SIZE_MAX, bool fail_output = false) {
+    args.insert(args.begin(), "wugview");
+    StringSource in(input, SIZE_MAX, fail_input_after);
+    StringSink out;
+    out.fail_writes = fail_output;
+    StringSink err;
+    const int status = run_wugview(args, in, out, err);
+    return {status, out.data, err.data};
+}
+
+struct ViewCase {
+    std::string_view name;
+    std::string input;
+    std::string output;
+};
+
+void expect_views(const std::vector<std::string_view>& options, const std::vector<ViewCase>& cases) {
+    for (const ViewCase& c : cases) {
+        const Outcome got = wugview(options, c.input);
+        EXPECT_EQ(got.status, 0) << c.name;
+        EXPECT_EQ(got.err, "") << c.name;
+        EXPECT_EQ(got.out, c.output) << c.name;
+    }
+}
+
+TEST(WugviewTerminal, WritesTheCodesAsAnsi) {
+    expect_views(
+        {}, {
+                {"empty", "", ""},
+                {"text without a newline gets one", "Hi", start + "Hi" + restore + "\n"},
+                {"CR LF is a newline", "Hi\r\n", start + "Hi\n" + restore},
+                {"the entry colour", "\001h\001bWUG\001n\r\n", "\033[0;94;40mWUG\n" + restore},
+                {"colours keep high intensity until n", "\001h\001rA\001gB\001kC\001nD",
+                 "\033[0;91;40mA\033[0;92;40mB\033[0;90;40mC" + start + "D" + restore + "\n"},
+                {"background, bright background, blink", "\0014\001eX\001iY\0012Z",
+                 "\033[0;37;104mX\033[0;37;104;5mY\033[0;37;102;5mZ" + restore + "\n"},
+                {"clear screen", "A\001lB", start + "A\033[2J\033[HB" + restore + "\n"},
+                {"home and the erase codes", "AB\001'C\001j\001>\001<\001[",
+                 start + "AB\033[HC\033[J\033[K\033[D\r" + restore + "\n"},
+                {"line feed keeps the column", "AB\001]C", start + "AB\n\033[2CC" + restore + "\n"},
+                {"new line unless at column 1", "A\001/\001/B\n\001/C", start + "A\nB\nC" + restore + "\n"},
+                {"cursor right by byte - 127", "A\001\203B", start + "A\033[4CB" + restore + "\n"},
+                {"lone CR and TAB", "AB\rC\tD", start + "AB\rC\tD" + restore + "\n"},
+                {"BEL and other controls are dropped", "A\007B"s + '\0' + "C\013D",
+                 start + "ABCD" + restore + "\n"},
+                {"Ctrl-Z ends the text", "A\032B\n", start + "A" + restore + "\n"},
+                {"CP437 as UTF-8", "\333\260\311\315\273 Caf\202", start + "█░╔═╗ Café" + restore + "\n"},
+                {"raw colours as the BBS shows them", "\033[1;30mX\033[0;44mY",
+                 "\033[0;90;40mX\033[0;37;44mY" + restore + "\n"},
+                {"raw cursor sequences pass", "\033[5;10HA\033[2AB\033[K",
+                 "\033[5;10H" + start + "A\033[2AB\033[K" + restore + "\n"},
+                {"a raw clear homes the cursor", "A\033[2JB", start + "A\033[2J\033[HB" + restore + "\n"},
+                {"nothing else reaches the terminal",
+                 "A\033]0;title\007\033]52;c;eA==\007\033[6n\033[?1049h\033P+q\033\\\033c\033#8\033[21tB\007",
+                 start + "AB" + restore + "\n"},
+                {"a Ctrl-A at the end of an 80-character chunk", std::string(79, 'x') + "\001hY",
+                 start + std::string(79, 'x') + "\033[0;97;40mY" + restore + "\n"},
+                {"80 columns end a line", std::string(80, 'x') + "\001/Y",
+                 start + std::string(80, 'x') + "Y" + restore + "\n"},
+            });
+}
+
+TEST(WugviewTerminal, MarksClearsInsteadWithNoClear) {
+    expect_views(
+        {"--no-clear"},
+        {
+            {"inside a text", "A\001lB",
+             start + "A\n" + restore + dashes + "\n" + start + "B" + restore + "\n"},
+            {"first thing of a display file", "\001l\001nX", dashes + "\n" + start + "X" + restore + "\n"},
+            {"a raw clear too", "\033[2JX", dashes + "\n" + start + "X" + restore + "\n"},
+        });
+}
+
+TEST(WugviewPlain, LeavesTextOnly) {
+    expect_views({"--plain"},
+                 {
+                     {"the entry colour", "\001h\001bWUG\001n\r\n", "WUG\n"},
+                     {"a newline at the end", "A", "A\n"},
+                     {"a clear is marked", "\001lA", dashes + "\nA\n"},
+                     {"line feed", "AB\001]C", "AB\nC\n"},
+                     {"new line unless at column 1", "A\001/\001/B", "A\nB\n"},
+                     {"cursor right makes room", "A\001\203B", "A    B\n"},
+                     {"cursor codes without a place in text", "AB\001'\001>\001<\001jC", "ABC\n"},
+                     {"no escape sequences", "A\033[31mB\033[5CC\033]0;t\007D", "ABCD\n"},
+                     {"CP437 as UTF-8", "\333\334\337", "█▄▀\n"},
+                     {"lone CR and TAB", "A\rB\tC", "A\rB\tC\n"},
+                 });
+}
+
+// The text of the page's one <pre>, or a note that there is not exactly one.
+std::string pre_text(const std::string& page) {
+    const std::string open = "<pre>\n";
+    const std::size_t from = page.find(open);
+    const std::size_t to = page.find("</pre>");
+    if (from == std::string::npos || to == std::string::npos ||
+        page.find(open, from + 1) != std::string::npos) {
+        return "(not one <pre>) " + page;
+    }
+    return page.substr(from + open.size(), to - from - open.size());
+}
+
+TEST(WugviewHtml, PlacesEveryCellWhereTheBbsPutsIt) {
+    std::string thirty_lines;
+    std::string thirty_shown;
+    for (int i = 0; i < 30; ++i) {
+        const std::string number = std::to_string(i);
+        thirty_lines.append("L").append(number).append("\n");
+        thirty_shown.append(i == 7 ? "X" : "L").append(number).append("\n");
+    }
+    const std::vector<ViewCase> cases{
+        {"plain text", "Hi", "Hi\n"},
+        {"empty", "", ""},
+        {"blank lines stay", "\nA\n\n", "\nA\n\n"},
+        {"the entry colour", "\001h\001bWUG\001n\n", "<span class=\"f12\">WUG</span>\n"},
+        {"every attribute", "\0014\001e\001i\001kX", "<span class=\"f0 b12 blink\">X</span>\n"},
+        {"every character escaped", "<script>alert(1)</script>&amp;\"'",
+         "&lt;script&gt;alert(1)&lt;/script&gt;&amp;amp;&quot;&#39;\n"},
+        {"CP437 as UTF-8", "\311\315\273", "╔═╗\n"},
+        {"lone CR overwrites", "ABC\rX", "XBC\n"},
+        {"home overwrites", "ABC\001'X", "XBC\n"},
+        {"clear to end of line", "ABCDE\001[\001\202\001>", "ABC\n"},
+        {"clear to end of screen", "AB\nCD\nEF\001'\001]\001\200\001j", "AB\nC\n"},
+        {"cursor right leaves blanks", "A\001\202B", "A   B\n"},
+        {"cursor left", "AB\001<X", "AX\n"},
+        {"line feed keeps the column", "AB\001]C", "AB\n  C\n"},
+        {"TAB", "A\tB", "A       B\n"},
+        {"clear screen", "A\nB\001lC", "C\n"},
+        {"raw colours apply", "\033[1;31mR\033[0mN", "<span class=\"f9\">R</span>N\n"},
+        {"raw cursor moves are ignored", "A\033[10CB\033[HC", "ABC\n"},
+        {"text wraps after 80 columns", std::string(81, 'x'), std::string(80, 'x') + "\nx\n"},
+        {"a newline after 80 columns is the same line end", std::string(80, 'x') + "\nY",
+         std::string(80, 'x') + "\nY\n"},
+        {"no new line after 80 columns", std::string(80, 'x') + "\001/Y", std::string(80, 'x') + "\nY\n"},
+        {"home is the top of the screen, not of the file", thirty_lines + "\001'X", thirty_shown},
+    };
+    for (const ViewCase& c : cases) {
+        const Outcome got = wugview({"--html"}, c.input);
+        EXPECT_EQ(got.status, 0) << c.name;
+        EXPECT_EQ(pre_text(got.out), c.output) << c.name;
+    }
+    EXPECT_EQ(pre_text(wugview({"--html", "--no-clear"}, "A\001lB").out), "A\n" + dashes + "\nB\n");
+}
+
+TEST(WugviewHtml, WritesOneStandalonePage) {
+    const Outcome got = wugview({"--html", "-", "-"}, "A");
+    EXPECT_EQ(got.status, 0);
+    EXPECT_EQ(got.out.rfind("<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n", 0),
+              0U);
+    EXPECT_NE(got.out.find("background: #000000"), std::string::npos);
+    EXPECT_NE(got.out.find("font-family: monospace"), std::string::npos);
+    EXPECT_NE(got.out.find("width: 80ch"), std::string::npos);
+    EXPECT_NE(got.out.find(".f9 { color: #FF5555; }"), std::string::npos);
+    EXPECT_NE(got.out.find(".b3 { background-color: #AA5500; }"), std::string::npos);
+    // One <pre> for each file: the second read of standard input finds it empty.
+    EXPECT_NE(got.out.find("<body>\n<pre>\nA\n</pre>\n<pre>\n</pre>\n</body>\n</html>\n"), std::string::npos);
+}
+
+class WugviewRun : public test::InTempDir {};
+
+TEST_F(WugviewRun, ShowsEveryWugOfADatafile) {
+    struct EntryCase {
+        std::string_view name;
+        std::string_view type;
+        std::string data;
+        std::string shown;
+    };
+    const std::string long_line(100, 'z');
+    const std::vector<EntryCase> cases{
+        {"multi-line", "2", "3\r\n;\r\nA\r\n;\r\nB1\r\nB2\r\n;\r\nC\r\n;\r\n",
+         "d.dat: WUG 1 of 3\nA\nd.dat: WUG 2 of 3\nB1\nB2\nd.dat: WUG 3 of 3\nC\n"},
+        {"no closing separator", "2", "2\n;\nA\n;\nB\n", "d.dat: WUG 1 of 2\nA\nd.dat: WUG 2 of 2\nB\n"},
+        {"an empty WUG between two", "2", "3\n;\nA\n;\n;\nC\n;\n",
+         "d.dat: WUG 1 of 3\nA\nd.dat: WUG 2 of 3\nd.dat: WUG 3 of 3\nC\n"},
+        {"text outside any WUG", "2", "2 WUGs\nintro\n;\nA\n;\nB\n;\n",
+         "d.dat: WUG 1 of 2\nA\nd.dat: WUG 2 of 2\nB\n"},
+        {"the count in the file is not the number shown", "2", "9\n;\nA\n;\n", "d.dat: WUG 1 of 1\nA\n"},
+        {"no WUGs", "2", "0\n", "d.dat: no WUGs\n"},
+        {"empty file", "1", "", "d.dat: no WUGs\n"},
+        {"single-line", "1", "2\nfirst\nsecond\n", "d.dat: WUG 1 of 2\nfirst\nd.dat: WUG 2 of 2\nsecond\n"},
+        {"a long line is two WUGs", "1", "2\n" + long_line + "\n",
+         "d.dat: WUG 1 of 2\n" + long_line.substr(0, 80) + "\nd.dat: WUG 2 of 2\n" + long_line.substr(80) +
+             "\n"},
+        {"Ctrl-Z ends the datafile", "1", "2\nfirst\n\032second\n", "d.dat: WUG 1 of 1\nfirst\n"},
+        {"codes in a WUG", "1", "1\n\001rred\001n plain\001l\n",
+         "d.dat: WUG 1 of 1\nred plain\n" + dashes + "\n\n"},
+    };
+    for (const EntryCase& c : cases) {
+        write_file("d.dat", c.data);
+        const Outcome got = wugview({"--plain", "--entries", c.type, "d.dat"});
+        EXPECT_EQ(got.status, 0) << c.name;
+        EXPECT_EQ(got.err, "") << c.name;
+        EXPECT_EQ(got.out, c.shown) << c.name;
+    }
+}
+
+TEST_F(WugviewRun, ShowsWugsInTheEntryColour) {
+    write_file("d.dat", "2\n;\nX\n;\n\001rY\n;\n");
+    const Outcome got = wugview({"-e", "2", "d.dat"});
+    EXPECT_EQ(got.status, 0);
+    EXPECT_EQ(got.out, "d.dat: WUG 1 of 2\n\033[0;94;40mX\n" + restore +
+                           "d.dat: WUG 2 of 2\n\033[0;91;40mY\n" + restore);
+}
+
+TEST_F(WugviewRun, ReadsDatafilesFromStandardInput) {
+    const Outcome got = wugview({"--entries=1", "-p"}, "2\nfirst\nsecond\n");
+    EXPECT_EQ(got.status, 0);
+    EXPECT_EQ(got.out, "standard input: WUG 1 of 2\nfirst\nstandard input: WUG 2 of 2\nsecond\n");
+}
+
+TEST_F(WugviewRun, ShowsFilesInTurn) {
+    write_file("a.msg", "\001lA\r\n");
+    write_file("b.msg", "\001lB");
+    const Outcome got = wugview({"-pn", "a.msg", "-", "b.msg"}, "from a pipe\n");
+    EXPECT_EQ(got.status, 0);
+    EXPECT_EQ(got.out, dashes + "\nA\nfrom a pipe\n" + dashes + "\nB\n");
+}
+
+TEST_F(WugviewRun, ReportsFilesThatCannotBeReadAndShowsTheOthers) {
+    write_file("a.msg", "A");
+    std::filesystem::create_directory("folder");
+    const Outcome got = wugview({"--plain", "missing.msg", "a.msg", "bad\033name", "folder"});
+    EXPECT_EQ(got.status, 1);
+    EXPECT_EQ(got.out, "A\n");
+#ifdef _WIN32
+    const std::string folder = "wugview: folder: Permission denied\n";
+#else
+    const std::string folder = "wugview: folder: Is a directory\n";
+#endif
+    EXPECT_EQ(got.err,
+              "wugview: missing.msg: No such file or directory\n"
+              "wugview: bad?name: No such file or directory\n" +
+                  folder);
+
+    const Outcome entries = wugview({"--plain", "-e", "2", "missing.dat", "a.msg"});
+    EXPECT_EQ(entries.status, 1);
+    EXPECT_EQ(entries.err, "wugview: missing.dat: No such file or directory\n");
+    EXPECT_EQ(entries.out, "a.msg: no WUGs\n");
+}
+
+TEST_F(WugviewRun, ReportsAFailedRead) {
+    const Outcome got = wugview({"--plain"}, "ABCD", 2);
+    EXPECT_EQ(got.status, 1);
+    EXPECT_EQ(got.out, "AB\n") << "what was read is shown";
+    EXPECT_EQ(got.err.rfind("wugview: standard input: ", 0), 0U) << got.err;
+
+    const Outcome entries = wugview({"--plain", "-e", "1"}, "1\nABCD\n", 4);
+    EXPECT_EQ(entries.status, 1);
+    EXPECT_EQ(entries.out, "");
+    EXPECT_EQ(entries.err.rfind("wugview: standard input: ", 0), 0U) << entries.err;
+}
+
+TEST_F(WugviewRun, ReportsAFailedStandardOutput) {
+    for (const std::string_view mode : {"--plain", "--html", "--no-clear"}) {
+        const Outcome got = wugview({mode}, "A", SIZE_MAX, true);
+        EXPECT_EQ(got.status, 1) << mode;
+        EXPECT_EQ(got.err.rfind("wugview: standard output: ", 0), 0U) << mode << ": " << got.err;
+    }
+}
+
+TEST(WugviewCommandLine, FollowsTheUsualConventions) {
+    const std::string hint = "Try 'wugview --help' for more information.\n";
+    struct LineCase {
+        std::vector<std::string_view> args;
+        int status;
+        std::string err;
+    };
+    const std::vector<LineCase> cases{
+        {{"--bogus"}, 2, "wugview: --bogus: unknown option\n" + hint},
+        {{"-z"}, 2, "wugview: -z: unknown option\n" + hint},
+        {{"--plain", "--html"}, 2, "wugview: --plain excludes --html\n" + hint},
+        {{"-H", "-p"}, 2, "wugview: --plain excludes --html\n" + hint},
+        {{"--entries", "3"},
+         2,
+         "wugview: --entries: TYPE is 1 (single-line) or 2 (multi-line), not 3\n" + hint},
+        {{"-e", "x"}, 2, "wugview: --entries: TYPE is 1 (single-line) or 2 (multi-line), not x\n" + hint},
+        {{"--entries"}, 2, "wugview: --entries: 1 required TYPE missing\n" + hint},
+        {{"--", "-z"}, 1, "wugview: -z: No such file or directory\n"},
+    };
+    for (const LineCase& c : cases) {
+        const Outcome got = wugview(c.args);
+        EXPECT_EQ(got.status, c.status) << c.args[0];
+        EXPECT_EQ(got.err, c.err) << c.args[0];
+        EXPECT_EQ(got.out, "") << c.args[0];
+    }
+    for (const std::string_view help : {"-h", "--help"}) {
+        const Outcome got = wugview({help});
+        EXPECT_EQ(got.status, 0);
+        EXPECT_NE(got.out.find("Usage: wugview [OPTIONS] [FILE...]"), std::string::npos) << got.out;
+        for (const std::string_view option : {"--plain", "--html", "--no-clear", "--entries", "--version"}) {
+            EXPECT_NE(got.out.find(option), std::string::npos) << option;
+        }
+        EXPECT_EQ(got.err, "");
+    }
+    const Outcome version = wugview({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out.rfind("wugview ", 0), 0U) << version.out;
+    EXPECT_EQ(version.out.back(), '\n');
+    EXPECT_EQ(version.err, "");
+}
+
+}  // namespace
+}  // namespace wug

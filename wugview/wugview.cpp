@@ -1,0 +1,374 @@
+#include "wugview/wugview.h"
+
+#include <CLI/CLI.hpp>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "datafile/entries.h"
+#include "datafile/text_reader.h"
+#include "display/parser.h"
+#include "io/console.h"
+#include "io/stdio_file.h"
+#include "vornwug/texts.h"
+#include "wugview/texts.h"
+#include "wugview/views.h"
+
+#ifndef WUG_VERSION
+#define WUG_VERSION "unknown"
+#endif
+
+namespace wug {
+
+namespace {
+
+using exit_status::failure;
+using exit_status::success;
+using exit_status::usage;
+
+// Hands the bytes on and keeps the reason of the first failed read, which
+// the C library leaves in errno only until its next call.
+class ReasonSource final : public ByteSource {
+  public:
+    explicit ReasonSource(ByteSource& source) : source_(source) {}
+    std::optional<std::size_t> read(std::span<char> into) override {
+        errno = 0;
+        std::optional<std::size_t> got = source_.read(into);
+        if (!got && error_ == 0) error_ = errno == 0 ? EIO : errno;
+        return got;
+    }
+    [[nodiscard]] int error() const noexcept { return error_; }
+
+  private:
+    ByteSource& source_;
+    int error_ = 0;
+};
+
+// A text read once and then held, for standard input, which cannot be read
+// twice.
+class HeldSource final : public ByteSource {
+  public:
+    explicit HeldSource(const std::string& bytes) : bytes_(bytes) {}
+    std::optional<std::size_t> read(std::span<char> into) override {
+        const std::size_t count = std::min(into.size(), bytes_.size() - pos_);
+        std::copy_n(bytes_.data() + pos_, count, into.data());
+        pos_ += count;
+        return count;
+    }
+
+  private:
+    const std::string& bytes_;
+    std::size_t pos_ = 0;
+};
+
+struct Options {
+    wugview::Mode mode = wugview::Mode::terminal;
+    bool no_clear = false;
+    int entries = 0;  // 0: display files; 1 or 2: datafiles of that layout
+    std::vector<std::string> files;
+};
+
+// CLI11's words for a mistake, in the form every message of ours has.
+std::string usage_message(const CLI::ParseError& e) {
+    std::string what = e.what();
+    for (const std::string_view lead :
+         {"The following argument was not expected: ", "The following arguments were not expected: "}) {
+        if (what.rfind(lead, 0) == 0) return what.substr(lead.size()) + ": unknown option";
+    }
+    return what;
+}
+
+class Run {
+  public:
+    Run(const Options& options, ByteSource& standard_input, ByteSink& standard_output,
+        ByteSink& standard_error)
+        : options_(options),
+          stdin_(standard_input),
+          stdout_(standard_output),
+          stderr_(standard_error),
+          view_(wugview::make_view(options.mode, options.no_clear)),
+          parser_(*view_) {}
+
+    int run() {
+        view_->begin_document();
+        std::vector<std::string> files = options_.files;
+        if (files.empty()) files.emplace_back("-");
+        for (const std::string& name : files) {
+            if (options_.entries == 0) {
+                show_display_file(name);
+            } else {
+                show_entries(name);
+            }
+            if (!drain()) break;
+        }
+        view_->end_document();
+        if (drain() && stdout_.flush()) return status_;
+        if (output_error_ == 0) output_error_ = errno == 0 ? EIO : errno;
+        report("standard output", output_error_);
+        return failure;
+    }
+
+  private:
+    static bool is_stdin(const std::string& name) { return name == "-"; }
+
+    // Names as the messages and headings show them: a control byte in a
+    // file name must not reach the terminal.
+    static std::string shown_name(const std::string& name) {
+        if (is_stdin(name)) return std::string(wugview_texts::standard_input_name);
+        std::string shown = name;
+        for (char& c : shown) {
+            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+        }
+        return shown;
+    }
+
+    void report(const std::string& name, int error) {
+        (void)drain();
+        const std::string message = "wugview: " + name + ": " + std::strerror(error) + "\n";
+        (void)stderr_.write(std::span<const char>(message.data(), message.size()));
+        (void)stderr_.flush();
+    }
+
+    void fail(const std::string& name, int error) {
+        report(shown_name(name), error);
+        status_ = failure;
+    }
+
+    bool drain() {
+        if (output_failed_) return false;
+        std::string& out = view_->output();
+        if (out.empty()) return true;
+        errno = 0;
+        if (!stdout_.write(std::span<const char>(out.data(), out.size()))) {
+            output_failed_ = true;
+            output_error_ = errno == 0 ? EIO : errno;
+            return false;
+        }
+        out.clear();
+        return true;
+    }
+
+    bool drain_if_large() { return view_->output().size() < drain_size || drain(); }
+
+    // Opens a file, or standard input for "-"; reports what went wrong.
+    bool open(const std::string& name, StdioFile& file) {
+        if (is_stdin(name)) return true;
+        errno = 0;
+        file = StdioFile::open_read(name);
+        if (file.is_open()) return true;
+        fail(name, errno == 0 ? ENOENT : errno);
+        return false;
+    }
+
+    void show_display_file(const std::string& name) {
+        StdioFile file;
+        if (!open(name, file)) return;
+        ReasonSource source(is_stdin(name) ? stdin_ : static_cast<ByteSource&>(file));
+        TextReader reader(source);
+        view_->begin_file();
+        begin_text();
+        Chunk chunk;
+        while (reader.read_chunk(chunk)) {
+            // A zero byte is a control byte like any other here: the rest of
+            // the chunk is still the file's.
+            parser_.feed(chunk.bytes());
+            if (!drain_if_large()) break;
+        }
+        end_text();
+        view_->end_file();
+        if (reader.failed()) fail(name, source.error());
+    }
+
+    void begin_text() {
+        parser_.reset();
+        view_->begin_text();
+    }
+    void end_text() {
+        parser_.finish();
+        view_->end_text();
+    }
+
+    // Every WUG of a datafile, each under its heading, as vornwug puts it
+    // into a display file. The number of WUGs comes first, so the file is
+    // read twice; standard input is held in memory for that.
+    void show_entries(const std::string& name) {
+        const auto layout = static_cast<Layout>(options_.entries);
+        std::string held;
+        if (is_stdin(name)) {
+            if (!hold_standard_input(held)) return;
+        }
+        std::uint64_t total = 0;
+        {
+            StdioFile file;
+            if (!open(name, file)) return;
+            HeldSource held_source(held);
+            ReasonSource source(is_stdin(name) ? static_cast<ByteSource&>(held_source) : file);
+            TextReader reader(source);
+            (void)reader.read_count_token();
+            total = count_entries(reader, layout);
+            if (reader.failed()) {
+                fail(name, source.error());
+                return;
+            }
+        }
+        StdioFile file;
+        if (!open(name, file)) return;
+        HeldSource held_source(held);
+        ReasonSource source(is_stdin(name) ? static_cast<ByteSource&>(held_source) : file);
+        TextReader reader(source);
+        (void)reader.read_count_token();
+        view_->begin_file();
+        const std::string shown = shown_name(name);
+        if (total == 0) view_->plain_line(shown + std::string(wugview_texts::no_wugs));
+        EntryWalk walk(reader, layout);
+        std::uint64_t current = 0;  // the WUG being shown, 0 for none
+        const auto start = [&](std::uint64_t wug) {
+            if (current != 0) end_wug();
+            current = wug;
+            view_->plain_line(shown + std::string(wugview_texts::heading_wug) + std::to_string(wug) +
+                              std::string(wugview_texts::heading_of) + std::to_string(total));
+            begin_text();
+            parser_.feed(vornwug_texts::entry_colour);
+        };
+        while (walk.next()) {
+            const bool opens = layout == Layout::multi_line ? walk.separator() : walk.entry() != 0;
+            const std::uint64_t wug = layout == Layout::multi_line ? walk.opened() : walk.entry();
+            if (opens) {
+                if (wug <= total) {
+                    start(wug);
+                } else if (current != 0) {
+                    end_wug();
+                    current = 0;
+                }
+            }
+            if (current != 0 && walk.entry() == current) parser_.feed(walk.chunk().text());
+            if (!drain_if_large()) break;
+        }
+        if (current != 0) end_wug();
+        view_->end_file();
+        if (reader.failed()) fail(name, source.error());
+    }
+
+    void end_wug() {
+        parser_.feed(vornwug_texts::colour_reset);
+        end_text();
+    }
+
+    // The WUGs a datafile actually holds: in the single-line layout every
+    // line after the count line; in the multi-line layout one for each
+    // separator line but a closing one with nothing after it.
+    static std::uint64_t count_entries(TextReader& reader, Layout layout) {
+        EntryWalk walk(reader, layout);
+        std::uint64_t last = 0;
+        std::uint64_t last_with_text = 0;
+        while (walk.next()) {
+            if (layout == Layout::single_line) {
+                last = walk.entry();
+            } else if (walk.separator()) {
+                last = walk.opened();
+            } else if (walk.entry() != 0) {
+                last_with_text = walk.entry();
+            }
+        }
+        if (layout == Layout::multi_line && last != 0 && last_with_text != last) --last;
+        return last;
+    }
+
+    bool hold_standard_input(std::string& held) {
+        ReasonSource source(stdin_);
+        std::vector<char> block(std::size_t{64} * 1024);
+        try {
+            for (;;) {
+                const std::optional<std::size_t> got = source.read(block);
+                if (!got) {
+                    fail("-", source.error());
+                    return false;
+                }
+                if (*got == 0) return true;
+                held.append(block.data(), *got);
+            }
+        } catch (const std::bad_alloc&) {
+            fail("-", ENOMEM);
+            return false;
+        }
+    }
+
+    static constexpr std::size_t drain_size = std::size_t{64} * 1024;
+
+    const Options& options_;
+    ByteSource& stdin_;
+    ByteSink& stdout_;
+    ByteSink& stderr_;
+    std::unique_ptr<wugview::View> view_;
+    display::Parser parser_;
+    int status_ = success;
+    bool output_failed_ = false;
+    int output_error_ = 0;
+};
+
+void write_text(ByteSink& sink, const std::string& text) {
+    (void)sink.write(std::span<const char>(text.data(), text.size()));
+    (void)sink.flush();
+}
+
+}  // namespace
+
+int run_wugview(std::span<const std::string_view> args, ByteSource& standard_input, ByteSink& standard_output,
+                ByteSink& standard_error) {
+    Options options;
+    CLI::App app{std::string(wugview_texts::description), "wugview"};
+    bool plain = false;
+    bool html = false;
+    CLI::Option* plain_flag =
+        app.add_flag("-p,--plain", plain, "Text only: no colours and no escape sequences");
+    CLI::Option* html_flag =
+        app.add_flag("-H,--html", html, "One standalone HTML page, a <pre> for each file");
+    plain_flag->excludes(html_flag);
+    app.add_flag("-n,--no-clear", options.no_clear,
+                 "Do not clear the screen for Ctrl-A l: mark it with a line of 80 dashes");
+    std::string entries;
+    app.add_option(
+           "-e,--entries", entries,
+           "Each FILE is a datafile of this type (1 single-line, 2 multi-line): show every WUG in turn")
+        ->type_name("TYPE")
+        ->check(CLI::Validator(
+            [](const std::string& type) {
+                return type == "1" || type == "2" ? std::string()
+                                                  : "TYPE is 1 (single-line) or 2 (multi-line), not " + type;
+            },
+            ""));
+    app.add_option("FILE", options.files, "Files to show in turn; none, or -, is standard input");
+    app.set_version_flag("--version", std::string("wugview ") + WUG_VERSION);
+
+    // CLI11 takes the arguments last first, without the program's name.
+    std::vector<std::string> reversed;
+    for (std::size_t i = args.size(); i > 1; --i) reversed.emplace_back(args[i - 1]);
+    try {
+        app.parse(reversed);
+    } catch (const CLI::CallForHelp&) {
+        write_text(standard_output, app.help());
+        return success;
+    } catch (const CLI::CallForAllHelp&) {
+        write_text(standard_output, app.help());
+        return success;
+    } catch (const CLI::CallForVersion& e) {
+        write_text(standard_output, std::string(e.what()) + "\n");
+        return success;
+    } catch (const CLI::ParseError& e) {
+        write_text(standard_error,
+                   "wugview: " + usage_message(e) + "\n" + std::string(wugview_texts::help_hint));
+        return usage;
+    }
+    if (!entries.empty()) options.entries = entries == "1" ? 1 : 2;
+    if (plain) options.mode = wugview::Mode::plain;
+    if (html) options.mode = wugview::Mode::html;
+    Run run(options, standard_input, standard_output, standard_error);
+    return run.run();
+}
+
+}  // namespace wug

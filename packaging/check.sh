@@ -33,6 +33,7 @@ check_tree() {
     (cd "$run" && "$root/bin/vornwug" news.msg 2 1 && "$root/bin/wugsum" wug1.dat >total)
     head -c 6 "$run/news.msg" | od -An -c | grep -q '001   l 001   n 001   g' || { echo "no banner" >&2; exit 1; }
     grep -q "There is a total of 4 WUGs in wug1.dat" "$run/total" || { echo "wrong total" >&2; exit 1; }
+    "$root/bin/wugview" --plain "$run/news.msg" | grep -q "^VornWUG! v1.00 " || { echo "wugview shows no banner" >&2; exit 1; }
 }
 
 # cmake --install, honouring the prefix and DESTDIR.

@@ -1,7 +1,7 @@
 #!/bin/sh
 # The same bytes from two builds (here: Linux and Windows under Wine) on the
 # examples and on inputs that exercise the text mode, for several clocks.
-# Usage: compare_builds.sh BIN_A BIN_B   (folders holding vornwug_at and wugsum)
+# Usage: compare_builds.sh BIN_A BIN_B   (folders holding vornwug_at, wugsum and wugview)
 # Set RUN_A / RUN_B to prefix a build's programs (RUN_B=wine), EXE_B=.exe.
 set -u
 a=$(cd "$1" && pwd)
@@ -51,6 +51,18 @@ for input in wug1.dat wug2.dat wug3.dat wug4.dat wug5.dat missing.dat; do
     (cd "$work/b" && $run_b "$b/wugsum$exe_b" "$input" >console 2>/dev/null; echo $? >status)
     cmp -s "$work/a/console" "$work/b/console" && cmp -s "$work/a/status" "$work/b/status" ||
         { echo "DIFFERENT: wugsum $input" >&2; failures=$((failures + 1)); }
+    compared=$((compared + 1))
+done
+# wugview in each of its forms, on a display file both builds made and on
+# the inputs above.
+(cd "$work/a" && $run_a "$a/vornwug_at$exe_a" 12345 news.msg 2 1 >/dev/null 2>&1)
+(cd "$work/b" && $run_b "$b/vornwug_at$exe_b" 12345 news.msg 2 1 >/dev/null 2>&1)
+for args in "news.msg" "--plain news.msg header3.wug" "--html news.msg footer3.wug" "--no-clear news.msg news.msg" \
+            "-e 2 wug1.dat wug3.dat" "-p -e 1 wug2.dat wug4.dat" "-H -e 2 wug4.dat wug5.dat" "news.msg missing.msg"; do
+    (cd "$work/a" && $run_a "$a/wugview$exe_a" $args >console 2>/dev/null; echo $? >status)
+    (cd "$work/b" && $run_b "$b/wugview$exe_b" $args >console 2>/dev/null; echo $? >status)
+    cmp -s "$work/a/console" "$work/b/console" && cmp -s "$work/a/status" "$work/b/status" ||
+        { echo "DIFFERENT: wugview $args" >&2; failures=$((failures + 1)); }
     compared=$((compared + 1))
 done
 [ "$failures" -eq 0 ] || exit 1

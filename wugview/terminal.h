@@ -13,10 +13,12 @@ class ConsoleSetup {
     ConsoleSetup(const ConsoleSetup&) = delete;
     ConsoleSetup& operator=(const ConsoleSetup&) = delete;
 
+#ifdef _WIN32
   private:
     unsigned long mode_ = 0;
     unsigned code_page_ = 0;
     bool changed_ = false;
+#endif
 };
 
 }  // namespace wug::wugview

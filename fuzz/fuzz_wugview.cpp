@@ -1,0 +1,128 @@
+// Whole runs of wugview in-process on random text from standard input, in
+// every form: status 0, nothing on standard error, and output that holds
+// nothing a terminal or browser would take as an order beyond colours and
+// cursor moves.
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tests/support.h"
+#include "wugview/wugview.h"
+
+namespace {
+
+[[noreturn]] void fail(const char* what, const std::string& output, std::size_t at) {
+    (void)std::fprintf(stderr, "wugview: %s at byte %zu of the output\n", what, at);
+    (void)std::fwrite(output.data(), 1, output.size(), stderr);
+    std::abort();
+}
+
+// Well-formed UTF-8 of a printable character, or one of LF, CR, TAB. Returns
+// its length; 0 for anything else.
+std::size_t text_character(std::string_view s, std::size_t i) {
+    const auto lead = static_cast<unsigned char>(s[i]);
+    if (lead == '\n' || lead == '\r' || lead == '\t' || (lead >= 0x20 && lead < 0x7F)) return 1;
+    std::size_t length = lead >= 0xF0 && lead <= 0xF4  ? 4
+                         : lead >= 0xE0                ? 3
+                         : lead >= 0xC2 && lead < 0xE0 ? 2
+                                                       : 0;
+    if (length == 0 || lead > 0xF4 || i + length > s.size()) return 0;
+    char32_t c = lead & (length == 2 ? 0x1FU : length == 3 ? 0x0FU : 0x07U);
+    for (std::size_t k = 1; k < length; ++k) {
+        const auto next = static_cast<unsigned char>(s[i + k]);
+        if ((next & 0xC0U) != 0x80U) return 0;
+        c = (c << 6) | (next & 0x3FU);
+    }
+    // No C1 control, which a terminal would obey.
+    return c >= 0xA0 ? length : 0;
+}
+
+void check_terminal(const std::string& out, bool escapes_allowed) {
+    std::size_t i = 0;
+    while (i < out.size()) {
+        if (out[i] == '\x1b') {
+            if (!escapes_allowed) fail("an escape sequence in plain text", out, i);
+            std::size_t end = i + 1;
+            if (end >= out.size() || out[end] != '[') fail("ESC not followed by [", out, i);
+            ++end;
+            while (end < out.size() && ((out[end] >= '0' && out[end] <= '9') || out[end] == ';')) ++end;
+            if (end >= out.size() || std::string_view("mHfABCDJK").find(out[end]) == std::string_view::npos) {
+                fail("an escape sequence of another kind", out, i);
+            }
+            i = end + 1;
+            continue;
+        }
+        const std::size_t length = text_character(out, i);
+        if (length == 0) fail("a control byte or broken UTF-8", out, i);
+        i += length;
+    }
+}
+
+void check_html(const std::string& out) {
+    const std::size_t body = out.find("<body>\n");
+    const std::size_t end = out.rfind("</body>\n</html>\n");
+    if (body == std::string::npos || end == std::string::npos || end + 16 != out.size()) {
+        fail("not one whole page", out, 0);
+    }
+    std::size_t i = body + 7;
+    while (i < end) {
+        if (out[i] == '<') {
+            const std::size_t close = out.find('>', i);
+            const std::string_view tag(out.data() + i, close - i + 1);
+            bool ok = tag == "<pre>" || tag == "</pre>" || tag == "</span>";
+            if (!ok && tag.rfind("<span class=\"", 0) == 0 && tag.size() > 15 &&
+                tag.substr(tag.size() - 2) == "\">") {
+                ok =
+                    tag.substr(13, tag.size() - 15)
+                        .find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789 ") == std::string_view::npos;
+            }
+            if (!ok) fail("markup that is not ours", out, i);
+            i = close + 1;
+            continue;
+        }
+        if (out[i] == '>' || out[i] == '"' || out[i] == '\'') fail("an unescaped character", out, i);
+        if (out[i] == '&') {
+            const std::size_t semicolon = out.find(';', i);
+            const std::string_view entity(out.data() + i, semicolon - i + 1);
+            if (entity != "&lt;" && entity != "&gt;" && entity != "&amp;" && entity != "&quot;" &&
+                entity != "&#39;") {
+                fail("an entity that is not ours", out, i);
+            }
+            i = semicolon + 1;
+            continue;
+        }
+        const std::size_t length = text_character(out, i);
+        if (length == 0 || out[i] == '\r' || out[i] == '\t') fail("a control byte or broken UTF-8", out, i);
+        i += length;
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) return 0;
+    const unsigned choice = data[0];
+    const std::string input(reinterpret_cast<const char*>(data) + 1, size - 1);
+    std::vector<std::string_view> args = {"wugview"};
+    const unsigned mode = choice % 3;
+    if (mode == 1) args.emplace_back("--plain");
+    if (mode == 2) args.emplace_back("--html");
+    if ((choice / 3) % 2 != 0) args.emplace_back("--no-clear");
+    const unsigned entries = (choice / 6) % 3;
+    if (entries == 1) args.insert(args.end(), {"--entries", "1"});
+    if (entries == 2) args.insert(args.end(), {"--entries", "2"});
+    wug::test::StringSource in(input);
+    wug::test::StringSink out;
+    wug::test::StringSink err;
+    const int status = wug::run_wugview(args, in, out, err);
+    if (status != 0 || !err.data.empty()) fail("a failed run", err.data, 0);
+    if (mode == 2) {
+        check_html(out.data);
+    } else {
+        check_terminal(out.data, mode == 0);
+    }
+    return 0;
+}

@@ -1,0 +1,232 @@
+#!/usr/bin/python3
+"""wugview --html in a real browser: headless Chromium.
+
+1. A page with a full block (CP437 0xDB) in each of the 16 foreground
+   colours and a cell in each of the 8 backgrounds and their 8 bright forms,
+   one colour a row, is drawn to a screenshot, and the pixel at the middle
+   of each row's cells is checked against the palette.
+2. Pages made from hostile WUGs (a script, an image whose onerror runs code,
+   an end tag of the <pre>, an entity) are loaded and their DOM, after the
+   scripts would have run, is read back: it must hold that text, and no
+   element made from it.
+
+Usage: browser_test.py WUGVIEW
+"""
+
+import html.parser
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import zlib
+
+SKIP = 77
+
+PALETTE = ["000000", "AA0000", "00AA00", "AA5500", "0000AA", "AA00AA", "00AAAA", "AAAAAA",
+           "555555", "FF5555", "55FF55", "FFFF55", "5555FF", "FF55FF", "55FFFF", "FFFFFF"]
+
+# The page's own layout (wugview's style sheet): 8 px of padding, rows of
+# 18 px, cells about 10 px wide at 16 px. Each test row holds 8 cells, so a
+# point 32 px into the text is inside the row's cells for any monospace font
+# between 5 and 16 px a cell.
+PADDING = 8
+ROW_HEIGHT = 18
+SAMPLE_X = PADDING + 32
+
+
+def chromium():
+    for name in ("chromium", "chromium-browser"):
+        path = shutil.which(name)
+        if path:
+            return path
+    return None
+
+
+def browser(work, *args):
+    profile = tempfile.mkdtemp(dir=work)
+    argv = [chromium(), "--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
+            "--disable-background-networking", "--disable-component-update", "--disable-sync",
+            "--user-data-dir=" + profile, "--hide-scrollbars", "--force-device-scale-factor=1"]
+    if os.geteuid() == 0:
+        argv.append("--no-sandbox")  # Chromium's sandbox refuses to run as root
+    result = subprocess.run(argv + list(args), capture_output=True, timeout=120, stdin=subprocess.DEVNULL)
+    if result.returncode != 0:
+        raise AssertionError("chromium failed: %s" % result.stderr.decode(errors="replace")[-2000:])
+    return result.stdout
+
+
+def read_png(path):
+    """Width, height and rows of (r, g, b) of an 8-bit RGB or RGBA PNG."""
+    with open(path, "rb") as f:
+        data = f.read()
+    if data[:8] != b"\x89PNG\r\n\x1a\n":
+        raise AssertionError("not a PNG")
+    pos, idat = 8, b""
+    while pos < len(data):
+        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + length]
+        if kind == b"IHDR":
+            width, height, depth, colour, _, _, interlace = struct.unpack(">IIBBBBB", body)
+            if depth != 8 or colour not in (2, 6) or interlace != 0:
+                raise AssertionError("PNG of a kind not read here: depth %d colour %d" % (depth, colour))
+        elif kind == b"IDAT":
+            idat += body
+        pos += 12 + length
+    channels = 3 if colour == 2 else 4
+    raw = zlib.decompress(idat)
+    stride = width * channels
+    rows, previous = [], bytearray(stride)
+    for y in range(height):
+        kind = raw[y * (stride + 1)]
+        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for x in range(stride):
+            left = line[x - channels] if x >= channels else 0
+            up = previous[x]
+            corner = previous[x - channels] if x >= channels else 0
+            if kind == 1:
+                line[x] = (line[x] + left) & 0xFF
+            elif kind == 2:
+                line[x] = (line[x] + up) & 0xFF
+            elif kind == 3:
+                line[x] = (line[x] + (left + up) // 2) & 0xFF
+            elif kind == 4:
+                p = left + up - corner
+                pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
+                line[x] = (line[x] + (left if pa <= pb and pa <= pc else up if pb <= pc else corner)) & 0xFF
+        rows.append([tuple(line[i:i + 3]) for i in range(0, stride, channels)])
+        previous = line
+    return width, height, rows
+
+
+def colour_test(wugview, work):
+    # Row r: 8 cells of one colour. The black block sits on light grey, so
+    # a block that is not drawn shows as grey rather than as the page.
+    lines, expected = [], []
+    for i in range(16):
+        colour = b"\x01" + b"krgybmcw"[i % 8:i % 8 + 1]
+        lines.append(b"\x01n" + (b"\x017" if i == 0 else b"") + (b"\x01h" if i >= 8 else b"") + colour + b"\xdb" * 8)
+        expected.append(("foreground %d" % i, PALETTE[i]))
+    for i in range(16):
+        lines.append(b"\x01n" + (b"\x01e" if i >= 8 else b"") + b"\x01" + str(i % 8).encode() + b" " * 8)
+        expected.append(("background %d" % i, PALETTE[i]))
+    source = os.path.join(work, "colours.msg")
+    with open(source, "wb") as f:
+        f.write(b"\r\n".join(lines) + b"\r\n")
+    page = os.path.join(work, "colours.html")
+    with open(page, "wb") as f:
+        subprocess.run([wugview, "--html", source], stdout=f, check=True, timeout=60)
+    shot = os.path.join(work, "colours.png")
+    browser(work, "--screenshot=" + shot, "--window-size=800,%d" % (2 * PADDING + ROW_HEIGHT * (len(lines) + 2)),
+            "file://" + page)
+    width, height, pixels = read_png(shot)
+    failures = 0
+    for row, (name, want) in enumerate(expected):
+        y = PADDING + row * ROW_HEIGHT + ROW_HEIGHT // 2
+        got = "%02X%02X%02X" % pixels[y][SAMPLE_X]
+        if got != want:
+            print("FAIL: %s at (%d, %d) is #%s, not #%s" % (name, SAMPLE_X, y, got, want))
+            failures += 1
+    # Around the cells is the page's black.
+    corner = "%02X%02X%02X" % pixels[height - 2][width - 2]
+    if corner != "000000":
+        print("FAIL: the page is #%s, not black" % corner)
+        failures += 1
+    return len(expected) + 1, failures
+
+
+class Elements(html.parser.HTMLParser):
+    def __init__(self):
+        super().__init__(convert_charrefs=True)
+        self.tags, self.pre_texts, self.in_pre, self.title = [], [], False, ""
+        self.in_title = False
+
+    def handle_starttag(self, tag, attrs):
+        self.tags.append((tag, dict(attrs)))
+        if tag == "pre":
+            self.in_pre = True
+            self.pre_texts.append("")
+        self.in_title = tag == "title"
+
+    def handle_endtag(self, tag):
+        if tag == "pre":
+            self.in_pre = False
+        self.in_title = False
+
+    def handle_data(self, data):
+        if self.in_pre:
+            self.pre_texts[-1] += data
+        if self.in_title:
+            self.title += data
+
+
+HOSTILE = [
+    "<script>document.title='pwned';document.body.append('ran')</script>",
+    "<img src=x onerror=\"document.title='pwned'\">",
+    "</pre><script>document.title='pwned'</script><pre>",
+    "&amp; &lt;b&gt; &#60;i&#62; \"quoted\" 'single'",
+    "<svg onload=document.title='pwned'><style>*{color:red}</style>",
+]
+
+
+def dom_test(wugview, work):
+    failures = 0
+    assert all(len(wug) < 80 for wug in HOSTILE), "each WUG must fit one line"
+    datafile = os.path.join(work, "hostile.dat")
+    with open(datafile, "wb") as f:
+        f.write(b"%d\r\n" % len(HOSTILE) + b"".join(w.encode() + b"\r\n" for w in HOSTILE))
+    display = os.path.join(work, "hostile.msg")
+    with open(display, "wb") as f:
+        f.write(b"\x01h\x01b" + b"\r\n".join(w.encode() for w in HOSTILE) + b"\x01n\r\n")
+    for name, args, pres in (("a hostile datafile", ["--entries", "1", datafile], 1),
+                             ("a hostile display file, twice", [display, display], 2)):
+        page = os.path.join(work, "hostile.html")
+        with open(page, "wb") as f:
+            subprocess.run([wugview, "--html"] + args, stdout=f, check=True, timeout=60)
+        dom = browser(work, "--virtual-time-budget=3000", "--dump-dom", "file://" + page).decode()
+        parsed = Elements()
+        parsed.feed(dom)
+        allowed = {"html", "head", "meta", "title", "style", "body", "pre", "span"}
+        made = [tag for tag, _ in parsed.tags if tag not in allowed]
+        if made:
+            print("FAIL: %s: elements %s in the DOM" % (name, made))
+            failures += 1
+        handlers = [(tag, attrs) for tag, attrs in parsed.tags if any(a.startswith("on") for a in attrs)]
+        if handlers:
+            print("FAIL: %s: event handlers %s" % (name, handlers))
+            failures += 1
+        if len(parsed.pre_texts) != pres:
+            print("FAIL: %s: %d <pre> elements, not %d" % (name, len(parsed.pre_texts), pres))
+            failures += 1
+        for text in parsed.pre_texts:
+            for wug in HOSTILE:
+                if wug not in text:
+                    print("FAIL: %s: the text %r is not shown as it is in %r" % (name, wug, text))
+                    failures += 1
+        if parsed.title != "wugview":
+            print("FAIL: %s: the title is %r: a script ran" % (name, parsed.title))
+            failures += 1
+    return 2, failures
+
+
+def main():
+    if len(sys.argv) < 2:
+        print(__doc__)
+        return 2
+    if chromium() is None:
+        print("SKIP: chromium is not installed")
+        return SKIP
+    wugview = os.path.abspath(sys.argv[1])
+    checked = failures = 0
+    with tempfile.TemporaryDirectory() as work:
+        for test in (colour_test, dom_test):
+            count, failed = test(wugview, work)
+            checked += count
+            failures += failed
+    print("%d passed, %d failed" % (checked - failures, failures))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,359 @@
+#!/usr/bin/python3
+"""wugview on a real terminal.
+
+tmux runs wugview in a pane of its own (a real pseudo-terminal, so the tty's
+own line handling applies), and capture-pane -e reads the pane's cells back
+with their attributes. Each cell's character, foreground, background,
+intensity and blink are compared with what the Ctrl-A codes say: for a table
+of code cases, for hostile files whose other escape sequences must not reach
+the screen, and for the example display files vornwug makes.
+
+Usage: terminal_test.py WUGVIEW VORNWUG EXAMPLES_DIR [--show]
+--show prints the screen of the example display file.
+"""
+
+import os
+import shlex
+import shutil
+import subprocess
+import sys
+import tempfile
+
+COLUMNS = 80
+ROWS = 40
+SKIP = 77
+
+
+class Cell:
+    """One cell as the terminal holds it. fg and bg are palette indexes
+    0-15, or None for the terminal's own colour."""
+
+    def __init__(self, char=" ", fg=None, bg=None, bold=False, blink=False, other=()):
+        self.char, self.fg, self.bg = char, fg, bg
+        self.bold, self.blink, self.other = bold, blink, frozenset(other)
+
+    def __repr__(self):
+        return "%r fg=%s bg=%s%s%s%s" % (self.char, self.fg, self.bg, " bold" if self.bold else "",
+                                         " blink" if self.blink else "",
+                                         " " + ",".join(sorted(self.other)) if self.other else "")
+
+
+def read_capture(text):
+    """The cells of capture-pane -e output: text with SGR sequences, which
+    carry over from one line to the next as they would on a terminal."""
+    state = {"fg": None, "bg": None, "bold": False, "blink": False, "other": set()}
+    screen = []
+    for line in text.split("\n"):
+        row = []
+        i = 0
+        while i < len(line):
+            if line[i] == "\x1b" and line[i + 1:i + 2] == "[":
+                end = i + 2
+                while end < len(line) and not ("\x40" <= line[end] <= "\x7e"):
+                    end += 1
+                if end >= len(line) or line[end] != "m":
+                    raise AssertionError("unexpected sequence in the capture: %r" % line[i:end + 1])
+                apply_sgr(state, line[i + 2:end])
+                i = end + 1
+                continue
+            row.append(Cell(line[i], state["fg"], state["bg"], state["bold"], state["blink"], state["other"]))
+            i += 1
+        screen.append(row)
+    return screen
+
+
+def apply_sgr(state, params):
+    values = [int(p) if p else 0 for p in params.split(";")] if params else [0]
+    i = 0
+    while i < len(values):
+        p = values[i]
+        if p == 0:
+            state.update(fg=None, bg=None, bold=False, blink=False, other=set())
+        elif p == 1:
+            state["bold"] = True
+        elif p == 5:
+            state["blink"] = True
+        elif p == 22:
+            state["bold"] = False
+        elif p == 25:
+            state["blink"] = False
+        elif 30 <= p <= 37:
+            state["fg"] = p - 30
+        elif 90 <= p <= 97:
+            state["fg"] = p - 90 + 8
+        elif p == 39:
+            state["fg"] = None
+        elif 40 <= p <= 47:
+            state["bg"] = p - 40
+        elif 100 <= p <= 107:
+            state["bg"] = p - 100 + 8
+        elif p == 49:
+            state["bg"] = None
+        elif p in (38, 48):
+            # tmux writes colours it holds as 256-colour or RGB this way;
+            # ours never are, so they stay visible as a difference.
+            kind = values[i + 1] if i + 1 < len(values) else 0
+            count = 2 if kind == 5 else 4 if kind == 2 else 1
+            state["other"] = state["other"] | {"%d;%s" % (p, values[i + 1:i + 1 + count])}
+            i += count
+        else:
+            state["other"] = state["other"] | {str(p)}
+        i += 1
+
+
+class Tmux:
+    """A tmux server of our own, on its own socket, with no configuration."""
+
+    def __init__(self, work):
+        self.socket = "wugview-test-%d" % os.getpid()
+        self.work = work
+        self.count = 0
+
+    def tmux(self, *args, timeout=30):
+        return subprocess.run(["tmux", "-L", self.socket, "-f", os.devnull] + list(args), check=True,
+                              capture_output=True, text=True, timeout=timeout).stdout
+
+    def screen(self, argv):
+        """Runs argv in a new pane of COLUMNS x ROWS and returns its cells
+        once the command has ended."""
+        self.count += 1
+        name = "case%d" % self.count
+        script = "%s; tmux -L %s wait-for -S %s; exec sleep 600" % (
+            " ".join(shlex.quote(a) for a in argv), shlex.quote(self.socket), name)
+        env = dict(os.environ, TERM="xterm-256color")
+        subprocess.run(["tmux", "-L", self.socket, "-f", os.devnull, "new-session", "-d", "-s", name,
+                        "-x", str(COLUMNS), "-y", str(ROWS), "-c", self.work, "sh", "-c", script],
+                       check=True, env=env, timeout=30)
+        self.tmux("set-option", "-t", name, "status", "off")
+        self.tmux("wait-for", name, timeout=60)
+        capture = self.tmux("capture-pane", "-p", "-e", "-t", name)
+        title = self.tmux("display-message", "-p", "-t", name, "#{pane_title}")
+        self.tmux("kill-session", "-t", name)
+        return read_capture(capture.rstrip("\n")), title.strip()
+
+    def close(self):
+        subprocess.run(["tmux", "-L", self.socket, "kill-server"], capture_output=True, timeout=30)
+
+
+# What a case expects: rows of segments, each a text and its attributes.
+def seg(text, fg=7, bg=0, blink=False):
+    return (text, (fg, bg, blink))
+
+
+def gap(count):
+    """Cells the text moved over without writing."""
+    return (" " * count, "gap")
+
+
+def plain(text):
+    """Our own lines: the terminal's own colours."""
+    return (text, "plain")
+
+
+def expected_cells(row):
+    cells = []
+    for text, attributes in row:
+        for char in text:
+            cells.append((char, attributes))
+    return cells
+
+
+def is_blank(cell):
+    # A cleared cell may keep the background of the clear (black).
+    return cell.char == " " and not cell.blink and cell.bg in (None, 0) and not cell.other
+
+
+def compare(name, screen, rows):
+    problems = []
+    for r in range(ROWS):
+        got = screen[r] if r < len(screen) else []
+        want = expected_cells(rows[r]) if r < len(rows) else []
+        for c in range(max(len(got), len(want))):
+            cell = got[c] if c < len(got) else Cell()
+            if c >= len(want):
+                if not is_blank(cell):
+                    problems.append("row %d col %d: %r where nothing was written" % (r + 1, c + 1, cell))
+                continue
+            char, attributes = want[c]
+            if attributes == "gap":
+                ok = is_blank(cell)
+            elif attributes == "plain":
+                ok = (cell.char == char and cell.fg is None and cell.bg is None and not cell.bold and
+                      not cell.blink and not cell.other)
+            else:
+                fg, bg, blink = attributes
+                ok = (cell.char == char and cell.fg == fg and cell.bg == bg and cell.blink == blink and
+                      not cell.bold and not cell.other)
+            if not ok:
+                problems.append("row %d col %d: %r, expected %r %s" % (r + 1, c + 1, cell, char, attributes))
+    if problems:
+        print("FAIL: %s\n  " % name + "\n  ".join(problems[:12]))
+        print("  screen:\n" + render(screen))
+    return not problems
+
+
+def render(screen, rows=None):
+    lines = ["".join(cell.char for cell in row).rstrip() for row in screen]
+    while lines and not lines[-1]:
+        lines.pop()
+    return "\n".join("    |" + line for line in lines[:rows])
+
+
+HOSTILE = (b"A\x1b]0;evil title\x07\x1b]2;evil\x1b\\\x1b]52;c;ZXZpbA==\x07\x1b]8;;http://x/\x1b\\"
+           b"\x1bP$q m\x1b\\\x1b_apc\x1b\\\x1b^pm\x1b\\"
+           b"\x1b#8\x1b(0\x1b)0\x0e\x1b[?1049h\x1b[?5h\x1b[?25l\x1b[4h\x1b[1;3r\x1b[6n\x1b[c\x1b[21t"
+           b"\x1b[7m\x1b[4m\x1b[8m\x1b[?1m\x1b[38:5:1m\x1b[1 q"
+           b"B qx\x07\x1bc\x1b7\x1b8C\n")
+
+CASES = [
+    ("a colour keeps high intensity until n", b"\x01hH\x01rR\x01gG\x01kK\x01nN",
+     [[seg("H", 15), seg("R", 9), seg("G", 10), seg("K", 8), seg("N")]]),
+    ("n resets everything", b"\x01h\x01i\x01e\x014X\x01nY",
+     [[seg("X", 15, 12, True), seg("Y")]]),
+    ("every foreground colour", b"\x01kk\x01rr\x01gg\x01yy\x01bb\x01mm\x01cc\x01ww"
+     b"\x01h\x01kK\x01rR\x01gG\x01yY\x01bB\x01mM\x01cC\x01wW",
+     [[seg(ch, i) for i, ch in enumerate("krgybmcwKRGYBMCW")]]),
+    ("every background colour, normal and bright",
+     b"".join(b"\x01%d%d" % (i, i) for i in range(8)) + b"\x01e" +
+     b"".join(b"\x01%d%d" % (i, i) for i in range(8)),
+     [[seg(str(i % 8), 7, i) for i in range(16)]]),
+    ("a background keeps the foreground and bright background", b"\x01y\x01e\x013X\x01cY",
+     [[seg("X", 3, 11), seg("Y", 6, 11)]]),
+    ("blink stays through colour changes", b"\x01i\x01rX\x01hY",
+     [[seg("X", 1, 0, True), seg("Y", 9, 0, True)]]),
+    ("clear screen", b"gone\nalso gone\x01lA\r\nB", [[seg("A")], [seg("B")]]),
+    ("home", b"ABC\nDEF\x01'X", [[seg("X"), seg("BC")], [seg("DEF")]]),
+    ("clear to end of line", b"ABCDEF\x01[\x01\x81\x01>", [[seg("AB")]]),
+    ("clear to end of screen", b"AB\nCD\nEF\x01'\x01]\x01\x80\x01j", [[seg("AB")], [seg("C")]]),
+    ("cursor left", b"AB\x01<X", [[seg("AX")]]),
+    ("carriage return and line feed codes", b"ABC\x01[X\x01]Y", [[seg("XBC")], [gap(1), seg("Y")]]),
+    ("new line unless at column 1", b"A\x01/\x01/B\r\n\x01/C", [[seg("A")], [seg("B")], [seg("C")]]),
+    ("cursor right by byte - 127", b"A\x01\x83B", [[seg("A"), gap(4), seg("B")]]),
+    ("lone CR and TAB", b"ABC\rX\tY", [[seg("XBC"), gap(5), seg("Y")]]),
+    ("CP437 glyphs", b"\xc9\xcd\xbb\xb0\xb1\xb2\xdb\xdc\xdf\x82\x9c\xe1\xfe",
+     [[seg("╔═╗░▒▓█▄▀é£ß■")]]),
+    ("CR LF, and Ctrl-Z ends the text", b"A\r\nB\x1aC\r\n", [[seg("A")], [seg("B")]]),
+    ("text wraps after 80 columns", b"x" * 81, [[seg("x" * 80)], [seg("x")]]),
+    ("after 80 columns a line is new", b"x" * 80 + b"\x01/y", [[seg("x" * 80)], [seg("y")]]),
+    ("raw ANSI colours as the BBS shows them", b"\x1b[1;30mD\x1b[0;44mB\x1b[5;31mR",
+     [[seg("D", 8), seg("B", 7, 4), seg("R", 1, 4, True)]]),
+    ("raw cursor moves", b"\x1b[3;5HA\x1b[1;1HB", [[seg("B")], [], [gap(4), seg("A")]]),
+    ("nothing else reaches the terminal", HOSTILE, [[seg("AB qxC")]]),
+]
+
+
+def oracle(display):
+    """What the Ctrl-A codes of vornwug's display files say, cell by cell:
+    the codes those files hold are the colours, h, n and l. Any other byte
+    after Ctrl-A, or any other control byte, fails the test rather than be
+    guessed at."""
+    text = display.split(b"\x1a")[0].replace(b"\r\n", b"\n")
+    colours = {c: i for i, c in enumerate(b"krgybmcw")}
+    fg, high = 7, False
+    rows = [[]]
+    i = 0
+    while i < len(text):
+        byte = text[i]
+        if byte == 1:
+            code = text[i + 1]
+            if code in colours:
+                fg = colours[code]
+            elif code == ord("h"):
+                high = True
+            elif code == ord("n"):
+                fg, high = 7, False
+            elif code == ord("l"):
+                rows = [[]]
+            else:
+                raise AssertionError("the oracle does not know Ctrl-A %r" % chr(code))
+            i += 2
+            continue
+        if byte == 10:
+            rows.append([])
+        elif 0x20 <= byte < 0x7f:
+            rows[-1].append(seg(chr(byte), fg + (8 if high else 0)))
+        else:
+            raise AssertionError("the oracle does not know byte %d" % byte)
+        i += 1
+    return rows
+
+
+def main():
+    if len(sys.argv) < 4:
+        print(__doc__)
+        return 2
+    if shutil.which("tmux") is None:
+        print("SKIP: tmux is not installed")
+        return SKIP
+    wugview, vornwug, examples = (os.path.abspath(a) for a in sys.argv[1:4])
+    show = "--show" in sys.argv[4:]
+    failures = 0
+    checked = 0
+    with tempfile.TemporaryDirectory() as work:
+        tmux = Tmux(work)
+        try:
+            for name, data, rows in CASES:
+                path = os.path.join(work, "case.msg")
+                with open(path, "wb") as f:
+                    f.write(data)
+                screen, title = tmux.screen([wugview, path])
+                checked += 1
+                if not compare(name, screen, rows):
+                    failures += 1
+                if "evil" in title:
+                    print("FAIL: %s: the pane's title became %r" % (name, title))
+                    failures += 1
+
+            # --no-clear: files one after another, each clear a line of dashes.
+            with open(os.path.join(work, "a.msg"), "wb") as f:
+                f.write(b"\x01l\x01cA\r\n")
+            with open(os.path.join(work, "b.msg"), "wb") as f:
+                f.write(b"\x01l\x01hB")
+            screen, _ = tmux.screen([wugview, "--no-clear", "a.msg", "b.msg"])
+            checked += 1
+            rows = [[plain("-" * 80)], [seg("A", 6)], [plain("-" * 80)], [seg("B", 15)]]
+            failures += not compare("--no-clear", screen, rows)
+
+            # The example display files, as vornwug writes them.
+            for f in os.listdir(examples):
+                shutil.copy(os.path.join(examples, f), work)
+            for number, layout in (("1", "2"), ("2", "1")):
+                display = "news%s.msg" % number
+                subprocess.run([vornwug, display, layout, number], cwd=work, check=True, timeout=60)
+                with open(os.path.join(work, display), "rb") as f:
+                    rows = oracle(f.read())
+                screen, _ = tmux.screen([wugview, display])
+                checked += 1
+                failures += not compare("example " + display, screen, rows)
+                if show:
+                    print("%s through wugview (%d rows):\n%s" % (display, len(rows), render(screen)))
+
+            # Every WUG of the multi-line example in the entry colour.
+            with open(os.path.join(work, "wug1.dat"), "rb") as f:
+                lines = f.read().replace(b"\r\n", b"\n").split(b"\n")
+            if lines[-1] == b"":
+                lines.pop()  # what follows the last line end
+            wugs, current = [], None
+            for line in lines[1:]:
+                if line[:1] in (b";", b"*"):
+                    current = []
+                    wugs.append(current)
+                elif current is not None:
+                    current.append(line)
+            if wugs and not wugs[-1]:
+                wugs.pop()
+            rows = []
+            for k, wug in enumerate(wugs, 1):
+                rows.append([plain("wug1.dat: WUG %d of %d" % (k, len(wugs)))])
+                rows.extend([seg(line.decode("ascii"), 12)] if line else [] for line in wug)
+            screen, _ = tmux.screen([wugview, "--entries", "2", "wug1.dat"])
+            checked += 1
+            failures += not compare("--entries 2 wug1.dat", screen, rows)
+        finally:
+            tmux.close()
+    print("%d passed, %d failed" % (checked - failures, failures))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

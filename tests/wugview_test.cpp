@@ -253,15 +253,15 @@ TEST_F(WugviewRun, ReportsFilesThatCannotBeReadAndShowsTheOthers) {
     const Outcome got = wugview({"--plain", "missing.msg", "a.msg", "bad\033name", "folder"});
     EXPECT_EQ(got.status, 1);
     EXPECT_EQ(got.out, "A\n");
+    // Windows refuses a control character in a name, and opens no folder.
 #ifdef _WIN32
+    const std::string bad_name = "wugview: bad?name: Invalid argument\n";
     const std::string folder = "wugview: folder: Permission denied\n";
 #else
+    const std::string bad_name = "wugview: bad?name: No such file or directory\n";
     const std::string folder = "wugview: folder: Is a directory\n";
 #endif
-    EXPECT_EQ(got.err,
-              "wugview: missing.msg: No such file or directory\n"
-              "wugview: bad?name: No such file or directory\n" +
-                  folder);
+    EXPECT_EQ(got.err, "wugview: missing.msg: No such file or directory\n" + bad_name + folder);
 
     const Outcome entries = wugview({"--plain", "-e", "2", "missing.dat", "a.msg"});
     EXPECT_EQ(entries.status, 1);

@@ -16,12 +16,9 @@
 #include "io/console.h"
 #include "io/stdio_file.h"
 #include "vornwug/texts.h"
+#include "wug/version.h"
 #include "wugview/texts.h"
 #include "wugview/views.h"
-
-#ifndef WUG_VERSION
-#define WUG_VERSION "unknown"
-#endif
 
 namespace wug {
 

@@ -108,6 +108,7 @@ class Tmux:
         self.socket = "wugview-test-%d" % os.getpid()
         self.work = work
         self.count = 0
+        self.path = None
 
     def tmux(self, *args, timeout=30):
         return subprocess.run(["tmux", "-L", self.socket, "-f", os.devnull] + list(args), check=True,
@@ -124,6 +125,8 @@ class Tmux:
         subprocess.run(["tmux", "-L", self.socket, "-f", os.devnull, "new-session", "-d", "-s", name,
                         "-x", str(COLUMNS), "-y", str(ROWS), "-c", self.work, "sh", "-c", script],
                        check=True, env=env, timeout=30)
+        if self.path is None:
+            self.path = self.tmux("display-message", "-p", "-t", name, "#{socket_path}").strip()
         self.tmux("set-option", "-t", name, "status", "off")
         self.tmux("wait-for", name, timeout=60)
         capture = self.tmux("capture-pane", "-p", "-e", "-t", name)
@@ -133,6 +136,9 @@ class Tmux:
 
     def close(self):
         subprocess.run(["tmux", "-L", self.socket, "kill-server"], capture_output=True, timeout=30)
+        # The server may leave its socket behind.
+        if self.path and os.path.exists(self.path):
+            os.remove(self.path)
 
 
 # What a case expects: rows of segments, each a text and its attributes.

@@ -16,7 +16,7 @@ void scan_entry(TextReader& data, Layout layout, std::int32_t entry, TextWriter&
     }
     // Entry k runs from its separator line, the k-th, to the next one.
     if (data.skip_separators(wanted) != wanted) return;
-    while (data.read_chunk(chunk) && !chunk.is_separator()) out.write(chunk.text());
+    while (!out.failed() && data.read_chunk(chunk) && !chunk.is_separator()) out.write(chunk.text());
 }
 
 bool EntryWalk::next() {

@@ -13,8 +13,8 @@ class TextWriter;
 enum class Layout { single_line = 1, multi_line = 2 };
 
 // Reads the datafile from just after its count token and writes the chunks of
-// entry `entry` (from 1), stopping once that entry is complete. The caller
-// checks data.failed() and the writer afterwards.
+// entry `entry` (from 1), stopping once that entry is complete or a write
+// fails. The caller checks data.failed() and the writer afterwards.
 void scan_entry(TextReader& data, Layout layout, std::int32_t entry, TextWriter& out);
 
 // The entries a multi-line file holds by its separator lines: every entry

@@ -161,7 +161,9 @@ std::int16_t TextReader::read_count_token() {
 
 void copy_text(TextReader& in, TextWriter& out) {
     Chunk chunk;
-    while (in.read_chunk(chunk)) out.write(chunk.text());
+    // A failed write ends the copy: a header without end (a FIFO) must not
+    // go on filling a full disk.
+    while (!out.failed() && in.read_chunk(chunk)) out.write(chunk.text());
 }
 
 }  // namespace wug

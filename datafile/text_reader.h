@@ -95,8 +95,9 @@ class TextReader {
 
 class TextWriter;
 
-// The copy rule for header and footer files: every chunk's text, in order.
-// The caller looks at in.failed() and the writer's state afterwards.
+// The copy rule for header and footer files: every chunk's text, in order,
+// until the text ends or a write fails. The caller looks at in.failed() and
+// the writer's state afterwards.
 void copy_text(TextReader& in, TextWriter& out);
 
 }  // namespace wug

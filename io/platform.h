@@ -3,7 +3,10 @@
 // The few things the standard libraries leave to the operating system: only
 // the system calls differ per platform, the rules built on them do not.
 
+#include <cstdint>
 #include <cstdio>
+#include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -22,19 +25,148 @@ void set_binary_mode(std::FILE* stream) noexcept;
 
 namespace platform {
 
+// A file or folder the system holds open for us, in binary mode; closed when
+// the handle goes.
+class Handle {
+  public:
+    Handle() noexcept = default;
+    explicit Handle(int descriptor) noexcept : descriptor_(descriptor) {}
+    Handle(Handle&& other) noexcept;
+    Handle& operator=(Handle&& other) noexcept;
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+    ~Handle();
+
+    [[nodiscard]] bool is_open() const noexcept { return descriptor_ >= 0; }
+    [[nodiscard]] int get() const noexcept { return descriptor_; }
+    // False when the system reports a failure, such as a write it had delayed.
+    bool close() noexcept;
+
+  private:
+    int descriptor_ = -1;
+};
+
+// All of the bytes at the file's position, or false.
+[[nodiscard]] bool write_all(const Handle& file, std::span<const char> bytes) noexcept;
+// All of the bytes from `offset` on, leaving the position alone.
+[[nodiscard]] bool write_all_at(const Handle& file, std::span<const char> bytes,
+                                std::uint64_t offset) noexcept;
+// Bytes from `offset` on: how many (0 at the end), or nullopt on failure.
+[[nodiscard]] std::optional<std::size_t> read_at(const Handle& file, std::span<char> into,
+                                                 std::uint64_t offset) noexcept;
+[[nodiscard]] std::optional<std::uint64_t> size_of(const Handle& file) noexcept;
+// Sets the file's length; makes sure a later write of `size` bytes finds the
+// space on the disk, where the system can.
+[[nodiscard]] bool resize(const Handle& file, std::uint64_t size) noexcept;
+[[nodiscard]] bool reserve(const Handle& file, std::uint64_t size) noexcept;
+// Puts the file's data and length on the disk before returning.
+[[nodiscard]] bool sync(const Handle& file) noexcept;
+
+// The folder a replaced file lives in: held open where the system allows, so
+// that every later call finds the same folder whatever happens to the names
+// on the way to it.
+struct Folder {
+    Handle handle;
+    std::filesystem::path path;
+};
+
+// What a new file takes over from the one it replaces.
+struct FileInfo {
+    std::uint32_t mode = 0;  // permission bits (and set-ID bits, which are not taken over)
+    std::int64_t owner = -1;
+    std::int64_t group = -1;
+};
+
+// How an output name is to be written.
+struct Output {
+    enum class Way {
+        // A new file beside the old one (or where none is yet) renamed over it.
+        replace,
+        // Straight into `file`: a device, a FIFO, or a descriptor the process
+        // already has, which must not be renamed over nor truncated.
+        in_place,
+    };
+    Way way = Way::replace;
+    Handle file;  // in place: where to write; replace: the old file, open for writing, if any
+    Folder folder;
+    std::string name;                  // the file's name in its folder
+    std::optional<FileInfo> existing;  // the file being replaced, if any
+    // The name is a link the system follows to a file that does not exist
+    // yet; create_through_link() makes it.
+    bool dangling = false;
+    // The old file was made by this run, through such a link: a failed run
+    // removes it again.
+    bool created = false;
+};
+
+// Opens an output name the way the system's own open for writing finds it:
+// links followed by the system (so a link it refuses to follow is refused),
+// and the file that was opened is the one replaced, in its own folder. A
+// folder, a block device or a name that cannot be opened for writing gives
+// nullopt.
+[[nodiscard]] std::optional<Output> open_output(const std::string& name);
+
+// Creates the file a dangling link names, as an open for writing through the
+// link would, and finds its folder; the output then replaces it.
+[[nodiscard]] bool create_through_link(const std::string& name, Output& output);
+
+// A new file in the folder, for reading and writing, failing when the name
+// exists. One that is to replace another is readable by its owner alone
+// until take_over(); a new one gets the mode any newly created file gets.
+[[nodiscard]] Handle create_in(const Folder& folder, const std::string& name, bool replacing) noexcept;
+// A file in the folder, for reading.
+[[nodiscard]] Handle open_in(const Folder& folder, const std::string& name) noexcept;
+// Gives a new file the owner and group of the file it replaces, where this
+// process may, and its permission bits.
+[[nodiscard]] bool take_over(const Handle& file, const FileInfo& from) noexcept;
+
+enum class Renamed {
+    done,
+    busy,  // the name cannot be renamed over, e.g. a file mounted there
+    failed,
+};
+// Renames `from` over `to` in the folder, writing the change through to the
+// disk where the system does that in the same call.
+[[nodiscard]] Renamed rename_over(const Folder& folder, const std::string& from,
+                                  const std::string& to) noexcept;
+// Puts the folder's names on the disk (after a rename).
+[[nodiscard]] bool sync_folder(const Folder& folder) noexcept;
+void remove_in(const Folder& folder, const std::string& name) noexcept;
+
+// Signals.
 using SignalHandler = void (*)(int);
 
-// The signals after which a run should not leave a temporary file behind.
+// The signals whose default action ends the process, and that a handler can
+// catch: a run should not leave a temporary file behind after any of them.
 [[nodiscard]] std::span<const int> stopping_signals() noexcept;
 
 // Installs the handler, unless the signal was ignored when the process
 // started (as a shell starts background jobs), which stays ignored.
 void handle_unless_ignored(int signal_number, SignalHandler handler) noexcept;
 
-// The two calls a signal handler makes; both are safe inside one.
-void remove_in_handler(const char* path) noexcept;
-// Puts the default action back and raises the signal again, so the process
-// ends as the signal would have ended it.
+// A file-size limit reached while writing is reported as a failed write
+// rather than ending the process.
+void fail_writes_past_size_limit() noexcept;
+
+// While one lives, the stopping signals wait: a signal that comes meanwhile
+// is handled when the last one goes. Where the system cannot hold signals,
+// nothing.
+void hold_signals() noexcept;
+void release_signals() noexcept;
+class HeldSignals {
+  public:
+    HeldSignals() noexcept { hold_signals(); }
+    HeldSignals(const HeldSignals&) = delete;
+    HeldSignals& operator=(const HeldSignals&) = delete;
+    ~HeldSignals() { release_signals(); }
+};
+
+// The calls a signal handler makes; all are safe inside one. `folder` is the
+// handle of a Folder, or -1 when `name` is a whole path.
+void remove_in_handler(int folder, const char* name) noexcept;
+// Puts back the action the signal had before the handler (the default, or
+// whatever a sanitizer installed) and raises it again, so the process ends
+// as the signal would have ended it.
 void end_as_signalled(int signal_number) noexcept;
 
 }  // namespace platform

@@ -1,9 +1,13 @@
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
+#include <windows.h>
 
 #include <array>
+#include <climits>
 #include <csignal>
+#include <system_error>
+#include <utility>
 
 #include "io/platform.h"
 
@@ -24,8 +28,161 @@ std::FILE* create_exclusive(const std::string& path) noexcept {
 
 namespace platform {
 
+namespace fs = std::filesystem;
+
+Handle::Handle(Handle&& other) noexcept : descriptor_(std::exchange(other.descriptor_, -1)) {}
+
+Handle& Handle::operator=(Handle&& other) noexcept {
+    if (this != &other) {
+        close();
+        descriptor_ = std::exchange(other.descriptor_, -1);
+    }
+    return *this;
+}
+
+Handle::~Handle() { close(); }
+
+bool Handle::close() noexcept {
+    if (descriptor_ < 0) return true;
+    return _close(std::exchange(descriptor_, -1)) == 0;
+}
+
+bool write_all(const Handle& file, std::span<const char> bytes) noexcept {
+    while (!bytes.empty()) {
+        const auto piece = static_cast<unsigned>(std::min<std::size_t>(bytes.size(), INT_MAX / 2));
+        const int wrote = _write(file.get(), bytes.data(), piece);
+        if (wrote <= 0) return false;
+        bytes = bytes.subspan(static_cast<std::size_t>(wrote));
+    }
+    return true;
+}
+
+bool write_all_at(const Handle& file, std::span<const char> bytes, std::uint64_t offset) noexcept {
+    if (_lseeki64(file.get(), static_cast<__int64>(offset), SEEK_SET) < 0) return false;
+    return write_all(file, bytes);
+}
+
+std::optional<std::size_t> read_at(const Handle& file, std::span<char> into, std::uint64_t offset) noexcept {
+    if (_lseeki64(file.get(), static_cast<__int64>(offset), SEEK_SET) < 0) return std::nullopt;
+    const auto piece = static_cast<unsigned>(std::min<std::size_t>(into.size(), INT_MAX / 2));
+    const int got = _read(file.get(), into.data(), piece);
+    if (got < 0) return std::nullopt;
+    return static_cast<std::size_t>(got);
+}
+
+std::optional<std::uint64_t> size_of(const Handle& file) noexcept {
+    const __int64 size = _filelengthi64(file.get());
+    if (size < 0) return std::nullopt;
+    return static_cast<std::uint64_t>(size);
+}
+
+bool resize(const Handle& file, std::uint64_t size) noexcept {
+    return _chsize_s(file.get(), static_cast<__int64>(size)) == 0;
+}
+
+bool reserve(const Handle&, std::uint64_t) noexcept { return true; }
+
+bool sync(const Handle& file) noexcept {
+    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(file.get()));
+    return handle != INVALID_HANDLE_VALUE && FlushFileBuffers(handle) != 0;
+}
+
+namespace {
+
+// A link names the file to replace, not itself.
+std::optional<fs::path> follow_links(fs::path path) {
+    constexpr int max_hops = 40;
+    for (int hop = 0; hop < max_hops; ++hop) {
+        std::error_code error;
+        if (!fs::is_symlink(fs::symlink_status(path, error))) return path;
+        fs::path link = fs::read_symlink(path, error);
+        if (error) return std::nullopt;
+        path = link.is_absolute() ? link : path.parent_path() / link;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<Output> open_output(const std::string& name) {
+    const std::optional<fs::path> target = follow_links(fs::path(name));
+    if (!target || !target->has_filename()) return std::nullopt;
+    std::error_code error;
+    const fs::file_type type = fs::status(*target, error).type();
+    if (type == fs::file_type::directory) return std::nullopt;
+    Output output;
+    if (type != fs::file_type::regular && type != fs::file_type::not_found && type != fs::file_type::none) {
+        // A device such as NUL or a console.
+        output.way = Output::Way::in_place;
+        output.file = Handle(_wopen(target->c_str(), _O_WRONLY | _O_BINARY | _O_NOINHERIT));
+        if (!output.file.is_open()) return std::nullopt;
+        return output;
+    }
+    // Replacing by rename needs no write access to the old file; without
+    // this a read-only display file would be overwritten after all.
+    if (type == fs::file_type::regular) {
+        if (_waccess(target->c_str(), 2) != 0) return std::nullopt;
+        output.existing = FileInfo{};
+    }
+    output.folder.path = target->parent_path();
+    if (output.folder.path.empty()) output.folder.path = ".";
+    if (!fs::is_directory(output.folder.path, error)) return std::nullopt;
+    output.name = target->filename().string();
+    return output;
+}
+
+// The links were followed to the end already: none is left dangling.
+bool create_through_link(const std::string&, Output&) { return false; }
+
+Handle create_in(const Folder& folder, const std::string& name, bool) noexcept {
+    try {
+        const fs::path path = folder.path / name;
+        return Handle(_wopen(path.c_str(), _O_RDWR | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
+                             _S_IREAD | _S_IWRITE));
+    } catch (const std::exception&) {
+        return Handle();
+    }
+}
+
+Handle open_in(const Folder& folder, const std::string& name) noexcept {
+    try {
+        const fs::path path = folder.path / name;
+        return Handle(_wopen(path.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT));
+    } catch (const std::exception&) {
+        return Handle();
+    }
+}
+
+// Permissions here are the read-only attribute, and a read-only file is never
+// replaced: the new file is writable like the old one.
+bool take_over(const Handle&, const FileInfo&) noexcept { return true; }
+
+Renamed rename_over(const Folder& folder, const std::string& from, const std::string& to) noexcept {
+    try {
+        const fs::path source = folder.path / from;
+        const fs::path target = folder.path / to;
+        // Written through: the call returns once the new name is on the disk.
+        if (MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) !=
+            0)
+            return Renamed::done;
+    } catch (const std::exception&) {
+    }
+    return Renamed::failed;
+}
+
+// The rename wrote the folder through already.
+bool sync_folder(const Folder&) noexcept { return true; }
+
+void remove_in(const Folder& folder, const std::string& name) noexcept {
+    try {
+        const fs::path path = folder.path / name;
+        (void)_wunlink(path.c_str());
+    } catch (const std::exception&) {
+    }
+}
+
 std::span<const int> stopping_signals() noexcept {
-    static constexpr std::array<int, 3> signals = {SIGINT, SIGTERM, SIGBREAK};
+    static constexpr std::array<int, 4> signals = {SIGINT, SIGTERM, SIGBREAK, SIGABRT};
     return signals;
 }
 
@@ -36,7 +193,15 @@ void handle_unless_ignored(int signal_number, SignalHandler handler) noexcept {
     if (previous == SIG_IGN) (void)std::signal(signal_number, SIG_IGN);
 }
 
-void remove_in_handler(const char* path) noexcept { (void)_unlink(path); }
+// There is no such signal: a write past a limit fails by itself.
+void fail_writes_past_size_limit() noexcept {}
+
+// The C runtime cannot hold signals; a console interrupt runs on a thread of
+// its own anyway.
+void hold_signals() noexcept {}
+void release_signals() noexcept {}
+
+void remove_in_handler(int, const char* name) noexcept { (void)_unlink(name); }
 
 void end_as_signalled(int signal_number) noexcept {
     (void)std::signal(signal_number, SIG_DFL);

@@ -1,31 +1,15 @@
 #include "io/replaced_file.h"
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <random>
-#include <system_error>
 
-#include "io/platform.h"
 #include "io/signal_cleanup.h"
 
 namespace wug {
 
-namespace fs = std::filesystem;
-
 namespace {
-
-// A link names the file to replace, not itself.
-std::optional<fs::path> follow_links(fs::path path) {
-    constexpr int max_hops = 40;
-    for (int hop = 0; hop < max_hops; ++hop) {
-        std::error_code error;
-        if (!fs::is_symlink(fs::symlink_status(path, error))) return path;
-        fs::path link = fs::read_symlink(path, error);
-        if (error) return std::nullopt;
-        path = link.is_absolute() ? link : path.parent_path() / link;
-    }
-    return std::nullopt;
-}
 
 std::string unique_suffix() {
     static std::uint64_t calls = 0;
@@ -36,7 +20,7 @@ std::string unique_suffix() {
         seed ^= (static_cast<std::uint64_t>(device()) << 32) ^ device();
     } catch (const std::exception&) {
         // The clock and the counter still make a collision unlikely, and
-        // create_new() refuses one.
+        // create_in() refuses one.
     }
     std::mt19937_64 mix(seed);
     static constexpr char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
@@ -47,80 +31,147 @@ std::string unique_suffix() {
 
 }  // namespace
 
+bool ReplacedFile::HandleSink::write(std::span<const char> bytes) {
+    return file != nullptr && platform::write_all(*file, bytes);
+}
+
 ReplacedFile::~ReplacedFile() { discard(); }
 
 bool ReplacedFile::open(const std::string& name) {
-    const std::optional<fs::path> target = follow_links(fs::path(name));
-    if (!target || target->filename().empty()) return false;
-    target_ = *target;
-
-    std::error_code error;
-    const fs::file_status status = fs::status(target_, error);
-    const fs::file_type type = status.type();
-    if (type == fs::file_type::directory) return false;
-    if (type != fs::file_type::regular && type != fs::file_type::not_found && type != fs::file_type::none) {
-        file_ = StdioFile::open_write(target_.string());
-        if (!file_.is_open()) return false;
-        writer_.emplace(file_);
-        return true;
-    }
-    // Replacing by rename needs no write access to the old file; without
-    // this a read-only display file would be overwritten after all.
-    if (type == fs::file_type::regular && !may_write(target_.string())) return false;
-
-    fs::path directory = target_.parent_path();
-    if (directory.empty()) directory = ".";
-    if (!fs::is_directory(directory, error)) return false;
-    constexpr int attempts = 16;
-    for (int attempt = 0; attempt < attempts && !file_.is_open(); ++attempt) {
-        temporary_ = directory / ("." + program_ + "-" + unique_suffix() + ".tmp");
-        file_ = StdioFile::create_new(temporary_.string());
-    }
-    if (!file_.is_open()) {
-        temporary_.clear();
-        return false;
-    }
-    remove_if_interrupted(temporary_.string());
-    // A new file gets the mode of a plain create, which the create above
-    // already gave it; a replaced one keeps its own.
-    if (type == fs::file_type::regular) {
-        fs::permissions(temporary_, status.permissions(), fs::perm_options::replace, error);
-        if (error) {
+    discard();
+    // Before any file of ours exists, so none can outlive a stopped run.
+    prepare_signal_cleanup();
+    std::optional<platform::Output> target = platform::open_output(name);
+    if (!target) return false;
+    if (target->dangling) {
+        const platform::HeldSignals held;
+        const bool made = platform::create_through_link(name, *target);
+        if (target->created && target->folder.handle.is_open() && !target->name.empty()) {
+            created_slot_ = remove_if_interrupted(target->folder, target->name);
+        }
+        target_ = std::move(target);
+        if (!made) {
             discard();
             return false;
         }
+    } else {
+        target_ = std::move(target);
     }
-    writer_.emplace(file_);
+
+    if (target_->way == platform::Output::Way::in_place) {
+        sink_.file = &target_->file;
+        writer_.emplace(sink_);
+        return true;
+    }
+
+    constexpr int attempts = 16;
+    for (int attempt = 0; attempt < attempts && !temporary_file_.is_open(); ++attempt) {
+        std::string candidate = "." + program_ + "-" + unique_suffix() + ".tmp";
+        // Armed before the file exists, with the signals held until it does:
+        // a signal at any moment finds the file either absent or armed.
+        const platform::HeldSignals held;
+        const int slot = remove_if_interrupted(target_->folder, candidate);
+        if (slot < 0) break;
+        temporary_file_ = platform::create_in(target_->folder, candidate, target_->existing.has_value());
+        if (temporary_file_.is_open()) {
+            temporary_ = std::move(candidate);
+            temporary_slot_ = slot;
+        } else {
+            keep_if_interrupted(slot);
+        }
+    }
+    if (!temporary_file_.is_open() ||
+        (target_->existing && !platform::take_over(temporary_file_, *target_->existing))) {
+        discard();
+        return false;
+    }
+    sink_.file = &temporary_file_;
+    writer_.emplace(sink_);
     return true;
 }
 
 bool ReplacedFile::commit() {
-    if (!writer_) return false;
+    if (!writer_ || !target_) return false;
     bool written = writer_->flush();
-    written = file_.close() && written;
-    if (temporary_.empty()) return written;
-    if (written) {
-        std::error_code error;
-        fs::rename(temporary_, target_, error);
-        written = !error;
+    writer_.reset();
+    sink_.file = nullptr;
+    if (target_->way == platform::Output::Way::in_place) {
+        written = target_->file.close() && written;
+        target_.reset();
+        return written;
     }
-    if (written) {
-        keep_if_interrupted();
-        temporary_.clear();
-    } else {
+    // On the disk before the rename: after a power cut the name holds the
+    // old file or the whole new one, never an empty one.
+    written = written && platform::sync(temporary_file_);
+    written = temporary_file_.close() && written;
+    if (!written) {
         discard();
+        return false;
     }
+    platform::Renamed renamed = platform::Renamed::failed;
+    {
+        const platform::HeldSignals held;
+        renamed = platform::rename_over(target_->folder, temporary_, target_->name);
+        if (renamed == platform::Renamed::done) {
+            keep_if_interrupted(std::exchange(temporary_slot_, -1));
+            keep_if_interrupted(std::exchange(created_slot_, -1));
+            temporary_.clear();
+            target_->created = false;
+        }
+    }
+    if (renamed == platform::Renamed::busy) {
+        written = overwrite_old_file();
+    } else if (renamed == platform::Renamed::done) {
+        // The rename itself on the disk. Should this fail the new file is in
+        // place all the same, but the run cannot vouch for it.
+        written = platform::sync_folder(target_->folder);
+    } else {
+        written = false;
+    }
+    discard();
     return written;
 }
 
-void ReplacedFile::discard() noexcept {
-    file_.close();
-    if (!temporary_.empty()) {
-        std::error_code error;
-        fs::remove(temporary_, error);
-        keep_if_interrupted();
-        temporary_.clear();
+// For a file that cannot be renamed over, such as one mounted at its name:
+// the finished content is copied into it, so the window in which a reader
+// could see a mixture is one copy long.
+bool ReplacedFile::overwrite_old_file() {
+    platform::Handle& old_file = target_->file;
+    const platform::Handle finished = platform::open_in(target_->folder, temporary_);
+    if (!old_file.is_open() || !finished.is_open()) return false;
+    const std::optional<std::uint64_t> size = platform::size_of(finished);
+    // The space first, so a full disk stops the copy before it begins.
+    if (!size || !platform::reserve(old_file, *size)) return false;
+    // A stopped run must not leave the file half copied.
+    const platform::HeldSignals held;
+    std::array<char, 16384> buffer{};
+    std::uint64_t done = 0;
+    while (done < *size) {
+        const std::optional<std::size_t> got = platform::read_at(finished, buffer, done);
+        if (!got || *got == 0) return false;
+        if (!platform::write_all_at(old_file, std::span<const char>(buffer.data(), *got), done)) return false;
+        done += *got;
     }
+    return platform::resize(old_file, *size) && platform::sync(old_file) && old_file.close();
+}
+
+void ReplacedFile::discard() noexcept {
+    if (!target_ && !temporary_file_.is_open() && temporary_slot_ < 0 && created_slot_ < 0) return;
+    // The files go before their slots, and the slots before the folder
+    // their handler would name.
+    const platform::HeldSignals held;
+    writer_.reset();
+    sink_.file = nullptr;
+    (void)temporary_file_.close();
+    if (target_) {
+        (void)target_->file.close();
+        if (!temporary_.empty()) platform::remove_in(target_->folder, temporary_);
+        if (target_->created) platform::remove_in(target_->folder, target_->name);
+        target_.reset();
+    }
+    temporary_.clear();
+    keep_if_interrupted(std::exchange(temporary_slot_, -1));
+    keep_if_interrupted(std::exchange(created_slot_, -1));
 }
 
 }  // namespace wug

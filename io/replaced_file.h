@@ -1,10 +1,12 @@
 #pragma once
 
-#include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 
+#include "io/byte_stream.h"
+#include "io/platform.h"
 #include "io/stdio_file.h"
 #include "io/text_writer.h"
 
@@ -13,8 +15,17 @@ namespace wug {
 // A file that others may read at any moment, such as a display file a BBS
 // shows: it is written under a temporary name beside the target and renamed
 // over it only by commit(), so readers see the old file or the new one and a
-// failed run changes nothing. Devices and FIFOs cannot be replaced that way
-// and are written in place.
+// failed run changes nothing.
+//
+// The name is opened as any program's open for writing would open it: links
+// are followed by the system, which may refuse them, and the file that was
+// opened is the one replaced, in its own folder. Devices, FIFOs and names of
+// descriptors the process already has (/dev/stdout, /dev/fd/N) are written in
+// place, never renamed over nor truncated; a block device is refused. A file
+// that cannot be renamed over (a file mounted at its name) is overwritten in
+// place from the finished temporary file. The new file keeps the old one's
+// permission bits and, where the process may give it away, its owner and
+// group.
 class ReplacedFile {
   public:
     // The temporary file is named `.<program>-<random>.tmp`, so a sysop can
@@ -31,18 +42,31 @@ class ReplacedFile {
     // Takes bytes as they are, for content that keeps its own line ends.
     // Unbuffered: hand it large pieces. A file is written through one of
     // text() and bytes(), never both.
-    ByteSink& bytes() { return file_; }
-    // Flushes, closes and puts the new file in place; false on any failure,
-    // after which the target is as it was before open().
+    ByteSink& bytes() { return sink_; }
+    // Flushes, puts the data on the disk, and puts the new file in place;
+    // false on any failure, after which the target is as it was before
+    // open().
     bool commit();
 
   private:
+    // Writes straight to a handle: TextWriter buffers already.
+    class HandleSink final : public ByteSink {
+      public:
+        bool write(std::span<const char> bytes) override;
+        bool flush() override { return file != nullptr; }
+        platform::Handle* file = nullptr;
+    };
+
+    bool overwrite_old_file();
     void discard() noexcept;
 
     std::string program_;
-    std::filesystem::path target_;
-    std::filesystem::path temporary_;  // empty when writing in place
-    StdioFile file_;
+    std::optional<platform::Output> target_;
+    std::string temporary_;  // its name in the target's folder; empty when writing in place
+    platform::Handle temporary_file_;
+    int temporary_slot_ = -1;
+    int created_slot_ = -1;
+    HandleSink sink_;
     std::optional<TextWriter> writer_;
 };
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
@@ -265,6 +267,50 @@ TEST(CopyRule, WritesExactlyTheTextOfTheFile) {
     EXPECT_EQ(copied("bare\nlf\n"), "bare\r\nlf\r\n");
     EXPECT_EQ(copied("100% \001hred\r\n"), "100% \001hred\r\n");
     EXPECT_EQ(copied(std::string(200, 'w') + "\r\n"), std::string(200, 'w') + "\r\n");
+    // A zero byte ends what is written of its chunk: the rest of its line,
+    // line end included, or of its 80-character piece of a longer line.
+    EXPECT_EQ(copied(std::string("ab\0cd\r\nnext\r\n", 13)), "abnext\r\n");
+    EXPECT_EQ(copied(std::string(10, 'a') + std::string(1, '\0') + std::string(79, 'b') + "c\r\n"),
+              std::string(10, 'a') + std::string(10, 'b') + "c\r\n");
+}
+
+// Hands out `lead` and then lines of "y" without end (up to a bound, so that
+// a reader that never stops fails rather than hangs), counting the bytes.
+class EndlessSource final : public ByteSource {
+  public:
+    explicit EndlessSource(std::string lead = "") : lead_(std::move(lead)) {}
+    std::optional<std::size_t> read(std::span<char> into) override {
+        if (taken >= bound) return 0;
+        for (char& c : into) c = taken < lead_.size() ? lead_[taken] : (taken % 2 == 0 ? 'y' : '\n'), ++taken;
+        return into.size();
+    }
+    static constexpr std::uint64_t bound = std::uint64_t{64} << 20;
+    std::uint64_t taken = 0;
+
+  private:
+    std::string lead_;
+};
+
+// Once a write has failed, the copy and the entry scan read no further: a
+// header without end must not keep a full disk full.
+TEST(CopyRule, StopsAtTheFirstFailedWrite) {
+    StringSink full;
+    full.fail_writes = true;
+
+    EndlessSource endless;
+    TextReader header(endless, 4096);
+    TextWriter out(full);
+    copy_text(header, out);
+    EXPECT_TRUE(out.failed());
+    EXPECT_LT(endless.taken, std::uint64_t{1} << 20);
+
+    EndlessSource entries("1\n;\n");
+    TextReader data(entries, 4096);
+    EXPECT_EQ(data.read_count_token(), 1);
+    TextWriter entry_out(full);
+    scan_entry(data, Layout::multi_line, 1, entry_out);
+    EXPECT_TRUE(entry_out.failed());
+    EXPECT_LT(entries.taken, std::uint64_t{1} << 20);
 }
 
 }  // namespace

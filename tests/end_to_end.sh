@@ -72,11 +72,28 @@ expect 1 "$wugsum" missing.dat
 printf 'ERROR! Opening WUG file\007' >want
 same console want "wugsum missing file"
 
-# Usage screens exit 0; a console that cannot be written fails the run.
-expect 0 "$vornwug"
-expect 0 "$wugsum"
+# A wrong command line shows the usage screen with status 2, -h or --help
+# with 0, the same bytes either way; a console that cannot be written fails
+# the run.
+expect 2 "$vornwug"
+cp console usage.txt
+expect 2 "$vornwug" out.msg 3 1
+same console usage.txt "vornwug usage screen for a wrong type"
+for asked in -h --help; do
+    expect 0 "$vornwug" "$asked"
+    same console usage.txt "vornwug $asked"
+done
+expect 2 "$wugsum"
+cp console usage.txt
+expect 2 "$wugsum" a b
+same console usage.txt "wugsum usage screen for two arguments"
+for asked in -h --help; do
+    expect 0 "$wugsum" "$asked"
+    same console usage.txt "wugsum $asked"
+done
+rm usage.txt
 if [ "$windows" = 0 ]; then
-    $run "$vornwug" >/dev/full 2>/dev/null && fail "vornwug usage into /dev/full exited 0"
+    $run "$vornwug" -h >/dev/full 2>/dev/null && fail "vornwug usage into /dev/full exited 0"
     $run "$wugsum" wug1.dat >/dev/full 2>/dev/null && fail "wugsum into /dev/full exited 0"
     $run "$vornwug" >&- 2>/dev/null && fail "vornwug with standard output closed exited 0"
     $run "$wugsum" wug1.dat >&- 2>/dev/null && fail "wugsum with standard output closed exited 0"

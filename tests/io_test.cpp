@@ -1,11 +1,28 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 #include "io/platform.h"
+#include "io/replaced_file.h"
+#include "support.h"
+#include "temp_dir.h"
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace wug {
 namespace {
+
+namespace fs = std::filesystem;
+using test::read_file;
+using test::write_file;
 
 extern "C" void ignore_signal(int) {}
 
@@ -21,6 +38,153 @@ TEST(Platform, LeavesIgnoredSignalsIgnored) {
     EXPECT_EQ(std::signal(ignored, ignored_before), SIG_IGN);
     EXPECT_EQ(std::signal(handled, handled_before), &ignore_signal);
 }
+
+#ifndef _WIN32
+volatile std::sig_atomic_t signals_seen = 0;
+extern "C" void count_signal(int) { signals_seen = signals_seen + 1; }
+
+// Every signal whose default action ends the process is looked after, and
+// none that a run may meet by itself (XFSZ becomes a failed write).
+TEST(Platform, StoppingSignalsAreTheOnesThatEndTheProcess) {
+    const auto signals = platform::stopping_signals();
+    const auto has = [&](int number) {
+        return std::find(signals.begin(), signals.end(), number) != signals.end();
+    };
+    for (const int number : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM,
+                             SIGPROF, SIGXCPU, SIGABRT, SIGSEGV, SIGBUS, SIGRTMIN, SIGRTMAX}) {
+        EXPECT_TRUE(has(number)) << number;
+    }
+    for (const int number : {SIGXFSZ, SIGKILL, SIGSTOP, SIGCHLD, SIGCONT, SIGWINCH, SIGURG, SIGTSTP}) {
+        EXPECT_FALSE(has(number)) << number;
+    }
+}
+
+// A signal that comes while they are held waits for the last release.
+TEST(Platform, HeldSignalsWaitUntilReleased) {
+    const auto before = std::signal(SIGUSR2, count_signal);
+    signals_seen = 0;
+    {
+        const platform::HeldSignals outer;
+        {
+            const platform::HeldSignals inner;
+            ASSERT_EQ(std::raise(SIGUSR2), 0);
+        }
+        EXPECT_EQ(signals_seen, 0);
+    }
+    EXPECT_EQ(signals_seen, 1);
+    (void)std::signal(SIGUSR2, before);
+}
+#endif
+
+class Replaced : public test::InTempDir {};
+
+TEST_F(Replaced, ChangesNothingWithoutACommit) {
+    write_file("shown.msg", "old");
+    {
+        ReplacedFile file("tester");
+        ASSERT_TRUE(file.open("shown.msg"));
+        file.text().write("new\n");
+        EXPECT_EQ(listing().size(), 2u);  // the temporary file beside it
+    }
+    EXPECT_EQ(read_file("shown.msg"), "old");
+    EXPECT_EQ(listing(), std::vector<std::string>{"shown.msg"});
+
+    ReplacedFile file("tester");
+    ASSERT_TRUE(file.open("shown.msg"));
+    const std::string raw = "raw\nbytes";
+    ASSERT_TRUE(file.bytes().write(raw));
+    ASSERT_TRUE(file.commit());
+    EXPECT_EQ(read_file("shown.msg"), raw);
+    EXPECT_EQ(listing(), std::vector<std::string>{"shown.msg"});
+}
+
+#ifndef _WIN32
+// The set-ID and sticky bits were given to the old file, not to whatever
+// replaces it; the permission bits stay.
+TEST_F(Replaced, KeepsThePermissionBitsButNoSetIdBits) {
+    struct Case {
+        mode_t before;
+        mode_t after;
+    };
+    for (const Case c : {Case{04777, 0777}, Case{06750, 0750}, Case{01644, 0644}, Case{0600, 0600}}) {
+        write_file("shown.msg", "old");
+        ASSERT_EQ(::chmod("shown.msg", c.before), 0);
+        ReplacedFile file("tester");
+        ASSERT_TRUE(file.open("shown.msg"));
+        file.text().write("new");
+        ASSERT_TRUE(file.commit());
+        struct stat info {};
+        ASSERT_EQ(::stat("shown.msg", &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, c.after) << std::oct << c.before;
+    }
+}
+
+// Root gives the new file to the old file's owner and group.
+TEST_F(Replaced, KeepsTheOwnerAndGroupWhereItMay) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root may give a file to another user";
+    write_file("shown.msg", "old");
+    ASSERT_EQ(::chown("shown.msg", 12345, 23456), 0);
+    ReplacedFile file("tester");
+    ASSERT_TRUE(file.open("shown.msg"));
+    file.text().write("new");
+    ASSERT_TRUE(file.commit());
+    struct stat info {};
+    ASSERT_EQ(::stat("shown.msg", &info), 0);
+    EXPECT_EQ(info.st_uid, 12345u);
+    EXPECT_EQ(info.st_gid, 23456u);
+}
+
+// A link to a file that does not exist yet: the file is made where the link
+// points, and a run that fails takes it away again.
+TEST_F(Replaced, RemovesWhatItMadeThroughADanglingLink) {
+    fs::create_directory("text");
+    fs::create_symlink("text/new.msg", "new.msg");
+    {
+        ReplacedFile file("tester");
+        ASSERT_TRUE(file.open("new.msg"));
+        file.text().write("never committed");
+        EXPECT_TRUE(fs::exists("text/new.msg"));
+    }
+    EXPECT_FALSE(fs::exists("text/new.msg"));
+    EXPECT_TRUE(fs::is_empty("text"));
+    ReplacedFile file("tester");
+    ASSERT_TRUE(file.open("new.msg"));
+    file.text().write("shown");
+    ASSERT_TRUE(file.commit());
+    EXPECT_EQ(read_file("text/new.msg"), "shown");
+    EXPECT_TRUE(fs::is_symlink("new.msg"));
+    EXPECT_EQ(listing(), (std::vector<std::string>{"new.msg", "text"}));
+}
+
+// A descriptor the process has is written as it is: a file opened for
+// appending keeps its lines and its inode; one open for reading is refused.
+TEST_F(Replaced, WritesToDescriptorsItIsGivenByName) {
+    write_file("log.txt", "old line\n");
+    struct stat before {};
+    ASSERT_EQ(::stat("log.txt", &before), 0);
+    const int log = ::open("log.txt", O_WRONLY | O_APPEND);
+    ASSERT_GE(log, 0);
+    for (const std::string& name :
+         {"/dev/fd/" + std::to_string(log), "/proc/self/fd/" + std::to_string(log)}) {
+        ReplacedFile file("tester");
+        ASSERT_TRUE(file.open(name)) << name;
+        file.text().write("appended\n");
+        EXPECT_TRUE(file.commit()) << name;
+    }
+    EXPECT_EQ(::close(log), 0);
+    EXPECT_EQ(read_file("log.txt"), "old line\nappended\r\nappended\r\n");
+    struct stat after {};
+    ASSERT_EQ(::stat("log.txt", &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+
+    const int reading = ::open("log.txt", O_RDONLY);
+    ASSERT_GE(reading, 0);
+    ReplacedFile refused("tester");
+    EXPECT_FALSE(refused.open("/dev/fd/" + std::to_string(reading)));
+    EXPECT_EQ(::close(reading), 0);
+    EXPECT_EQ(listing(), std::vector<std::string>{"log.txt"});
+}
+#endif
 
 }  // namespace
 }  // namespace wug

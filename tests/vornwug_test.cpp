@@ -197,16 +197,28 @@ TEST_F(VornwugRun, SameSecondSameEntry) {
     EXPECT_EQ(read_file("a.msg"), read_file("b.msg"));
 }
 
+// A wrong command line is a usage error (status 2), so a mistyped timed
+// event does not pass for a renewed display; asked for, the screen is not.
 TEST_F(VornwugRun, ShowsTheUsageScreenAndTouchesNothing) {
-    const std::vector<std::vector<std::string_view>> command_lines = {
-        {},
-        {"out.msg", "1"},
-        {"out.msg", "1", "1", "x"},
-        {"out.msg", "3", "1"},
-        {"out.msg", "0", "1"},
-        {"out.msg", "-1", "1"},
-        {"out.msg", "x", "1"},
-        {"out.msg", "65539", "1"},
+    struct Case {
+        std::vector<std::string_view> args;
+        int status;
+    };
+    const Case cases[] = {
+        {{}, 2},
+        {{"out.msg", "1"}, 2},
+        {{"out.msg", "1", "1", "x"}, 2},
+        {{"out.msg", "3", "1"}, 2},
+        {{"out.msg", "0", "1"}, 2},
+        {{"out.msg", "-1", "1"}, 2},
+        {{"out.msg", "x", "1"}, 2},
+        {{"out.msg", "65539", "1"}, 2},
+        {{"-h"}, 0},
+        {{"--help"}, 0},
+        {{"-h", "1"}, 2},
+        {{"--help", "x", "y", "z"}, 2},
+        {{"-help"}, 2},
+        {{"out.msg"}, 2},
     };
     const std::string usage =
         "\r\n\r\n--------------------------------------------------------------\r\n"
@@ -219,12 +231,22 @@ TEST_F(VornwugRun, ShowsTheUsageScreenAndTouchesNothing) {
         "eg. -  wug1.dat, header1.wug, footer1.wug\r\n";
     files("1\r\nx\r\n");
     write_file("out.msg", "old display");
-    for (const auto& args : command_lines) {
-        const Outcome run = vornwug(args);
-        EXPECT_EQ(run.status, 0);
-        EXPECT_EQ(run.console, usage);
-        EXPECT_EQ(read_file("out.msg"), "old display");
+    for (const Case& c : cases) {
+        const Outcome run = vornwug(c.args);
+        const std::string line = c.args.empty() ? "(none)" : std::string(c.args.front());
+        EXPECT_EQ(run.status, c.status) << line << " and " << c.args.size() << " arguments";
+        EXPECT_EQ(run.console, usage) << line;
+        EXPECT_EQ(read_file("out.msg"), "old display") << line;
     }
+    EXPECT_EQ(listing(), (std::vector<std::string>{"footer1.wug", "header1.wug", "out.msg", "wug1.dat"}));
+}
+
+// The type is a signed 16-bit number: 65538 wraps to 2, the multi-line layout.
+TEST_F(VornwugRun, ReadsTheTypeAsA16BitNumber) {
+    files("1\r\n;\r\nmulti\r\n;\r\n");
+    const Outcome run = vornwug({"out.msg", "65538", "1"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(read_file("out.msg"), display("", "multi\r\n", ""));
 }
 
 TEST_F(VornwugRun, UsesTheWugfileNumberAsTyped) {

@@ -86,9 +86,17 @@ TEST_F(WugsumRun, ShowsTheUsageScreen) {
         "--------------------------------------------------------------\r\n\r\n"
         "sample usage:\r\n~~~~~~~~~~~~~\r\nwugsum [input file]\r\n\r\n"
         "input file:\r\n~~~~~~~~~~~~\r\nthe name of the file containing the WUGs\r\n\r\n";
-    for (const auto& args : {std::vector<std::string_view>{}, std::vector<std::string_view>{"a", "b"}}) {
-        const Outcome run = wugsum(args);
-        EXPECT_EQ(run.status, 0);
+    // A wrong command line is a usage error; asked for, the screen is not.
+    struct Case {
+        std::vector<std::string_view> args;
+        int status;
+    };
+    const Case cases[] = {
+        {{}, 2}, {{"a", "b"}, 2}, {{"-h", "b"}, 2}, {{"-h"}, 0}, {{"--help"}, 0},
+    };
+    for (const Case& c : cases) {
+        const Outcome run = wugsum(c.args);
+        EXPECT_EQ(run.status, c.status) << c.args.size() << " arguments";
         EXPECT_EQ(run.console, usage);
     }
 }

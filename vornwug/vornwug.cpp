@@ -1,5 +1,6 @@
 #include "vornwug/vornwug.h"
 
+#include <new>
 #include <string>
 
 #include "datafile/decimal.h"
@@ -18,6 +19,7 @@ namespace {
 
 using exit_status::failure;
 using exit_status::success;
+using exit_status::usage;
 
 struct InputNames {
     std::string datafile;
@@ -31,17 +33,23 @@ InputNames names_for(std::string_view number) {
             "footer" + std::string(number) + ".wug"};
 }
 
+// The message for the step that is running, should memory run out in it.
+using Step = std::string_view;
+
 // Copies a header or footer file into the display file. `lead_in` is written
 // once the file has opened, so a missing file is reported before it.
 int copy_section(const std::string& name, std::string_view open_failed, std::string_view read_failed,
-                 std::string_view lead_in, TextWriter& out, TextWriter& console) {
+                 std::string_view lead_in, TextWriter& out, TextWriter& console, Step& step) {
+    step = open_failed;
     StdioFile file = StdioFile::open_read(name);
     if (!file.is_open()) {
         console.write(open_failed);
         return failure;
     }
-    out.write(lead_in);
+    step = read_failed;
     TextReader reader(file);
+    step = vornwug_texts::write_output_failed;
+    out.write(lead_in);
     copy_text(reader, out);
     if (reader.failed() || !file.close()) {
         console.write(read_failed);
@@ -50,20 +58,33 @@ int copy_section(const std::string& name, std::string_view open_failed, std::str
     return success;
 }
 
-int run_steps(std::span<const std::string_view> args, std::int64_t clock, TextWriter& console) {
+// Once a write to the display file has failed, nothing more is read for it.
+int stop_if_unwritten(const TextWriter& out, TextWriter& console) {
+    if (!out.failed()) return success;
+    console.write(vornwug_texts::write_output_failed);
+    return failure;
+}
+
+int run_steps(std::span<const std::string_view> args, std::int64_t clock, TextWriter& console, Step& step) {
     Generator generator(clock);
 
-    if (args.size() != 4) {
+    if (args.size() == 2 && (args[1] == "-h" || args[1] == "--help")) {
         console.write(vornwug_texts::usage);
         return success;
+    }
+    // A timed event with a mistyped command line must not report success.
+    if (args.size() != 4) {
+        console.write(vornwug_texts::usage);
+        return usage;
     }
     // Only 1 and 2 name a layout; any other type would scan without reading.
     const std::int16_t type = to_int16(args[2]);
     if (type < 1 || type > 2) {
         console.write(vornwug_texts::usage);
-        return success;
+        return usage;
     }
     const Layout layout = type == 1 ? Layout::single_line : Layout::multi_line;
+    step = vornwug_texts::open_datafile_failed;
     const InputNames names = names_for(args[3]);
 
     StdioFile datafile = StdioFile::open_read(names.datafile);
@@ -71,6 +92,7 @@ int run_steps(std::span<const std::string_view> args, std::int64_t clock, TextWr
         console.write(vornwug_texts::open_datafile_failed);
         return failure;
     }
+    step = vornwug_texts::read_datafile_failed;
     TextReader data(datafile);
     const std::int16_t count = data.read_count_token();
     if (data.failed()) {
@@ -83,29 +105,36 @@ int run_steps(std::span<const std::string_view> args, std::int64_t clock, TextWr
     }
     const std::int32_t entry = entry_number(generator.draw(), count);
 
+    step = vornwug_texts::open_output_failed;
     ReplacedFile output("vornwug");
     if (!output.open(std::string(args[1]))) {
         console.write(vornwug_texts::open_output_failed);
         return failure;
     }
+    step = vornwug_texts::write_output_failed;
     TextWriter& out = output.text();
     out.write(vornwug_texts::banner);
     if (copy_section(names.header, vornwug_texts::open_header_failed, vornwug_texts::read_header_failed, {},
-                     out, console) != success) {
+                     out, console, step) != success ||
+        stop_if_unwritten(out, console) != success) {
         return failure;
     }
 
+    step = vornwug_texts::write_output_failed;
     out.write(vornwug_texts::entry_colour);
     scan_entry(data, layout, entry, out);
+    if (stop_if_unwritten(out, console) != success) return failure;
     if (data.failed() || !datafile.close()) {
         console.write(vornwug_texts::read_datafile_failed);
         return failure;
     }
 
     if (copy_section(names.footer, vornwug_texts::open_footer_failed, vornwug_texts::read_footer_failed,
-                     vornwug_texts::colour_reset, out, console) != success) {
+                     vornwug_texts::colour_reset, out, console, step) != success ||
+        stop_if_unwritten(out, console) != success) {
         return failure;
     }
+    step = vornwug_texts::write_output_failed;
     out.write(vornwug_texts::credit);
 
     if (!output.commit()) {
@@ -118,7 +147,17 @@ int run_steps(std::span<const std::string_view> args, std::int64_t clock, TextWr
 }  // namespace
 
 int run_vornwug(std::span<const std::string_view> args, std::int64_t clock, ByteSink& console) {
-    return run_with_console(console, [&](TextWriter& writer) { return run_steps(args, clock, writer); });
+    Step step;
+    try {
+        return run_with_console(console,
+                                [&](TextWriter& writer) { return run_steps(args, clock, writer, step); });
+    } catch (const std::bad_alloc&) {
+        // The display file is gone with the stack that held it. The message
+        // holds no line end, so it needs no conversion, and no memory.
+        if (!step.empty()) (void)console.write(step);
+        (void)console.flush();
+        return failure;
+    }
 }
 
 }  // namespace wug

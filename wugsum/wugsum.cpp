@@ -1,6 +1,7 @@
 #include "wugsum/wugsum.h"
 
 #include <cstdint>
+#include <new>
 #include <string>
 
 #include "datafile/entries.h"
@@ -16,24 +17,36 @@ namespace {
 
 using exit_status::failure;
 using exit_status::success;
+using exit_status::usage;
 
-int run_steps(std::span<const std::string_view> args, TextWriter& console) {
-    if (args.size() != 2) {
+// The message for the step that is running, should memory run out in it.
+using Step = std::string_view;
+
+int run_steps(std::span<const std::string_view> args, TextWriter& console, Step& step) {
+    if (args.size() == 2 && (args[1] == "-h" || args[1] == "--help")) {
         console.write(wugsum_texts::usage);
         return success;
     }
+    if (args.size() != 2) {
+        console.write(wugsum_texts::usage);
+        return usage;
+    }
+    step = wugsum_texts::open_failed;
     const std::string name(args[1]);
     StdioFile file = StdioFile::open_read(name);
     if (!file.is_open()) {
         console.write(wugsum_texts::open_failed);
         return failure;
     }
+    step = wugsum_texts::read_failed;
     TextReader reader(file);
     const std::uint64_t separators = reader.skip_separators(UINT64_MAX);
     if (reader.failed() || !file.close()) {
         console.write(wugsum_texts::read_failed);
         return failure;
     }
+    // No message fits a total that cannot be printed: the status says it.
+    step = {};
     console.write(wugsum_texts::total_before);
     console.write(std::to_string(multi_line_entries(separators)));
     console.write(wugsum_texts::total_between);
@@ -45,7 +58,15 @@ int run_steps(std::span<const std::string_view> args, TextWriter& console) {
 }  // namespace
 
 int run_wugsum(std::span<const std::string_view> args, ByteSink& console) {
-    return run_with_console(console, [&](TextWriter& writer) { return run_steps(args, writer); });
+    Step step;
+    try {
+        return run_with_console(console, [&](TextWriter& writer) { return run_steps(args, writer, step); });
+    } catch (const std::bad_alloc&) {
+        // The message holds no line end, so it needs no conversion.
+        if (!step.empty()) (void)console.write(step);
+        (void)console.flush();
+        return failure;
+    }
 }
 
 }  // namespace wug

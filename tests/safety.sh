@@ -1,0 +1,436 @@
+#!/usr/bin/env bash
+# The real programs as an attacker and a failing machine would try them: links
+# planted by another user, devices and descriptors named as the display file,
+# a file mounted at its name, signals at every moment, memory and file-size
+# limits, a full disk, a power cut's needs. Each case must end with the
+# display file exactly as it was or completely renewed, no temporary file
+# left, and an honest exit status.
+#
+# Usage: safety.sh VORNWUG WUGSUM. WUG_SANITIZED=1 for a sanitizer build,
+# which cannot run under a small address-space limit and whose crash reports
+# end a process their own way. Cases that need root, a mount namespace, a
+# loop device, strace or a sysctl say SKIP and why when they cannot run.
+set -u
+vornwug=$(realpath "$1")
+wugsum=$(realpath "$2")
+sanitized=${WUG_SANITIZED:-0}
+work=$(mktemp -d)
+failures=0
+loop_device=
+symlinks_before=
+
+cleanup() {
+    cd / || true
+    [ -z "$loop_device" ] || losetup -d "$loop_device" 2>/dev/null
+    [ -z "$symlinks_before" ] || echo "$symlinks_before" >/proc/sys/fs/protected_symlinks
+    chmod -R u+rwx "$work" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+ulimit -c 0
+
+# Failures go to the standard error the script started with, which the cases
+# that stop jobs by signals keep free of the shell's job reports.
+exec 3>&2
+fail() {
+    echo "FAIL: $*" >&3
+    failures=$((failures + 1))
+}
+skip() { echo "SKIP: $*"; }
+is_root() { [ "$(id -u)" -eq 0 ]; }
+
+# The inputs of wugfile 1 and yesterday's display, in a fresh folder.
+fresh() {
+    rm -rf "$work/case" && mkdir "$work/case" && cd "$work/case" || exit 1
+    printf '1\r\nx\r\n' >wug1.dat
+    printf 'head\r\n' >header1.wug
+    printf 'foot\r\n' >footer1.wug
+    printf "yesterday's display" >news.msg
+}
+
+# The display those inputs give.
+{
+    printf '\001l\001n\001gVorn\001hWUG\001n\001g! \001h\001yv1.00\001k'
+    printf '%59s' ''
+    printf 'wDu\001n\r\n\r\nhead\r\n\001h\001bx\r\n\001nfoot\r\n'
+    printf '\001m\001hV\001n\001morn\001hL\001n\001mabs\r\n\r\n\001n'
+} >"$work/display"
+printf "yesterday's display" >"$work/yesterday"
+
+# check NAME STATUS WANT_STATUS [MESSAGE]: the status and the console text
+# (in $work/console) of a run.
+check() {
+    local name=$1 status=$2 want=$3 message=${4-}
+    [ "$status" -eq "$want" ] || fail "$name: exit $status, not $want: $(head -c 300 "$work/console")"
+    if [ "$want" -ne 0 ] && [ -n "$message" ]; then
+        printf '%s\007' "$message" | cmp -s - "$work/console" || fail "$name: console $(od -c "$work/console" | head -3)"
+    fi
+}
+# holds FILE WANT NAME: the file holds exactly the bytes of WANT.
+holds() { cmp -s "$1" "$2" || fail "$3: $1 holds $(head -c 80 "$1" | od -c | head -2)"; }
+# no_temporary NAME FOLDER...: no temporary file of ours in the folders.
+no_temporary() {
+    local name=$1
+    shift
+    local left
+    left=$(find "$@" -maxdepth 1 -name '.vornwug-*.tmp' 2>/dev/null)
+    [ -z "$left" ] || fail "$name: temporary file left: $left"
+}
+run_vornwug() { "$vornwug" "$@" >"$work/console" 2>"$work/stderr"; }
+
+echo "== links and devices at the output name"
+fresh
+# A link the system allows, to a file that does not exist yet: the run makes
+# it, and a failed run leaves nothing.
+mkdir text
+ln -s text/new.msg new.msg
+mv header1.wug header1.away
+run_vornwug new.msg 1 1
+check "failed run through a dangling link" $? 1 "ERROR! Opening header.wug"
+[ ! -e text/new.msg ] || fail "a failed run left the file it made through a dangling link"
+no_temporary "failed run through a dangling link" . text
+mv header1.away header1.wug
+run_vornwug new.msg 1 1
+check "run through a dangling link" $? 0
+holds text/new.msg "$work/display" "run through a dangling link"
+[ -L new.msg ] || fail "the dangling link was replaced, not followed"
+
+if ! is_root; then
+    skip "planted links and block devices: needs root (a root run is what they attack)"
+else
+    # Another user's link in a sticky, world-writable folder, followed by root:
+    # what the system refuses (fs.protected_symlinks) vornwug must refuse.
+    protection=$(cat /proc/sys/fs/protected_symlinks 2>/dev/null || echo unknown)
+    if [ "$protection" = 0 ]; then
+        if echo 1 >/proc/sys/fs/protected_symlinks 2>/dev/null; then
+            symlinks_before=0
+            echo "(fs.protected_symlinks set to 1 for these cases, put back to 0 afterwards)"
+            protection=1
+        fi
+    fi
+    if [ "$protection" != 1 ] && [ "$protection" != 2 ]; then
+        skip "links planted by another user: fs.protected_symlinks is $protection and cannot be set"
+    else
+        fresh
+        mkdir -m 1777 "$work/shared"
+        mkdir -m 700 "$work/secret"
+        printf 'root only' >"$work/secret/file"
+        ln -s "$work/secret/file" "$work/shared/news.msg"
+        ln -s "$work/secret/made.msg" "$work/shared/made.msg"
+        chown -h 65534:65534 "$work/shared/news.msg" "$work/shared/made.msg"
+        run_vornwug "$work/shared/news.msg" 1 1
+        check "another user's link to a root-only file" $? 1 "ERROR! Opening Output file"
+        printf 'root only' | cmp -s - "$work/secret/file" || fail "the root-only file behind a planted link changed"
+        run_vornwug "$work/shared/made.msg" 1 1
+        check "another user's dangling link" $? 1 "ERROR! Opening Output file"
+        [ ! -e "$work/secret/made.msg" ] || fail "a file was made through another user's dangling link"
+        no_temporary "planted links" "$work/shared" "$work/secret"
+        # Root's own link there is followed, as the system follows it.
+        ln -s "$work/secret/file" "$work/shared/own.msg"
+        run_vornwug "$work/shared/own.msg" 1 1
+        check "root's own link in a sticky folder" $? 0
+        holds "$work/secret/file" "$work/display" "root's own link in a sticky folder"
+        rm -rf "$work/shared" "$work/secret"
+    fi
+
+    # A block device, named or behind a link: refused, not a byte written.
+    fresh
+    head -c 65536 /dev/zero >"$work/disk.img"
+    cp "$work/disk.img" "$work/disk.before"
+    if loop_device=$(losetup -f --show "$work/disk.img" 2>/dev/null) && [ -b "$loop_device" ]; then
+        run_vornwug "$loop_device" 1 1
+        check "a block device" $? 1 "ERROR! Opening Output file"
+        ln -s "$loop_device" disk.msg
+        run_vornwug disk.msg 1 1
+        check "a link to a block device" $? 1 "ERROR! Opening Output file"
+        losetup -d "$loop_device" && loop_device=
+        holds "$work/disk.img" "$work/disk.before" "the disk behind a block device"
+    else
+        loop_device=
+        skip "block devices: no loop device can be set up here"
+    fi
+fi
+
+echo "== names of descriptors the run already has"
+fresh
+"$vornwug" /dev/stdout 1 1 2>"$work/stderr" | cat >piped
+status=${PIPESTATUS[0]}
+[ "$status" -eq 0 ] || fail "/dev/stdout into a pipe: exit $status: $(cat "$work/stderr")"
+holds piped "$work/display" "/dev/stdout into a pipe"
+for name in /dev/stdout /dev/fd/1 /proc/self/fd/1; do
+    printf 'old line\n' >log.txt
+    inode=$(stat -c %i log.txt)
+    "$vornwug" "$name" 1 1 >>log.txt 2>"$work/stderr"
+    status=$?
+    [ "$status" -eq 0 ] || fail "$name appended to a log: exit $status: $(cat "$work/stderr")"
+    { printf 'old line\n' && cat "$work/display"; } >"$work/want"
+    holds log.txt "$work/want" "$name appended to a log"
+    [ "$(stat -c %i log.txt)" = "$inode" ] || fail "$name: the log behind standard output was replaced"
+done
+printf 'old line\n' >log.txt
+"$vornwug" /dev/fd/3 1 1 3>>log.txt >"$work/console" 2>&1
+check "/dev/fd/3 appended to a log" $? 0
+holds log.txt "$work/want" "/dev/fd/3 appended to a log"
+# A deleted file behind standard output: written to, never made again.
+(
+    exec >dead.txt
+    rm dead.txt
+    exec "$vornwug" /dev/stdout 1 1
+)
+check "/dev/stdout onto a deleted file" $? 0
+[ -z "$(ls -A | grep dead)" ] || fail "/dev/stdout onto a deleted file made $(ls -A | grep dead)"
+run_vornwug /dev/fd/7 1 1
+check "a descriptor that is not open" $? 1 "ERROR! Opening Output file"
+"$vornwug" /dev/fd/3 1 1 3<wug1.dat >"$work/console" 2>&1
+check "a descriptor open for reading only" $? 1 "ERROR! Opening Output file"
+printf '1\r\nx\r\n' | cmp -s - wug1.dat || fail "a descriptor open for reading was written"
+no_temporary "descriptor names" .
+
+echo "== the owner, group and mode of a replaced file"
+fresh
+chmod 4777 news.msg
+run_vornwug news.msg 1 1
+check "a set-user-ID display file" $? 0
+[ "$(stat -c %a news.msg)" = 777 ] || fail "set-user-ID display file came out $(stat -c %a news.msg), not 777"
+if is_root; then
+    chown 12345:23456 news.msg
+    chmod 6755 news.msg
+    run_vornwug news.msg 1 1
+    check "another user's display file" $? 0
+    [ "$(stat -c '%u:%g %a' news.msg)" = "12345:23456 755" ] ||
+        fail "another user's 6755 display file came out $(stat -c '%u:%g %a' news.msg), not 12345:23456 755"
+    holds news.msg "$work/display" "another user's display file"
+else
+    skip "another user's display file: needs root to give the new file away"
+fi
+
+echo "== a display file mounted at its name"
+fresh
+if ! is_root || ! unshare -m true 2>/dev/null; then
+    skip "a mounted display file: needs root and a mount namespace (unshare -m)"
+else
+    head -c 1000 /dev/zero | tr '\0' o >"$work/mounted"
+    unshare -m sh -c 'mount --bind "$1" news.msg || exit 99
+        "$2" news.msg 1 1 >"$3/console" 2>&1; status=$?
+        ls -A >"$3/listing"; exit $status' sh "$work/mounted" "$vornwug" "$work"
+    status=$?
+    if [ "$status" -eq 99 ]; then
+        skip "a mounted display file: the bind mount failed"
+    else
+        check "a mounted display file" "$status" 0
+        holds "$work/mounted" "$work/display" "a mounted display file"
+        holds news.msg "$work/yesterday" "the file under the mount"
+        grep -q '\.tmp$' "$work/listing" && fail "a mounted display file: temporary file left"
+    fi
+fi
+
+# start_stalled: starts vornwug on a header that is a FIFO nobody writes to,
+# with every signal at its default action, and waits until its temporary
+# file exists. The pid is in $pid.
+start_stalled() {
+    fresh
+    rm header1.wug && mkfifo header1.wug
+    env --default-signal "$vornwug" news.msg 1 1 >/dev/null 2>&1 &
+    pid=$!
+    local tries=0
+    while [ -z "$(find . -maxdepth 1 -name '.vornwug-*.tmp')" ] && [ $tries -lt 200 ]; do
+        sleep 0.02
+        tries=$((tries + 1))
+    done
+    [ $tries -lt 200 ] || fail "the run never made its temporary file"
+}
+# ended NAME: the stopped run left what it found.
+ended() {
+    no_temporary "$1" .
+    holds news.msg "$work/yesterday" "$1: the display file"
+}
+
+echo "== every signal that ends the process"
+signals="HUP INT QUIT ILL TRAP ABRT BUS FPE USR1 SEGV USR2 PIPE ALRM TERM STKFLT XCPU VTALRM PROF IO PWR SYS"
+first_rt=$(kill -l RTMIN)
+last_rt=$(kill -l RTMAX)
+for ((number = first_rt; number <= last_rt; number++)); do signals="$signals $number"; done
+for signal in $signals; do
+    exec 2>/dev/null
+    number=$signal
+    case $signal in [0-9]*) ;; *) number=$(kill -l "$signal") ;; esac
+    start_stalled
+    kill -n "$number" "$pid"
+    tries=0
+    while kill -0 "$pid" 2>/dev/null && [ $tries -lt 200 ]; do
+        sleep 0.02
+        tries=$((tries + 1))
+    done
+    if kill -0 "$pid" 2>/dev/null; then
+        fail "signal $signal did not end the run"
+        kill -9 "$pid"
+    fi
+    { wait "$pid"; } 2>/dev/null
+    status=$?
+    ended "signal $signal"
+    # Under a sanitizer a crash signal ends the run through its report.
+    if [ "$sanitized" = 0 ] && [ "$status" -ne $((128 + number)) ]; then
+        fail "signal $signal: exit $status, not $((128 + number))"
+    fi
+done
+exec 2>&3
+
+# A file-size limit fails the write instead of ending the run by XFSZ.
+fresh
+head -c 300000 /dev/zero | tr '\0' h >header1.wug
+(
+    ulimit -f 64
+    exec "$vornwug" news.msg 1 1 >"$work/console" 2>&1
+)
+check "a file-size limit" $? 1 "ERROR! Writing Output file"
+no_temporary "a file-size limit" .
+holds news.msg "$work/yesterday" "a file-size limit"
+
+# A signal in the moment the temporary file has just been made: the system
+# call that makes it is held at its return (strace), and the signal is sent
+# then.
+if ! command -v strace >/dev/null || ! strace -qq -o /dev/null true 2>/dev/null; then
+    skip "a signal as the temporary file is made: needs strace and ptrace"
+else
+    fresh
+    strace -qq -o /dev/null -e trace=openat -e inject=openat:delay_exit=300000 "$vornwug" news.msg 1 1 \
+        >/dev/null 2>&1 &
+    tracer=$!
+    tries=0
+    while [ -z "$(find . -maxdepth 1 -name '.vornwug-*.tmp')" ] && [ $tries -lt 1000 ]; do
+        sleep 0.01
+        tries=$((tries + 1))
+    done
+    traced=$(cat "/proc/$tracer/task/$tracer/children" 2>/dev/null || pgrep -P "$tracer")
+    if [ $tries -ge 1000 ] || [ -z "$traced" ]; then
+        fail "a signal as the temporary file is made: the run never made it"
+        kill -9 "$tracer" 2>/dev/null
+    else
+        kill -TERM $traced
+    fi
+    wait "$tracer"
+    status=$?
+    [ "$status" -eq 143 ] || fail "a signal as the temporary file is made: exit $status, not 143"
+    ended "a signal as the temporary file is made"
+fi
+
+echo "== memory running out"
+if [ "$sanitized" = 1 ]; then
+    skip "memory limits: a sanitizer build needs far more address space than any limit tested"
+else
+    # From below the limit at which the programs can start to above the one
+    # they need, so that memory runs out in every step in turn.
+    fresh
+    declare -A finished=() failed=()
+    aborted=
+    for ((limit = 1024; limit <= 8192; limit += 32)); do
+        for program in vornwug wugsum; do
+            printf "yesterday's display" >news.msg
+            if [ $program = vornwug ]; then
+                (ulimit -v $limit && exec "$vornwug" news.msg 1 1 >"$work/console" 2>"$work/stderr")
+            else
+                (ulimit -v $limit && exec "$wugsum" wug1.dat >"$work/console" 2>"$work/stderr")
+            fi 2>/dev/null
+            status=$?
+            name="$program under ulimit -v $limit"
+            no_temporary "$name" . && rm -f .vornwug-*.tmp
+            outcome="$program $status $(tr -d '\007' <"$work/console" | tr '\r\n' '  ')"
+            case "$outcome" in
+            # The system could not load the program: it never ran.
+            "$program 127 ") grep -q 'while loading shared libraries\|cannot allocate TLS' "$work/stderr" ||
+                fail "$name: exit 127: $(cat "$work/stderr")" ;;
+            # So little memory that the C++ runtime could not even make the
+            # exception that reports it, and aborted: the abort signal still
+            # removed the temporary file.
+            "$program 134 ")
+                grep -q 'terminate called without an active exception' "$work/stderr" ||
+                    fail "$name: exit 134: $(cat "$work/stderr")"
+                holds news.msg "$work/yesterday" "$name"
+                aborted="$aborted $limit"
+                ;;
+            "vornwug 0 ")
+                holds news.msg "$work/display" "$name"
+                finished[$program]=1
+                ;;
+            "vornwug 1 ERROR! "*)
+                holds news.msg "$work/yesterday" "$name"
+                failed[$program]="${failed[$program]:-}${outcome#vornwug 1 };"
+                ;;
+            "wugsum 0 "*"There is a total of 0 WUGs in wug1.dat"*) finished[$program]=1 ;;
+            "wugsum 1 ERROR! "* | "wugsum 1 ") failed[$program]="${failed[$program]:-}${outcome#wugsum 1 };" ;;
+            *) fail "$name: exit $status: $(od -c "$work/console" | head -2) $(head -c 200 "$work/stderr")" ;;
+            esac
+        done
+    done
+    for program in vornwug wugsum; do
+        [ -n "${finished[$program]:-}" ] || fail "$program never finished under any limit tested"
+        [ -n "${failed[$program]:-}" ] || fail "memory never ran out in a run of $program: the limits tested nothing"
+        echo "$program: messages when memory ran out: $(echo "${failed[$program]:-}" | tr ';' '\n' | sort -u | grep . | tr '\n' ';')"
+    done
+    [ -z "$aborted" ] || echo "(the C++ runtime itself could not report it at ulimit -v$aborted KiB)"
+fi
+
+echo "== an endless header and a full disk"
+# feed_endless: a header that never ends, fed by yes.
+feed_endless() {
+    rm -f header1.wug && mkfifo header1.wug
+    yes >header1.wug 2>/dev/null &
+    feeder=$!
+}
+stop_feeding() {
+    kill "$feeder" 2>/dev/null
+    wait "$feeder" 2>/dev/null
+}
+fresh
+feed_endless
+timeout 60 "$vornwug" /dev/full 1 1 >"$work/console" 2>&1
+check "an endless header into a full device" $? 1 "ERROR! Writing Output file"
+stop_feeding
+fresh
+feed_endless
+(
+    ulimit -f 1024
+    exec timeout 60 "$vornwug" news.msg 1 1 >"$work/console" 2>&1
+)
+check "an endless header under a file-size limit" $? 1 "ERROR! Writing Output file"
+stop_feeding
+no_temporary "an endless header under a file-size limit" .
+holds news.msg "$work/yesterday" "an endless header under a file-size limit"
+if ! is_root || ! unshare -m true 2>/dev/null; then
+    skip "a full disk: needs root and a mount namespace to mount a small tmpfs"
+else
+    fresh
+    mkdir small
+    unshare -m sh -c 'mount -t tmpfs -o size=256k wugfull small || exit 99
+        cp wug1.dat footer1.wug news.msg small/ && cd small && mkfifo header1.wug || exit 98
+        yes >header1.wug 2>/dev/null &
+        timeout 60 "$1" news.msg 1 1 >"$2/console" 2>&1; status=$?
+        kill $! 2>/dev/null
+        ls -A >"$2/listing"; cp news.msg "$2/left.msg"; exit $status' sh "$vornwug" "$work"
+    status=$?
+    if [ "$status" -eq 99 ]; then
+        skip "a full disk: the tmpfs could not be mounted"
+    else
+        check "an endless header onto a full disk" "$status" 1 "ERROR! Writing Output file"
+        grep -q '\.tmp$' "$work/listing" && fail "a full disk: temporary file left"
+        holds "$work/left.msg" "$work/yesterday" "a full disk"
+    fi
+fi
+
+echo "== the new file on the disk before the rename, the rename after it"
+if ! command -v strace >/dev/null || ! strace -qq -o /dev/null true 2>/dev/null; then
+    skip "syncing: needs strace and ptrace to see the system calls"
+else
+    fresh
+    strace -qq -y -o "$work/calls" -e trace=fsync,fdatasync,rename,renameat,renameat2 "$vornwug" news.msg 1 1
+    check "a run under strace" $? 0
+    holds news.msg "$work/display" "a run under strace"
+    # The temporary file synced, then renamed, then its folder synced.
+    order=$(sed -n -e 's/.*sync([0-9]*<[^>]*\.vornwug-[^>]*\.tmp>).*/file/p' \
+        -e 's/^rename.*\.vornwug-.*news\.msg.*/rename/p' \
+        -e "s|.*sync([0-9]*<$work/case>).*|folder|p" "$work/calls" | tr '\n' ' ')
+    [ "$order" = "file rename folder " ] || fail "syncing: the calls were '$order': $(cat "$work/calls")"
+fi
+
+[ "$failures" -eq 0 ] || exit 1
+echo "safety: all passed"

@@ -122,6 +122,11 @@ def hyperfine(commands, cwd, runs, warmup, rounds):
     return [statistics.median(t) for t in times]
 
 
+def filesystem_of(folder):
+    result = subprocess.run(["stat", "-f", "-c", "%T", folder], capture_output=True, text=True)
+    return result.stdout.strip() or "unknown"
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("bin_dir", help="folder holding the built vornwug and wugsum")
@@ -137,6 +142,10 @@ def main():
     wugsum = os.path.join(bin_dir, "wugsum")
     vornwug = os.path.join(bin_dir, "vornwug")
     peak_memory = os.path.join(bin_dir, "peak_memory")
+    # Preloaded into both commands of the sync measurement; WUG_SKIP_SYNC makes
+    # its fsync return at once.
+    sync_switch = os.path.join(bin_dir, "sync_switch.so")
+    sync_cost = None
 
     work = args.keep or tempfile.mkdtemp(prefix="wugbench-")
     os.makedirs(work, exist_ok=True)
@@ -186,6 +195,12 @@ def main():
                     medians[label] = median
                     rss = peak_rss_kib(peak_memory, command, folder)
                     rows.append((name, mib, group, label, median, rss))
+            if name == "typical" and os.path.exists(sync_switch):
+                preload = ["env", "LD_PRELOAD=" + sync_switch]
+                run = [vornwug, "out.msg", "2", "1"]
+                synced, unsynced = hyperfine([preload + run, preload + ["WUG_SKIP_SYNC=1"] + run], folder,
+                                             file_runs, warmup, rounds)
+                sync_cost = (name, synced, unsynced, filesystem_of(folder))
             w, v = medians["wugsum"], medians["vornwug"]
             if name == "1GB":
                 goals.append(("wugsum <= 1.5 x wc -l (1GB)", w / medians["wc"], 1.5, "<="))
@@ -214,6 +229,14 @@ def main():
         met = value <= limit if sense == "<=" else value >= limit
         print(f"{'met ' if met else 'MISS'} {text}: {value:.2f} (goal {sense} {limit})")
     print("peak RSS of ours:", ", ".join(f"{r[0]} {r[3]} {r[5]} KiB" for r in rows if r[2] == r[3]))
+    if sync_cost:
+        name, synced, unsynced, filesystem = sync_cost
+        cost = synced - unsynced
+        print(f"syncing the display file and its folder to the disk ({name} file, {filesystem} folder): "
+              f"{synced * 1000:.3f} ms a run with it, {unsynced * 1000:.3f} ms without, "
+              f"{cost * 1000:.3f} ms ({cost / unsynced * 100:.0f} %) for the sync")
+    else:
+        print("syncing cost not measured: no sync_switch.so in the folder of the programs")
 
 
 if __name__ == "__main__":

@@ -27,6 +27,8 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
+# The machine is put back however the script ends.
+trap 'exit 1' HUP INT TERM PIPE
 ulimit -c 0
 
 # Failures go to the standard error the script started with, which the cases
@@ -293,8 +295,8 @@ if ! command -v strace >/dev/null || ! strace -qq -o /dev/null true 2>/dev/null;
     skip "a signal as the temporary file is made: needs strace and ptrace"
 else
     fresh
-    strace -qq -o /dev/null -e trace=openat -e inject=openat:delay_exit=300000 "$vornwug" news.msg 1 1 \
-        >/dev/null 2>&1 &
+    ASAN_OPTIONS=${ASAN_OPTIONS:-}:detect_leaks=0 strace -qq -o /dev/null -e trace=openat \
+        -e inject=openat:delay_exit=300000 "$vornwug" news.msg 1 1 >/dev/null 2>&1 &
     tracer=$!
     tries=0
     while [ -z "$(find . -maxdepth 1 -name '.vornwug-*.tmp')" ] && [ $tries -lt 1000 ]; do
@@ -422,7 +424,9 @@ if ! command -v strace >/dev/null || ! strace -qq -o /dev/null true 2>/dev/null;
     skip "syncing: needs strace and ptrace to see the system calls"
 else
     fresh
-    strace -qq -y -o "$work/calls" -e trace=fsync,fdatasync,rename,renameat,renameat2 "$vornwug" news.msg 1 1
+    # (A leak check cannot run under a tracer.)
+    ASAN_OPTIONS=${ASAN_OPTIONS:-}:detect_leaks=0 strace -qq -y -o "$work/calls" \
+        -e trace=fsync,fdatasync,rename,renameat,renameat2 "$vornwug" news.msg 1 1 >"$work/console" 2>&1
     check "a run under strace" $? 0
     holds news.msg "$work/display" "a run under strace"
     # The temporary file synced, then renamed, then its folder synced.

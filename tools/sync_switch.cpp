@@ -1,0 +1,41 @@
+// Preloaded into vornwug by the benchmark (LD_PRELOAD) to measure what
+// putting the display file on the disk costs: with WUG_SKIP_SYNC set, fsync
+// and fdatasync return at once; without it they are the system's own. Both
+// timed commands load it, so the difference is the syncing alone.
+
+#include <dlfcn.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+using SyncCall = int (*)(int);
+
+bool skipping() {
+    static const bool skip = std::getenv("WUG_SKIP_SYNC") != nullptr;
+    return skip;
+}
+
+SyncCall system_call(const char* name) {
+    void* symbol = ::dlsym(RTLD_NEXT, name);
+    SyncCall call = nullptr;
+    static_assert(sizeof call == sizeof symbol);
+    std::memcpy(&call, &symbol, sizeof call);
+    return call;
+}
+
+int pass_on(const char* name, int descriptor) {
+    const SyncCall call = system_call(name);
+    if (call == nullptr) {
+        errno = ENOSYS;
+        return -1;
+    }
+    return call(descriptor);
+}
+
+}  // namespace
+
+extern "C" int fsync(int descriptor) { return skipping() ? 0 : pass_on("fsync", descriptor); }
+extern "C" int fdatasync(int descriptor) { return skipping() ? 0 : pass_on("fdatasync", descriptor); }

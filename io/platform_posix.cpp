@@ -260,11 +260,13 @@ Handle open_in(const Folder& folder, const std::string& name) noexcept {
 bool take_over(const Handle& file, const FileInfo& from) noexcept {
     const auto owner = static_cast<uid_t>(from.owner);
     const auto group = static_cast<gid_t>(from.group);
-    if ((owner != ::geteuid() || group != ::getegid()) && ::fchown(file.get(), owner, group) != 0) {
-        // Only root may give a file away; a group this process belongs to
-        // it may still keep. Otherwise the file is this process's own.
-        (void)::fchown(file.get(), static_cast<uid_t>(-1), group);
-    }
+    // Only root may give a file away; a group this process belongs to it may
+    // still keep. Failing both, the file is this process's own, as any new
+    // file would be: that is no failure of the run.
+    const bool others = owner != ::geteuid() || group != ::getegid();
+    const bool given = !others || ::fchown(file.get(), owner, group) == 0 ||
+                       ::fchown(file.get(), static_cast<uid_t>(-1), group) == 0;
+    (void)given;
     // Set-ID and sticky bits stay behind: they were given to the old file.
     return ::fchmod(file.get(), static_cast<mode_t>(from.mode & 0777)) == 0;
 }

@@ -1,6 +1,7 @@
 // Whole runs of vornwug in-process on random files and arguments: the run
-// ends, its status is 0 or 1, a failed run leaves the display file exactly as
-// it was, and a finished one holds exactly the display the rules give.
+// ends, its status is 0, 1, or 2 for a type that names no layout, a failed
+// run leaves the display file exactly as it was, and a finished one holds
+// exactly the display the rules give.
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -89,7 +90,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<std::string_view> args = {"vornwug", output, type, number};
     wug::test::StringSink console;
     const int status = wug::run_vornwug(args, clock, console);
-    check(status == 0 || status == 1, "exit status");
+    const int layout = wug::to_int16(type);
+    check(status == 0 || status == 1 || status == 2, "exit status");
+    check((status == 2) == (layout != 1 && layout != 2), "a usage error for a type that names no layout");
+    check(status != 2 || console.data == wug::test::crlf(wug::vornwug_texts::usage), "the usage screen");
 
     std::vector<std::string> names_after;
     for (const auto& entry : fs::directory_iterator("."))
@@ -100,12 +104,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(names_before == names_after, "no file left behind or lost");
 
     const std::optional<std::string> after = contents(output);
-    if (status == 1 || !console.data.empty()) {
+    if (status != 0 || !console.data.empty()) {
         check(after == before, "display file untouched");
         check(!console.data.empty(), "a failure says why");
         return 0;
     }
-    const int layout = wug::to_int16(type);
     const wug::test::Expected parsed = wug::test::reference(datafile, true, 0);
     wug::Generator generator(clock);
     const std::int32_t entry = wug::entry_number(generator.draw(), parsed.count);

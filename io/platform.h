@@ -140,8 +140,9 @@ using SignalHandler = void (*)(int);
 // catch: a run should not leave a temporary file behind after any of them.
 [[nodiscard]] std::span<const int> stopping_signals() noexcept;
 
-// Installs the handler, unless the signal was ignored when the process
-// started (as a shell starts background jobs), which stays ignored.
+// Installs the handler where the signal has its default action: a signal
+// that was ignored when the process started (as a shell starts background
+// jobs) stays ignored, and one with a handler of its own keeps it.
 void handle_unless_ignored(int signal_number, SignalHandler handler) noexcept;
 
 // A file-size limit reached while writing is reported as a failed write
@@ -164,9 +165,8 @@ class HeldSignals {
 // The calls a signal handler makes; all are safe inside one. `folder` is the
 // handle of a Folder, or -1 when `name` is a whole path.
 void remove_in_handler(int folder, const char* name) noexcept;
-// Puts back the action the signal had before the handler (the default, or
-// whatever a sanitizer installed) and raises it again, so the process ends
-// as the signal would have ended it.
+// Puts back the default action and raises the signal again, so the process
+// ends as the signal would have ended it.
 void end_as_signalled(int signal_number) noexcept;
 
 }  // namespace platform

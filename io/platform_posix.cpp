@@ -298,10 +298,6 @@ struct SignalList {
     }
 };
 
-// The action each signal had before our handler, to end the process with.
-std::array<struct sigaction, NSIG> previous_actions{};
-std::array<bool, NSIG> saved{};
-
 int hold_depth = 0;
 sigset_t mask_before_hold{};
 
@@ -338,12 +334,11 @@ std::span<const int> stopping_signals() noexcept {
 void handle_unless_ignored(int signal_number, SignalHandler handler) noexcept {
     struct sigaction previous {};
     if (::sigaction(signal_number, nullptr, &previous) != 0) return;
-    if ((previous.sa_flags & SA_SIGINFO) == 0 && previous.sa_handler == SIG_IGN) return;
-    if (signal_number <= 0 || signal_number >= NSIG) return;
-    if (previous.sa_handler != handler) {
-        previous_actions[static_cast<std::size_t>(signal_number)] = previous;
-        saved[static_cast<std::size_t>(signal_number)] = true;
-    }
+    // An ignored signal stays ignored; one that has a handler already (a
+    // sanitizer's, a fuzzer's) is that handler's to deal with.
+    if ((previous.sa_flags & SA_SIGINFO) != 0 ||
+        (previous.sa_handler != SIG_DFL && previous.sa_handler != handler))
+        return;
     struct sigaction action {};
     action.sa_handler = handler;
     // One clean-up at a time: the other stopping signals wait for it.
@@ -387,13 +382,9 @@ void remove_in_handler(int folder, const char* name) noexcept {
 }
 
 void end_as_signalled(int signal_number) noexcept {
-    if (signal_number > 0 && signal_number < NSIG && saved[static_cast<std::size_t>(signal_number)]) {
-        (void)::sigaction(signal_number, &previous_actions[static_cast<std::size_t>(signal_number)], nullptr);
-    } else {
-        (void)::signal(signal_number, SIG_DFL);
-    }
+    (void)::signal(signal_number, SIG_DFL);
     // Delivered as the handler returns. A fault raised by the processor
-    // happens again there, now with the action put back.
+    // would happen again there, now with the default action.
     (void)::raise(signal_number);
 }
 

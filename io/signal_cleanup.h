@@ -10,7 +10,8 @@ namespace wug {
 // interrupt, hang-up, terminate, quit, broken pipe, timer, user signal, a
 // crash...) removes the file before the process ends as the signal would
 // have ended it, so that a timed event stopped halfway leaves no temporary
-// file. Signals that were ignored when the process started stay ignored.
+// file. Signals that were ignored when the process started stay ignored, and
+// a signal some other part of the process handles already keeps its handler.
 
 // Installs the handlers, once per process: before the first file that must
 // not outlive the run exists.

@@ -14,6 +14,9 @@ set -u
 vornwug=$(realpath "$1")
 wugsum=$(realpath "$2")
 sanitized=${WUG_SANITIZED:-0}
+# A sanitizer's own crash handlers would take the crash signals from the
+# programs' clean-up; here the signals are what is tested.
+[ "$sanitized" = 0 ] || export ASAN_OPTIONS="${ASAN_OPTIONS:-}:handle_segv=0:handle_sigbus=0:handle_sigfpe=0"
 work=$(mktemp -d)
 failures=0
 loop_device=

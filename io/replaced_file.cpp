@@ -39,6 +39,7 @@ ReplacedFile::~ReplacedFile() { discard(); }
 
 bool ReplacedFile::open(const std::string& name) {
     discard();
+    broken_ = false;
     // Before any file of ours exists, so none can outlive a stopped run.
     prepare_signal_cleanup();
     std::optional<platform::Output> target = platform::open_output(name);
@@ -90,9 +91,16 @@ bool ReplacedFile::open(const std::string& name) {
     return true;
 }
 
+bool ReplacedFile::overwrite_start(std::span<const char> bytes) {
+    if (!writer_ || !replacing()) return false;
+    const bool done = writer_->flush() && platform::write_all_at(temporary_file_, bytes, 0);
+    if (!done) broken_ = true;
+    return done;
+}
+
 bool ReplacedFile::commit() {
     if (!writer_ || !target_) return false;
-    bool written = writer_->flush();
+    bool written = writer_->flush() && !broken_;
     writer_.reset();
     sink_.file = nullptr;
     if (target_->way == platform::Output::Way::in_place) {

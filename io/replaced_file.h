@@ -43,6 +43,13 @@ class ReplacedFile {
     // Unbuffered: hand it large pieces. A file is written through one of
     // text() and bytes(), never both.
     ByteSink& bytes() { return sink_; }
+    // Whether the file goes to a temporary name; false when a device, FIFO
+    // or descriptor is written in place, which cannot go back.
+    [[nodiscard]] bool replacing() const noexcept { return !temporary_.empty(); }
+    // Overwrites the first bytes of what was written so far, for a file
+    // whose start is known only at its end. Only when replacing(); writing
+    // then goes on at the end; after a failure commit() fails too.
+    bool overwrite_start(std::span<const char> bytes);
     // Flushes, puts the data on the disk, and puts the new file in place;
     // false on any failure, after which the target is as it was before
     // open().
@@ -68,6 +75,7 @@ class ReplacedFile {
     int created_slot_ = -1;
     HandleSink sink_;
     std::optional<TextWriter> writer_;
+    bool broken_ = false;  // an overwrite failed
 };
 
 }  // namespace wug

@@ -41,6 +41,16 @@ StdioFile StdioFile::standard_output() {
     return StdioFile(stdout, false);
 }
 
+StdioFile StdioFile::standard_input() {
+    set_binary_mode(stdin);
+    return StdioFile(stdin, false);
+}
+
+StdioFile StdioFile::standard_error() {
+    set_binary_mode(stderr);
+    return StdioFile(stderr, false);
+}
+
 std::optional<std::size_t> StdioFile::read(std::span<char> into) {
     if (file_ == nullptr) return std::nullopt;
     const std::size_t got = std::fread(into.data(), 1, into.size(), file_);
@@ -62,6 +72,9 @@ bool StdioFile::write(std::span<const char> bytes) {
 }
 
 bool StdioFile::flush() { return file_ != nullptr && std::fflush(file_) == 0; }
+
+bool StdioFile::seek_to_start() { return file_ != nullptr && std::fseek(file_, 0, SEEK_SET) == 0; }
+bool StdioFile::seek_to_end() { return file_ != nullptr && std::fseek(file_, 0, SEEK_END) == 0; }
 
 bool StdioFile::close() {
     if (file_ == nullptr) return true;

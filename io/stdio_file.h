@@ -25,11 +25,17 @@ class StdioFile final : public ByteSource, public ByteSink {
     [[nodiscard]] static StdioFile create_new(const std::string& path);
     // Standard output, not owned: closing it only flushes.
     [[nodiscard]] static StdioFile standard_output();
+    // Standard input and standard error, not owned either, in binary mode.
+    [[nodiscard]] static StdioFile standard_input();
+    [[nodiscard]] static StdioFile standard_error();
 
     [[nodiscard]] bool is_open() const noexcept { return file_ != nullptr; }
     std::optional<std::size_t> read(std::span<char> into) override;
     bool write(std::span<const char> bytes) override;
     bool flush() override;
+    // Moves the write position, for a file that fills in its start last.
+    bool seek_to_start();
+    bool seek_to_end();
     // Reports a failed flush or close; the file is closed either way.
     bool close();
 

@@ -1,0 +1,498 @@
+#include "wugmake/convert.h"
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "display/cp437_from_unicode.h"
+#include "wugmake/wrap.h"
+
+namespace wug::make {
+
+namespace {
+
+constexpr std::size_t block_size = std::size_t{64} * 1024;
+constexpr unsigned char ctrl_a = 0x01;
+constexpr unsigned char ctrl_z = 0x1A;
+constexpr std::size_t tab_stop = 8;
+constexpr char32_t byte_order_mark = 0xFEFF;
+constexpr std::size_t code_points = 0x110000;
+
+// Characters CP437 lacks that have a plain stand-in. Everything else it
+// lacks becomes ?.
+struct StandIn {
+    char32_t code_point;
+    std::string_view text;
+};
+
+constexpr auto stand_ins = std::to_array<StandIn>({
+    // CP437 has the no-break space as 0xFF, but only a plain space is blank
+    // to the wrapping and the trimming of trailing spaces, and 0xFF shows as
+    // a letter wherever the caller's terminal is not CP437.
+    {0x00A0, " "},
+    {0x2002, " "},  // en space, em space and the other fixed-width spaces
+    {0x2003, " "},
+    {0x2004, " "},
+    {0x2005, " "},
+    {0x2006, " "},
+    {0x2007, " "},
+    {0x2008, " "},
+    {0x2009, " "},
+    {0x200A, " "},
+    {0x200B, ""},  // zero-width space and joiners: nothing to show
+    {0x200C, ""},
+    {0x200D, ""},
+    {0x2010, "-"},  // hyphens and dashes
+    {0x2011, "-"},
+    {0x2012, "-"},
+    {0x2013, "-"},
+    {0x2014, "--"},
+    {0x2015, "--"},
+    {0x2018, "'"},  // single quotes
+    {0x2019, "'"},
+    {0x201A, "'"},
+    {0x201B, "'"},
+    {0x201C, "\""},  // double quotes
+    {0x201D, "\""},
+    {0x201E, "\""},
+    {0x201F, "\""},
+    {0x2026, "..."},
+    {0x202F, " "},  // narrow no-break space
+    {0x2032, "'"},  // prime, double prime
+    {0x2033, "\""},
+    {0x2039, "<"},  // single angle quotes
+    {0x203A, ">"},
+    {0x2060, ""},  // word joiner
+    {0x2212, "-"},  // minus sign
+    {0xFEFF, ""},   // a byte order mark inside the text
+});
+
+std::optional<std::string_view> stand_in(char32_t code_point) {
+    for (const StandIn& s : stand_ins) {
+        if (s.code_point == code_point) return s.text;
+    }
+    return std::nullopt;
+}
+
+std::string hex(std::uint32_t value, int digits) {
+    std::array<char, 16> text{};
+    const int size = std::snprintf(text.data(), text.size(), "%0*X", digits, static_cast<unsigned>(value));
+    return {text.data(), size > 0 ? static_cast<std::size_t>(size) : 0};
+}
+
+enum class LineState { start, blank, percent, content };
+
+// One input read through: line ends, decoding, the format's entries and the
+// wrapping, byte by byte. `detect` reads only for a `%` line and says
+// nothing.
+class FileReader final : public LineOut {
+  public:
+    FileReader(const TextRules& rules, Format format, std::string_view name, EntrySink* sink, Reporter* report,
+               Figures& figures, std::vector<bool>* reported)
+        : rules_(rules),
+          format_(format),
+          name_(name),
+          sink_(sink),
+          report_(report),
+          figures_(figures),
+          reported_(reported),
+          detect_(sink == nullptr),
+          wrapper_(rules.columns, *this) {}
+
+    bool read(ByteSource& in, std::span<char> block) {
+        while (!stopped_) {
+            errno = 0;
+            const std::optional<std::size_t> got = in.read(block);
+            if (!got) {
+                const int reason = errno;
+                std::string message(name_);
+                message += ": cannot be read";
+                if (reason != 0) message += std::string(": ") + std::strerror(reason);
+                error(message);
+                return false;
+            }
+            if (*got == 0) break;
+            for (std::size_t i = 0; i < *got && !stopped_; ++i) raw(static_cast<unsigned char>(block[i]));
+        }
+        if (!stopped_) finish();
+        return ok_;
+    }
+
+    [[nodiscard]] bool found_percent_line() const noexcept { return found_; }
+
+    void line(std::string_view cp437) override {
+        if (!stopped_ && !sink_->line(cp437)) stop();
+    }
+
+  private:
+    // --- Line ends: LF, CR LF and a lone CR each end a line.
+
+    void raw(unsigned char byte) {
+        if (pending_cr_) {
+            pending_cr_ = false;
+            end_line();
+            if (stopped_ || byte == '\n') return;
+        }
+        ++raw_column_;
+        switch (byte) {
+            case '\n':
+                end_line();
+                return;
+            case '\r':
+                pending_cr_ = true;
+                return;
+            case 0:
+                fail("a zero byte, which no datafile line can hold");
+                return;
+            case ctrl_z:
+                fail("a Ctrl-Z, where a datafile's text would end");
+                return;
+            default:
+                decode(byte);
+        }
+    }
+
+    void end_line() {
+        end_sequence();
+        if (code_held_) {
+            code_held_ = false;
+            cell("\x01", 0);  // a Ctrl-A that ends the line stays, taking no room
+        }
+        if (stopped_) return;
+        switch (state_) {
+            case LineState::content:
+                end_content();
+                break;
+            case LineState::percent:
+                percent_line();
+                break;
+            case LineState::start:
+            case LineState::blank:
+                blank_line();
+                break;
+        }
+        state_ = LineState::start;
+        prefix_ = 0;
+        column_ = 0;
+        raw_column_ = 0;
+        at_file_start_ = false;
+        ++line_;
+    }
+
+    void finish() {
+        if (pending_cr_ || raw_column_ > 0) {
+            pending_cr_ = false;
+            end_line();  // the last line, without a line end
+        }
+        if (stopped_ || detect_) return;
+        in_entry_ = false;
+        if (empty_in_file_ > 0) {
+            std::string message = at(first_empty_line_) + ": empty entry skipped";
+            if (empty_in_file_ > 1) {
+                message += ", and " + std::to_string(empty_in_file_ - 1) + " more in this file";
+            }
+            report_->note(message);
+        }
+    }
+
+    // --- Decoding to CP437. The byte after a Ctrl-A is the code's own and is
+    // taken as it is.
+
+    void decode(unsigned char byte) {
+        if (rules_.encoding == Encoding::cp437 || code_byte_next_) {
+            code_byte_next_ = false;
+            at_file_start_ = false;
+            put(byte);
+            return;
+        }
+        if (needed_ > 0) {
+            if ((byte & 0xC0u) == 0x80u) {
+                code_point_ = (code_point_ << 6) | (byte & 0x3Fu);
+                if (--needed_ == 0) complete_sequence();
+                return;
+            }
+            needed_ = 0;
+            invalid();
+        }
+        if (byte < 0x80) {
+            at_file_start_ = false;
+            put(byte);
+            if (byte == ctrl_a) code_byte_next_ = true;
+        } else if (byte >= 0xC2 && byte <= 0xDF) {
+            start_sequence(byte & 0x1Fu, 1, 0x80);
+        } else if (byte >= 0xE0 && byte <= 0xEF) {
+            start_sequence(byte & 0x0Fu, 2, 0x800);
+        } else if (byte >= 0xF0 && byte <= 0xF4) {
+            start_sequence(byte & 0x07u, 3, 0x10000);
+        } else {
+            invalid();
+        }
+    }
+
+    void start_sequence(std::uint32_t bits, int continuation, std::uint32_t smallest) {
+        code_point_ = bits;
+        needed_ = continuation;
+        smallest_ = smallest;
+    }
+
+    void complete_sequence() {
+        const std::uint32_t c = code_point_;
+        if (c < smallest_ || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) {
+            invalid();
+            return;
+        }
+        character(static_cast<char32_t>(c));
+    }
+
+    // A sequence the line end cut short.
+    void end_sequence() {
+        code_byte_next_ = false;
+        if (needed_ > 0) {
+            needed_ = 0;
+            invalid();
+        }
+    }
+
+    void character(char32_t c) {
+        const bool first = at_file_start_;
+        at_file_start_ = false;
+        if (c == byte_order_mark && first) return;  // says only that the file is UTF-8
+        if (const std::optional<std::string_view> text = stand_in(c)) {
+            replace(c, *text);
+        } else if (const std::optional<unsigned char> byte = display::cp437_from_unicode(c)) {
+            put(*byte);
+        } else {
+            replace(c, "?");
+        }
+    }
+
+    void replace(char32_t c, std::string_view text) {
+        if (!detect_) {
+            ++figures_.replaced;
+            if (reported_->empty()) reported_->resize(code_points);
+            if (!(*reported_)[c]) {
+                (*reported_)[c] = true;
+                const std::string as = text.empty() ? "nothing" : std::string(text);
+                report_->note(at(line_) + ": U+" + hex(static_cast<std::uint32_t>(c), 4) +
+                              " is not in CP437; written as " + as + " (reported once)");
+            }
+        }
+        for (const char t : text) put(static_cast<unsigned char>(t));
+    }
+
+    void invalid() {
+        at_file_start_ = false;
+        if (!detect_) {
+            ++figures_.replaced;
+            if (!invalid_reported_) {
+                invalid_reported_ = true;
+                report_->note(at(line_) +
+                              ": not UTF-8; each such byte written as ? (reported once a file; give "
+                              "--encoding cp437 for a file that is CP437 already)");
+            }
+        }
+        put('?');
+    }
+
+    // --- The CP437 text of a line: blanks, characters and Ctrl-A codes.
+
+    void put(unsigned char byte) {
+        if (code_held_) {
+            code_held_ = false;
+            const std::array<char, 2> code{static_cast<char>(ctrl_a), static_cast<char>(byte)};
+            // Codes move nothing but the cursor right, by (byte - 127).
+            cell({code.data(), code.size()}, byte >= 0x7F ? std::size_t{byte} - 0x7F : 0);
+            return;
+        }
+        if (byte == ctrl_a) {
+            code_held_ = true;
+        } else if (byte == ' ') {
+            blank(1);
+        } else if (byte == '\t') {
+            blank(tab_stop - column_ % tab_stop);
+        } else {
+            const char c = static_cast<char>(byte);
+            cell({&c, 1}, 1);
+        }
+    }
+
+    void blank(std::size_t columns) {
+        column_ += columns;
+        switch (state_) {
+            case LineState::start:
+                state_ = LineState::blank;
+                prefix_ += columns;
+                break;
+            case LineState::blank:
+            case LineState::percent:
+                prefix_ += columns;
+                break;
+            case LineState::content:
+                if (!detect_) wrapper_.space(columns);
+                break;
+        }
+    }
+
+    void cell(std::string_view bytes, std::size_t columns) {
+        if (state_ != LineState::content) {
+            if (state_ == LineState::start && format_ == Format::percent && bytes == "%") {
+                state_ = LineState::percent;
+                column_ += 1;
+                return;
+            }
+            begin_content();
+            if (stopped_) return;
+        }
+        column_ += columns;
+        if (detect_) return;
+        if (!wrapper_.cell(bytes, columns)) {
+            fail("a Ctrl-A code that moves the cursor " + std::to_string(columns) +
+                 " columns, more than a line of " + std::to_string(rules_.columns) + " holds");
+        }
+    }
+
+    // The line has text: it belongs to an entry.
+    void begin_content() {
+        const LineState was = state_;
+        state_ = LineState::content;
+        if (detect_) return;
+        if (format_ == Format::lines || !in_entry_) {
+            start_entry();
+        } else {
+            for (; pending_blanks_ > 0 && !stopped_; --pending_blanks_) line("");
+        }
+        if (stopped_) return;
+        wrapper_.begin();
+        if (was == LineState::percent) (void)wrapper_.cell("%", 1);
+        if (prefix_ > 0) wrapper_.space(prefix_);
+    }
+
+    void end_content() {
+        if (!detect_) {
+            wrapper_.end();
+            if (wrapper_.pieces() > 1) ++figures_.lines_wrapped;
+        }
+        if (format_ == Format::lines) in_entry_ = false;
+    }
+
+    // --- Entries.
+
+    void start_entry() {
+        in_entry_ = true;
+        pending_blanks_ = 0;
+        ++figures_.entries;
+        if (!sink_->begin_entry({name_, line_})) stop();
+    }
+
+    void percent_line() {
+        if (detect_) {
+            found_ = true;
+            stopped_ = true;
+            return;
+        }
+        if (in_entry_) {
+            in_entry_ = false;  // blank lines at its end are dropped
+        } else if (seen_percent_) {
+            empty_entry();
+        }
+        seen_percent_ = true;
+    }
+
+    void blank_line() {
+        if (detect_) return;
+        switch (format_) {
+            case Format::percent:
+                if (in_entry_) ++pending_blanks_;
+                break;
+            case Format::lines:
+                empty_entry();
+                break;
+            case Format::paragraphs:
+                in_entry_ = false;
+                break;
+        }
+    }
+
+    void empty_entry() {
+        ++figures_.entries;
+        ++figures_.empty;
+        if (empty_in_file_++ == 0) first_empty_line_ = line_;
+    }
+
+    // --- Errors.
+
+    [[nodiscard]] std::string at(std::uint64_t line) const {
+        return std::string(name_) + ":" + std::to_string(line);
+    }
+
+    void error(const std::string& message) {
+        if (!detect_) report_->error(message);
+        stop();
+    }
+
+    void fail(const std::string& why) { error(at(line_) + ":" + std::to_string(raw_column_) + ": " + why); }
+
+    void stop() {
+        ok_ = false;
+        stopped_ = true;
+    }
+
+    const TextRules& rules_;
+    Format format_;
+    std::string_view name_;
+    EntrySink* sink_;
+    Reporter* report_;
+    Figures& figures_;
+    std::vector<bool>* reported_;
+    bool detect_;
+    Wrapper wrapper_;
+
+    bool ok_ = true;
+    bool stopped_ = false;
+    bool found_ = false;
+
+    std::uint64_t line_ = 1;
+    std::size_t raw_column_ = 0;  // bytes of this line so far, for messages
+    bool pending_cr_ = false;
+
+    bool at_file_start_ = true;
+    bool code_byte_next_ = false;
+    int needed_ = 0;
+    std::uint32_t code_point_ = 0;
+    std::uint32_t smallest_ = 0;
+    bool invalid_reported_ = false;
+
+    LineState state_ = LineState::start;
+    std::size_t prefix_ = 0;  // blank columns at the start of the line, after any %
+    std::size_t column_ = 0;  // for tab stops
+    bool code_held_ = false;  // a Ctrl-A, waiting for its code byte
+
+    bool in_entry_ = false;
+    bool seen_percent_ = false;
+    std::uint64_t pending_blanks_ = 0;
+    std::uint64_t empty_in_file_ = 0;
+    std::uint64_t first_empty_line_ = 0;
+};
+
+}  // namespace
+
+bool Converter::convert(ByteSource& in, std::string_view name, Format format) {
+    std::vector<char> block(block_size);
+    FileReader reader(rules_, format, name, &sink_, &report_, figures_, &reported_);
+    return reader.read(in, block);
+}
+
+bool has_percent_lines(ByteSource& in, Encoding encoding) {
+    std::vector<char> block(block_size);
+    Figures unused;
+    const TextRules rules{encoding, Wrapper::max_bytes};
+    FileReader reader(rules, Format::percent, "", nullptr, nullptr, unused, nullptr);
+    (void)reader.read(in, block);
+    return reader.found_percent_line();
+}
+
+}  // namespace wug::make

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "datafile/entries.h"
+#include "io/text_writer.h"
+#include "wugmake/convert.h"
+#include "wugmake/report.h"
+
+namespace wug::make {
+
+// Lays the entries out as a datafile: the count line, then in the
+// multi-line layout a separator line before every entry and one closing
+// separator line, in the single-line layout one line an entry. The count is
+// known only at the end, so the count line is written first as blanks of
+// the width of the largest count and filled in last.
+class DatafileWriter final : public EntrySink {
+  public:
+    // The most entries vornwug's 16-bit count can draw from.
+    static constexpr std::uint32_t max_entries = 32768;
+    static constexpr std::size_t count_width = 5;
+
+    // Writes to `stream` as it goes when there is one; holds the datafile
+    // otherwise, for held_datafile().
+    DatafileWriter(Layout layout, std::size_t columns, Reporter& report, TextWriter* stream);
+
+    bool begin_entry(const Place& at) override;
+    bool line(std::string_view cp437) override;
+    // Ends the datafile: the closing separator line, and the count line
+    // filled in where the datafile is held.
+    void finish();
+
+    [[nodiscard]] std::uint32_t entries() const noexcept { return entries_; }
+    // The count right-aligned in count_width columns, which read as the
+    // count alone: blanks before the count token are skipped.
+    [[nodiscard]] std::string count_field() const;
+    // The datafile as text with LF line ends, after finish().
+    [[nodiscard]] const std::string& held_datafile() const noexcept { return held_; }
+
+  private:
+    void put(std::string_view text);
+
+    Layout layout_;
+    std::size_t columns_;
+    Reporter& report_;
+    TextWriter* stream_;
+    std::string held_;
+    std::uint32_t entries_ = 0;
+    std::uint64_t lines_in_entry_ = 0;
+    Place entry_at_{};
+};
+
+}  // namespace wug::make

@@ -1,0 +1,197 @@
+#include "wugmake/wugmake.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <string>
+
+#include "io/console.h"
+#include "io/replaced_file.h"
+#include "io/stdio_file.h"
+#include "io/text_writer.h"
+#include "wugmake/convert.h"
+#include "wugmake/datafile_writer.h"
+#include "wugmake/options.h"
+#include "wugmake/report.h"
+
+namespace wug {
+
+namespace {
+
+using make::Converter;
+using make::DatafileWriter;
+using make::Format;
+using make::Options;
+using make::Reporter;
+
+constexpr std::string_view standard_input_name = "standard input";
+
+// Standard input read once to tell its format and then converted from the
+// start: what the first reading took is kept and given again.
+class RecordingSource final : public ByteSource {
+  public:
+    explicit RecordingSource(ByteSource& in) : in_(in) {}
+    std::optional<std::size_t> read(std::span<char> into) override {
+        const std::optional<std::size_t> got = in_.read(into);
+        if (got) recorded_.append(into.data(), *got);
+        return got;
+    }
+    [[nodiscard]] const std::string& recorded() const noexcept { return recorded_; }
+
+  private:
+    ByteSource& in_;
+    std::string recorded_;
+};
+
+class ReplayedSource final : public ByteSource {
+  public:
+    ReplayedSource(const std::string& first, ByteSource& then) : first_(first), then_(then) {}
+    std::optional<std::size_t> read(std::span<char> into) override {
+        if (pos_ < first_.size()) {
+            const std::size_t count = std::min(into.size(), first_.size() - pos_);
+            std::copy_n(first_.data() + pos_, count, into.data());
+            pos_ += count;
+            return count;
+        }
+        return then_.read(into);
+    }
+
+  private:
+    const std::string& first_;
+    std::size_t pos_ = 0;
+    ByteSource& then_;
+};
+
+std::string reason(int error) { return error != 0 ? std::string(": ") + std::strerror(error) : std::string(); }
+
+std::string counted(std::uint64_t n, std::string_view one, std::string_view many) {
+    return std::to_string(n) + " " + std::string(n == 1 ? one : many);
+}
+
+Format detected(bool percent) { return percent ? Format::percent : Format::lines; }
+
+class Run {
+  public:
+    Run(const Options& options, ByteSource& in, ByteSink& out, ByteSink& err)
+        : options_(options), in_(in), out_(out), report_(err) {}
+
+    int go() {
+        std::optional<ReplacedFile> file;
+        TextWriter* stream = nullptr;
+        if (!options_.output.empty()) {
+            file.emplace("wugmake");
+            if (!file->open(options_.output)) {
+                report_.error(options_.output +
+                              ": cannot be created (is its folder there, may it be written, is it a folder?)");
+                return finish(exit_status::failure);
+            }
+            // A device or FIFO is written in place and cannot go back to
+            // fill in the count: the datafile is held for it.
+            if (file->replacing()) stream = &file->text();
+        }
+        DatafileWriter writer(options_.layout, options_.rules.columns, report_, stream);
+        Converter converter(options_.rules, writer, report_);
+        std::vector<std::string> inputs = options_.inputs;
+        if (inputs.empty()) inputs.emplace_back("-");
+        for (const std::string& name : inputs) {
+            if (name == "-") {
+                convert_standard_input(converter);
+            } else {
+                convert_file(converter, name);
+            }
+        }
+        writer.finish();
+        if (report_.errors() == 0 && writer.entries() == 0) report_.error("no entries in the input");
+        if (report_.errors() > 0) {
+            report_.note("nothing written");
+            return finish(exit_status::failure);
+        }
+
+        bool written = false;
+        if (stream != nullptr) {
+            written = file->overwrite_start(writer.count_field()) && file->commit();
+        } else if (file) {
+            file->text().write(writer.held_datafile());
+            written = file->commit();
+        } else {
+            TextWriter text(out_);
+            text.write(writer.held_datafile());
+            written = text.flush();
+        }
+        if (!written) {
+            const std::string name = options_.output.empty() ? "standard output" : options_.output;
+            report_.error(name + ": cannot be written; nothing written");
+            return finish(exit_status::failure);
+        }
+        const make::Figures& figures = converter.figures();
+        std::string summary = counted(figures.entries, "entry", "entries") + " read";
+        if (figures.empty > 0) summary += " (" + std::to_string(figures.empty) + " empty, skipped)";
+        summary += ", " + counted(writer.entries(), "WUG", "WUGs") + " written, " +
+                   counted(figures.lines_wrapped, "line", "lines") + " wrapped, " +
+                   counted(figures.replaced, "character", "characters") + " replaced";
+        report_.note(summary);
+        return finish(exit_status::success);
+    }
+
+  private:
+    // Standard error not taking the messages fails the run, as the console
+    // does for the other programs.
+    int finish(int status) { return report_.flush() ? status : exit_status::failure; }
+
+    void convert_file(Converter& converter, const std::string& name) {
+        Format format = Format::percent;
+        if (options_.from) {
+            format = *options_.from;
+        } else {
+            StdioFile probe = open(name);
+            if (!probe.is_open()) return;
+            format = detected(make::has_percent_lines(probe, options_.rules.encoding));
+        }
+        StdioFile file = open(name);
+        if (!file.is_open()) return;
+        if (converter.convert(file, name, format) && !file.close()) report_.error(name + ": cannot be read");
+    }
+
+    StdioFile open(const std::string& name) {
+        errno = 0;
+        StdioFile file = StdioFile::open_read(name);
+        if (!file.is_open()) report_.error(name + ": cannot be opened" + reason(errno));
+        return file;
+    }
+
+    void convert_standard_input(Converter& converter) {
+        if (options_.from) {
+            (void)converter.convert(in_, standard_input_name, *options_.from);
+            return;
+        }
+        // Standard input may be a pipe, which cannot be read twice: what it
+        // takes to find the first % line is held and read again.
+        RecordingSource recording(in_);
+        const Format format = detected(make::has_percent_lines(recording, options_.rules.encoding));
+        ReplayedSource replayed(recording.recorded(), in_);
+        (void)converter.convert(replayed, standard_input_name, format);
+    }
+
+    const Options& options_;
+    ByteSource& in_;
+    ByteSink& out_;
+    Reporter report_;
+};
+
+}  // namespace
+
+int run_wugmake(std::span<const std::string_view> args, ByteSource& in, ByteSink& out, ByteSink& err) {
+    const make::Parsed parsed = make::parse_options(args);
+    if (!parsed.options) {
+        const std::string& text = parsed.status == exit_status::success ? parsed.out : parsed.err;
+        ByteSink& to = parsed.status == exit_status::success ? out : err;
+        const bool shown = to.write(text) && to.flush();
+        // A wrong command line stays a usage error; help nobody got is a failure.
+        return shown || parsed.status == exit_status::usage ? parsed.status : exit_status::failure;
+    }
+    return Run(*parsed.options, in, out, err).go();
+}
+
+}  // namespace wug

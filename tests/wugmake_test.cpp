@@ -1,0 +1,618 @@
+#include "wugmake/wugmake.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "datafile/text_reader.h"
+#include "display/cp437.h"
+#include "display/cp437_from_unicode.h"
+#include "display/parser.h"
+#include "io/stdio_file.h"
+#include "reading_rules.h"
+#include "support.h"
+#include "temp_dir.h"
+#include "vornwug/selection.h"
+#include "vornwug/texts.h"
+#include "vornwug/vornwug.h"
+#include "wugmake/wrap.h"
+#include "wugsum/wugsum.h"
+
+namespace wug {
+namespace {
+
+namespace fs = std::filesystem;
+using test::read_file;
+using test::StringSink;
+using test::StringSource;
+using test::write_file;
+
+#ifdef _WIN32
+constexpr bool on_windows = true;
+#else
+constexpr bool on_windows = false;
+#endif
+
+struct Made {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+Made wugmake(std::vector<std::string_view> args, std::string input = "") {
+    args.insert(args.begin(), "wugmake");
+    StringSource in(std::move(input), 7);  // in small pieces, as from a pipe
+    StringSink out;
+    StringSink err;
+    const int status = run_wugmake(args, in, out, err);
+    return {status, out.data, err.data};
+}
+
+using Entry = std::vector<std::string>;
+
+std::string count_line(std::size_t count) {
+    std::string digits = std::to_string(count);
+    return std::string(5 - digits.size(), ' ') + digits + "\r\n";
+}
+
+// The datafile that holds these entries, in the multi-line layout.
+std::string multi(const std::vector<Entry>& entries) {
+    std::string data = count_line(entries.size());
+    for (const Entry& entry : entries) {
+        data += ";\r\n";
+        for (const std::string& line : entry) data += line + "\r\n";
+    }
+    return data + ";\r\n";
+}
+
+std::string single(const std::vector<std::string>& lines) {
+    std::string data = count_line(lines.size());
+    for (const std::string& line : lines) data += line + "\r\n";
+    return data;
+}
+
+std::string repeat(std::string_view piece, std::size_t times) {
+    std::string out;
+    for (std::size_t i = 0; i < times; ++i) out += piece;
+    return out;
+}
+
+// --- The text rules, one small case each.
+
+TEST(WugmakeText, FollowsTheRules) {
+    const std::string words79 = repeat("abcdefghi ", 7) + "abcdefghi";  // 79 columns
+    const std::string coded = repeat("\001habcdefgh ", 7);               // 63 columns, 77 bytes
+    struct Case {
+        std::string_view what;
+        std::vector<std::string_view> args;
+        std::string input;
+        std::string datafile;
+    };
+    const Case cases[] = {
+        {"entries between % lines", {}, "a\n%\nb\nc\n%\n", multi({{"a"}, {"b", "c"}})},
+        {"CR LF input", {}, "a\r\n%\r\nb\r\nc\r\n%\r\n", multi({{"a"}, {"b", "c"}})},
+        {"a % line with trailing spaces", {}, "a\n%  \t\nb\n", multi({{"a"}, {"b"}})},
+        {"the last entry without a final newline", {}, "a\n%\nb", multi({{"a"}, {"b"}})},
+        {"a % with more on its line is text", {}, "a\n%x\n %\n%\nb\n", multi({{"a", "%x", " %"}, {"b"}})},
+        {"a lone CR ends a line", {"--from", "lines"}, "a\rb\r\nc\n", multi({{"a"}, {"b"}, {"c"}})},
+        {"a leading space before ; and *", {"--from", "lines"}, ";x\n*y\nz;\n", multi({{" ;x"}, {" *y"}, {"z;"}})},
+        {"a ; after indentation needs none", {"--from", "lines"}, "  ;x\n", multi({{"  ;x"}})},
+        {"79 columns fit", {}, words79 + "\n%\n", multi({{words79}})},
+        {"80 columns wrap at the last space",
+         {},
+         words79 + "x\n%\n",
+         multi({{repeat("abcdefghi ", 6) + "abcdefghi", "abcdefghix"}})},
+        {"Ctrl-A codes take no room", {"--width", "20"}, "\001hab\001bcdefghij\001n klmnopqr\n",
+         multi({{"\001hab\001bcdefghij\001n klmnopqr"}})},
+        {"79 bytes at most, Ctrl-A codes and all",
+         {"--from", "lines"},
+         coded + "\001hx\n",
+         multi({{repeat("\001habcdefgh ", 6) + "\001habcdefgh", "\001hx"}})},
+        {"a word longer than a line is broken",
+         {"--from", "lines"},
+         std::string(100, 'x') + " y\n",
+         multi({{std::string(79, 'x'), std::string(21, 'x') + " y"}})},
+        {"a broken word never splits a Ctrl-A code",
+         {"--from", "lines"},
+         std::string(78, 'x') + "\001hy\n",
+         multi({{std::string(78, 'x'), "\001hy"}})},
+        {"a piece that would begin with ; gets its space",
+         {"--from", "lines", "--width", "10"},
+         "aaaaa ;bbbbbb\n",
+         multi({{"aaaaa", " ;bbbbbb"}})},
+        {"the spaces at a break are dropped", {"--from", "lines", "--width", "6"}, "aaaa     bbbb\n",
+         multi({{"aaaa", "bbbb"}})},
+        {"indentation is kept", {"--from", "lines", "--width", "10"}, "    abcd ef\n", multi({{"    abcd", "ef"}})},
+        {"indentation gives way to a word that fits alone",
+         {"--from", "lines", "--width", "10"},
+         "    abcdefghi\n",
+         multi({{"abcdefghi"}})},
+        {"TAB goes to the next multiple of 8", {"--from", "lines"}, "\tx\tyz\t!\n",
+         multi({{"        x       yz      !"}})},
+        {"TAB stops ignore Ctrl-A codes", {"--from", "lines"}, "\001hab\tc\n", multi({{"\001hab      c"}})},
+        {"trailing spaces are dropped", {"--from", "lines"}, "a b  \t \n", multi({{"a b"}})},
+        {"blank lines at the ends of an entry are dropped, inside kept",
+         {},
+         "\n \na\n\n\nb\n\t\n%\n",
+         multi({{"a", "", "", "b"}})},
+        {"paragraphs", {"--from", "paragraphs"}, "\na\nb\n\n \n\nc\n", multi({{"a", "b"}, {"c"}})},
+        {"lines, when there is no % line", {}, "one\ntwo\n", multi({{"one"}, {"two"}})},
+        {"% lines only when asked for", {"--from", "lines"}, "a\n%\n", multi({{"a"}, {"%"}})},
+        {"UTF-8 stand-ins",
+         {},
+         "\u201cHi\u201d \u2013 \u2018x\u2019 \u2014 y\u2026 z\u00a0w\n",
+         multi({{"\"Hi\" - 'x' -- y... z w"}})},
+        {"UTF-8 in CP437", {}, "caf\u00e9 \u00bd \u2591\u2588 \u03c0\n", multi({{"caf\x82 \xab \xb0\xdb \xe3"}})},
+        {"UTF-8 that CP437 lacks", {}, "\u4e2d\U0001F600.\n", multi({{"??."}})},
+        {"bytes that are not UTF-8", {}, "caf\xe9 \xc3 \xed\xa0\x80 \xc0\xaf\n", multi({{"caf? ? ? ??"}})},
+        {"a byte order mark at the start", {}, "\xef\xbb\xbfhi\n", multi({{"hi"}})},
+        {"CP437 as it is", {"--encoding", "cp437"}, "caf\x82 \xe9\n", multi({{"caf\x82 \xe9"}})},
+        {"the byte of a Ctrl-A code is not converted",
+         {"--from", "lines", "--width", "8"},
+         "\001\x85x abc\n",
+         multi({{"\001\x85x", "abc"}})},
+        {"a Ctrl-A at the end of a line", {"--from", "lines"}, "a\001\n", multi({{"a\001"}})},
+        {"other control characters are kept", {"--from", "lines"}, "_\bx\a\n", multi({{"_\bx\a"}})},
+        {"single-line layout", {"--type", "1"}, "one\ntwo\n", single({"one", "two"})},
+        {"single-line layout within the width", {"--type", "1", "--width", "10"}, "a b c d e\n",
+         single({"a b c d e"})},
+    };
+    for (const Case& c : cases) {
+        const Made made = wugmake(c.args, c.input);
+        EXPECT_EQ(made.status, 0) << c.what << "\n" << made.err;
+        EXPECT_EQ(made.out, c.datafile) << c.what;
+    }
+}
+
+TEST(WugmakeText, ReportsEachReplacedCharacterOnce) {
+    const Made made = wugmake({}, "\u201cA\u201d\n%\n\u201cB\u201d \u4e2d\n%\n\u4e2d\n");
+    EXPECT_EQ(made.status, 0);
+    EXPECT_EQ(made.err,
+              "wugmake: standard input:1: U+201C is not in CP437; written as \" (reported once)\n"
+              "wugmake: standard input:1: U+201D is not in CP437; written as \" (reported once)\n"
+              "wugmake: standard input:3: U+4E2D is not in CP437; written as ? (reported once)\n"
+              "wugmake: 3 entries read, 3 WUGs written, 0 lines wrapped, 6 characters replaced\n");
+}
+
+TEST(WugmakeText, SkipsEmptyEntriesAndSaysWhere) {
+    const Made percent = wugmake({}, "%\na\n%\n%\n \n%\nb\n%\n");
+    EXPECT_EQ(percent.status, 0);
+    EXPECT_EQ(percent.out, multi({{"a"}, {"b"}}));
+    EXPECT_EQ(percent.err,
+              "wugmake: standard input:4: empty entry skipped, and 1 more in this file\n"
+              "wugmake: 4 entries read (2 empty, skipped), 2 WUGs written, 0 lines wrapped, "
+              "0 characters replaced\n");
+    const Made lines = wugmake({}, "a\n\nb\n");
+    EXPECT_EQ(lines.out, multi({{"a"}, {"b"}}));
+    EXPECT_EQ(lines.err.substr(0, lines.err.find('\n')), "wugmake: standard input:2: empty entry skipped");
+}
+
+TEST(WugmakeText, CountsWrappedLines) {
+    const Made made = wugmake({"--width", "5"}, "ab cd ef\n%\nabc\n%\nab cd\nabcdefghijk\n");
+    EXPECT_EQ(made.out, multi({{"ab cd", "ef"}, {"abc"}, {"ab cd", "abcde", "fghij", "k"}}));
+    EXPECT_NE(made.err.find(", 2 lines wrapped,"), std::string::npos) << made.err;
+}
+
+// Input errors: status 1, nothing on standard output, the place named.
+TEST(WugmakeText, RefusesWhatADatafileCannotHold) {
+    struct Case {
+        std::string_view what;
+        std::vector<std::string_view> args;
+        std::string input;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"a Ctrl-Z", {}, "a\n%\nbc\x1a\n", "standard input:3:3: a Ctrl-Z, where a datafile's text would end"},
+        {"a zero byte", {}, std::string("a\nb\0c\n", 6), "standard input:2:2: a zero byte, which no datafile line"},
+        {"an entry too long for one line", {"--type", "1"}, "ok\n" + std::string(80, 'x') + "\n",
+         "standard input:2: the entry does not fit on one line of 79 columns, as a single-line datafile"},
+        {"an entry of two lines", {"--type", "1"}, "ok\n%\n\nab\ncd\n%\n",
+         "standard input:4: the entry does not fit on one line of 79 columns"},
+        {"a cursor move wider than a line", {"--from", "lines"}, "a\001\xff\n",
+         "standard input:1:3: a Ctrl-A code that moves the cursor 128 columns, more than a line of 79 holds"},
+        {"no entries", {}, "\n \n", "no entries in the input"},
+        {"nothing at all", {}, "", "no entries in the input"},
+    };
+    for (const Case& c : cases) {
+        const Made made = wugmake(c.args, c.input);
+        EXPECT_EQ(made.status, 1) << c.what;
+        EXPECT_EQ(made.out, "") << c.what;
+        EXPECT_NE(made.err.find("wugmake: " + c.message), std::string::npos) << c.what << "\n" << made.err;
+        EXPECT_TRUE(made.err.ends_with("wugmake: nothing written\n")) << c.what << "\n" << made.err;
+    }
+}
+
+TEST(WugmakeText, HoldsAtMostTheEntriesACountCanDrawFrom) {
+    std::string lines;
+    for (int i = 1; i <= 32768; ++i) lines += std::to_string(i) + "\n";
+    const Made most = wugmake({"--type", "1"}, lines);
+    EXPECT_EQ(most.status, 0);
+    EXPECT_TRUE(most.out.starts_with("32768\r\n1\r\n"));
+    const Made more = wugmake({"--type", "1"}, lines + "one more\n");
+    EXPECT_EQ(more.status, 1);
+    EXPECT_EQ(more.out, "");
+    EXPECT_NE(more.err.find("standard input:32769: one entry more than the 32768 a datafile can hold"),
+              std::string::npos);
+}
+
+// --- The wrapping on its own: every line within its limits, and no text
+// lost or moved, for random lines of words, long words and Ctrl-A codes.
+
+class Lines final : public make::LineOut {
+  public:
+    void line(std::string_view cp437) override { lines.emplace_back(cp437); }
+    std::vector<std::string> lines;
+};
+
+TEST(WugmakeWrap, KeepsEveryLineWithinItsLimitsAndLosesNothing) {
+    std::mt19937 random(12345);
+    const auto pick = [&random](unsigned n) { return static_cast<unsigned>(random() % n); };
+    for (int round = 0; round < 2000; ++round) {
+        const std::size_t columns = 2 + pick(78);
+        Lines out;
+        make::Wrapper wrapper(columns, out);
+        wrapper.begin();
+        std::string cells;  // the non-space cells fed, in order
+        const unsigned count = pick(200);
+        for (unsigned i = 0; i < count; ++i) {
+            const unsigned kind = pick(10);
+            if (kind < 2) {
+                wrapper.space(1 + pick(3));
+            } else if (kind < 4) {
+                const std::string code = {'\001', "hbn;*"[pick(5)]};
+                ASSERT_TRUE(wrapper.cell(code, 0));
+                cells += code;
+            } else {
+                const char c = "ab;*x%"[pick(6)];
+                ASSERT_TRUE(wrapper.cell({&c, 1}, 1));
+                cells += c;
+            }
+        }
+        wrapper.end();
+        std::string kept;
+        for (const std::string& line : out.lines) {
+            EXPECT_LE(line.size(), make::Wrapper::max_bytes);
+            EXPECT_LE(display::visible_width(line), columns) << line;
+            ASSERT_FALSE(line.empty());
+            EXPECT_NE(line.back(), ' ');
+            EXPECT_NE(line.front(), ';');
+            EXPECT_NE(line.front(), '*');
+            for (std::size_t i = 0; i < line.size(); ++i) {
+                if (line[i] == '\001') {
+                    kept += line.substr(i, 2);
+                    ++i;
+                } else if (line[i] != ' ') {
+                    kept += line[i];
+                }
+            }
+        }
+        EXPECT_EQ(kept, cells) << "round " << round;
+    }
+}
+
+TEST(Cp437FromUnicode, ReadsTheTableBackwards) {
+    for (unsigned byte = 0; byte < 256; ++byte) {
+        const auto b = static_cast<unsigned char>(byte);
+        EXPECT_EQ(display::cp437_from_unicode(display::cp437_to_unicode(b)), b) << byte;
+    }
+    EXPECT_EQ(display::cp437_from_unicode(U'\u00e9'), 0x82);
+    EXPECT_EQ(display::cp437_from_unicode(U'\u2019'), std::nullopt);
+    EXPECT_EQ(display::cp437_from_unicode(U'\u0080'), std::nullopt);
+    EXPECT_EQ(display::cp437_from_unicode(U'\U0010FFFF'), std::nullopt);
+}
+
+// --- The command line.
+
+TEST(WugmakeRun, AnswersHelpVersionAndUsageErrors) {
+    const Made help = wugmake({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("Usage: wugmake"), std::string::npos);
+    EXPECT_EQ(help.err, "");
+    const Made version = wugmake({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_TRUE(version.out.starts_with("wugmake 1."));
+    for (const auto& args : std::vector<std::vector<std::string_view>>{{"--type", "3"},
+                                                                        {"--width", "80"},
+                                                                        {"--width", "1"},
+                                                                        {"--from", "csv"},
+                                                                        {"--encoding", "latin-1"},
+                                                                        {"--bogus"},
+                                                                        {"-o"}}) {
+        const Made made = wugmake(args, "a\n");
+        EXPECT_EQ(made.status, 2) << args[0];
+        EXPECT_EQ(made.out, "") << args[0];
+        EXPECT_TRUE(made.err.starts_with("wugmake: ")) << made.err;
+    }
+}
+
+TEST(WugmakeRun, AFailingStandardErrorOrOutputFailsTheRun) {
+    const std::vector<std::string_view> args = {"wugmake"};
+    {
+        StringSource in("a\n");
+        StringSink out;
+        StringSink err;
+        err.fail_writes = true;
+        EXPECT_EQ(run_wugmake(args, in, out, err), 1);
+    }
+    {
+        StringSource in("a\n");
+        StringSink out;
+        StringSink err;
+        out.fail_writes = true;
+        EXPECT_EQ(run_wugmake(args, in, out, err), 1);
+        EXPECT_NE(err.data.find("wugmake: standard output: cannot be written"), std::string::npos);
+    }
+}
+
+// --- Files.
+
+class WugmakeFiles : public test::InTempDir {};
+
+TEST_F(WugmakeFiles, WritesOutputAndReadsInputsInOrder) {
+    write_file("quotes", "first\n%\nsecond\r\n%\r\n");
+    write_file("oneliners.txt", "third\nfourth");
+    const Made made = wugmake({"-o", "wug1.dat", "quotes", "-", "oneliners.txt"}, "from standard input\n");
+    EXPECT_EQ(made.status, 0) << made.err;
+    EXPECT_EQ(made.out, "");
+    EXPECT_EQ(read_file("wug1.dat"), multi({{"first"}, {"second"}, {"from standard input"}, {"third"}, {"fourth"}}));
+    EXPECT_EQ(made.err, "wugmake: 5 entries read, 5 WUGs written, 0 lines wrapped, 0 characters replaced\n");
+    EXPECT_EQ(listing(), (std::vector<std::string>{"oneliners.txt", "quotes", "wug1.dat"}));
+
+    // The same bytes to standard output.
+    EXPECT_EQ(wugmake({"quotes", "-", "oneliners.txt"}, "from standard input\n").out, read_file("wug1.dat"));
+}
+
+TEST_F(WugmakeFiles, ReplacesAnOldDatafile) {
+    write_file("wug1.dat", "old");
+    write_file("quotes", "new\n");
+    ASSERT_EQ(wugmake({"--output", "wug1.dat", "quotes"}).status, 0);
+    EXPECT_EQ(read_file("wug1.dat"), multi({{"new"}}));
+}
+
+TEST_F(WugmakeFiles, LeavesTheOutputAsItWasOnAnyError) {
+    write_file("good", "a\n%\nb\n");
+    write_file("bad", "c\n\x1a");
+    struct Case {
+        std::string_view what;
+        std::vector<std::string_view> inputs;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"an error in one input", {"good", "bad"}, "wugmake: bad:2:1: a Ctrl-Z"},
+        {"an input that is not there", {"good", "missing"}, "wugmake: missing: cannot be opened"},
+        // A folder does not open on Windows; elsewhere it fails at the first read.
+        {"an input that is a folder", {"good", "."},
+         on_windows ? "wugmake: .: cannot be opened" : "wugmake: .: cannot be read"},
+    };
+    for (const Case& c : cases) {
+        write_file("wug1.dat", "old");
+        std::vector<std::string_view> args = {"-o", "wug1.dat"};
+        args.insert(args.end(), c.inputs.begin(), c.inputs.end());
+        const Made made = wugmake(args);
+        EXPECT_EQ(made.status, 1) << c.what;
+        EXPECT_NE(made.err.find(c.message), std::string::npos) << c.what << "\n" << made.err;
+        EXPECT_EQ(read_file("wug1.dat"), "old") << c.what;
+        EXPECT_EQ(listing(), (std::vector<std::string>{"bad", "good", "wug1.dat"})) << c.what;
+    }
+}
+
+TEST_F(WugmakeFiles, ReadsEveryInputForItsErrors) {
+    write_file("one", std::string("a\0b\n%\n", 6));
+    write_file("two", "c\n%\n\x1a");
+    const Made made = wugmake({"-o", "wug1.dat", "one", "two"});
+    EXPECT_EQ(made.status, 1);
+    EXPECT_EQ(made.err,
+              "wugmake: one:1:2: a zero byte, which no datafile line can hold\n"
+              "wugmake: two:3:1: a Ctrl-Z, where a datafile's text would end\n"
+              "wugmake: nothing written\n");
+    EXPECT_FALSE(fs::exists("wug1.dat"));
+}
+
+TEST_F(WugmakeFiles, SaysWhenTheOutputCannotBeCreated) {
+    write_file("quotes", "a\n");
+    fs::create_directory("folder");
+    for (const std::string_view output : {"missing/wug1.dat", "folder"}) {
+        const Made made = wugmake({"-o", output, "quotes"});
+        EXPECT_EQ(made.status, 1) << output;
+        EXPECT_TRUE(made.err.starts_with("wugmake: " + std::string(output) + ": cannot be created")) << made.err;
+    }
+    EXPECT_EQ(listing(), (std::vector<std::string>{"folder", "quotes"}));
+}
+
+TEST_F(WugmakeFiles, DecidesTheFormatOfEachInput) {
+    write_file("percent", "a\nb\n%\nc\n");
+    write_file("lines", "d\ne\n");
+    write_file("late", std::string(200000, 'x') + "\n%\nf\n");  // the % line past the first block
+    const std::vector<Entry> want = {{"a", "b"}, {"c"}, {"d"}, {"e"}};
+    EXPECT_EQ(wugmake({"percent", "lines"}).out, multi(want));
+    const Made late = wugmake({"late"});
+    EXPECT_EQ(late.status, 0);
+    EXPECT_TRUE(late.out.starts_with("    2\r\n;\r\n" + std::string(79, 'x') + "\r\n")) << late.err;
+    // From standard input, held until the first % line and then read again.
+    EXPECT_EQ(wugmake({}, read_file("late")).out, late.out);
+}
+
+// --- Round trip on real collections nobody here wrote: Debian's
+// fortunes-min. vornwug must draw each entry as exactly its text after the
+// rules the man page gives, and wugsum and the count line must agree.
+
+// The rules stated plainly for ASCII text, apart from the program's own
+// streaming code.
+std::vector<std::string> reference_wrap(const std::string& text, std::size_t columns) {
+    std::string line;  // TABs expanded, trailing spaces dropped
+    for (const char c : text) {
+        if (c == '\t') {
+            line.append(8 - line.size() % 8, ' ');
+        } else {
+            line += c;
+        }
+    }
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    struct Word {
+        std::size_t gap;  // the spaces before it: for the first, the indentation
+        std::string text;
+    };
+    std::vector<Word> words;
+    for (std::size_t i = 0; i < line.size();) {
+        const std::size_t start = line.find_first_not_of(' ', i);
+        const std::size_t end = std::min(line.find(' ', start), line.size());
+        words.push_back({start - i, line.substr(start, end - start)});
+        i = end;
+    }
+    const auto lead = [](const std::string& s) { return s[0] == ';' || s[0] == '*' ? std::string(" ") : ""; };
+    std::vector<std::string> out;
+    std::string current;
+    bool first = true;
+    for (Word w : words) {
+        for (;;) {
+            const std::size_t gap = current.empty() && !first ? 0 : w.gap;
+            const std::string candidate = current + (gap == 0 && current.empty() ? lead(w.text) : "") +
+                                          std::string(gap, ' ') + w.text;
+            if (candidate.size() <= std::min<std::size_t>(columns, 79)) {
+                current = candidate;
+                break;
+            }
+            if (!current.empty()) {
+                out.push_back(current);
+                current.clear();
+                first = false;
+            } else if (gap > 0) {
+                w.gap = 0;
+                first = false;
+            } else {
+                const std::size_t room = std::min<std::size_t>(columns, 79) - lead(w.text).size();
+                out.push_back(lead(w.text) + w.text.substr(0, room));
+                w.text = w.text.substr(room);
+                first = false;
+            }
+        }
+    }
+    out.push_back(current);
+    return out;
+}
+
+bool blank(const std::string& line) { return line.find_first_not_of(" \t") == std::string::npos; }
+
+// The entries of a collection with % lines, as the man page describes them.
+std::vector<std::string> reference_entries(const std::string& text, std::size_t& wrapped) {
+    std::vector<std::vector<std::string>> raw(1);
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.starts_with('%') && blank(line.substr(1))) {
+            raw.emplace_back();
+        } else {
+            raw.back().push_back(line);
+        }
+        start = end + 1;
+    }
+    std::vector<std::string> entries;
+    for (std::vector<std::string>& lines : raw) {
+        while (!lines.empty() && blank(lines.back())) lines.pop_back();
+        std::size_t first = 0;
+        while (first < lines.size() && blank(lines[first])) ++first;
+        if (first == lines.size()) continue;
+        std::string entry;
+        for (std::size_t i = first; i < lines.size(); ++i) {
+            if (blank(lines[i])) {
+                entry += "\r\n";
+                continue;
+            }
+            const std::vector<std::string> pieces = reference_wrap(lines[i], 79);
+            if (pieces.size() > 1) ++wrapped;
+            for (const std::string& piece : pieces) entry += piece + "\r\n";
+        }
+        entries.push_back(entry);
+    }
+    return entries;
+}
+
+// For each entry of `count`, a clock whose draw gives it.
+std::map<std::int32_t, std::int64_t> clocks_for(std::int16_t count) {
+    std::map<std::int32_t, std::int64_t> clocks;
+    for (std::int64_t clock = 0; clock < 65536; ++clock) {
+        Generator generator(clock);
+        clocks.emplace(entry_number(generator.draw(), count), clock);
+    }
+    return clocks;
+}
+
+std::string display_of(const std::string& entry) {
+    return test::crlf(vornwug_texts::banner) + "\001h\001b" + entry + "\001n" + test::crlf(vornwug_texts::credit);
+}
+
+class WugmakeRoundTrip : public test::InTempDir {};
+
+TEST_F(WugmakeRoundTrip, FortunesMinReadsBackEntryByEntry) {
+    const char* from_environment = std::getenv("WUG_FORTUNES_DIR");
+    const fs::path collections = from_environment != nullptr ? from_environment : "/usr/share/games/fortunes";
+    const std::vector<std::string> names = {"fortunes", "literature", "riddles"};
+    for (const std::string& name : names) {
+        if (!fs::is_regular_file(collections / name)) {
+            GTEST_SKIP() << "Debian's fortunes-min is not installed (no " << (collections / name).string()
+                         << "); CI installs it";
+        }
+    }
+    write_file("header1.wug", "");
+    write_file("footer1.wug", "");
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        const std::string source = (collections / name).string();
+        const Made made = wugmake({"-o", "wug1.dat", source});
+        ASSERT_EQ(made.status, 0) << made.err;
+        std::size_t wrapped = 0;
+        const std::vector<std::string> entries = reference_entries(read_file(source), wrapped);
+        const std::string n = std::to_string(entries.size());
+        EXPECT_EQ(made.err, "wugmake: " + n + " entries read, " + n + " WUGs written, " +
+                                std::to_string(wrapped) + (wrapped == 1 ? " line" : " lines") +
+                                " wrapped, 0 characters replaced\n");
+        std::cout << name << ": " << entries.size() << " entries, " << wrapped << " lines wrapped, "
+                  << "0 characters replaced\n";
+        ::testing::Test::RecordProperty(name, made.err);
+
+        // Every line one chunk and within the screen.
+        const std::string data = read_file("wug1.dat");
+        for (std::size_t start = 0; start < data.size();) {
+            const std::size_t end = data.find("\r\n", start);
+            ASSERT_NE(end, std::string::npos);
+            const std::string line = data.substr(start, end - start);
+            EXPECT_LE(line.size(), 79u) << line;
+            EXPECT_LE(display::visible_width(line), 79u) << line;
+            start = end + 2;
+        }
+
+        // The count token and wugsum's total are the number of entries.
+        StdioFile file = StdioFile::open_read("wug1.dat");
+        TextReader reader(file);
+        const std::int16_t count = reader.read_count_token();
+        EXPECT_EQ(count, static_cast<std::int64_t>(entries.size()));
+        StringSink console;
+        const std::vector<std::string_view> sum = {"wugsum", "wug1.dat"};
+        EXPECT_EQ(run_wugsum(sum, console), 0);
+        EXPECT_EQ(console.data, "\r\n\r\n\r\nThere is a total of " + n + " WUGs in wug1.dat\r\n\r\n\r\n");
+
+        // vornwug draws entry k as entry k, for every k.
+        const std::map<std::int32_t, std::int64_t> clocks = clocks_for(count);
+        for (std::size_t k = 1; k <= entries.size(); ++k) {
+            const auto clock = clocks.find(static_cast<std::int32_t>(k));
+            ASSERT_NE(clock, clocks.end()) << "no clock draws entry " << k;
+            StringSink vornwug_console;
+            const std::vector<std::string_view> args = {"vornwug", "out.msg", "2", "1"};
+            ASSERT_EQ(run_vornwug(args, clock->second, vornwug_console), 0);
+            ASSERT_EQ(read_file("out.msg"), display_of(entries[k - 1])) << "entry " << k;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace wug

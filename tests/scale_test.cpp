@@ -117,5 +117,36 @@ TEST_F(Scale, VornwugReadsACountTokenOfAMegabyteOfDigits) {
     EXPECT_LE(run.peak_kib, memory_goal_kib);
 }
 
+// wugmake writing to a file holds neither the entries nor a long line.
+TEST_F(Scale, WugmakeWritesTheLargestDatafileInFlatMemory) {
+    if (fs::space(dir()).available < (std::uintmax_t{200} << 20)) GTEST_SKIP() << "needs 200 MB free";
+    std::string entry;
+    for (int word = 0; word < 200; ++word)
+        entry += "word" + std::to_string(word) + (word % 20 == 19 ? "\n" : " ");
+    entry += "%\n";
+    {
+        std::ofstream out("quotes", std::ios::binary);
+        for (int i = 1; i < 32768; ++i) out << entry;
+        out << std::string(8u << 20, 'x') << "\n";  // one word of 8 MiB, the last entry
+        ASSERT_TRUE(out.good());
+    }
+    std::string small;
+    while (small.size() < 50 * 1024) small += entry;
+    test::write_file("small", small);
+
+    const test::Measured big = test::spawn_measured({WUG_WUGMAKE, "-o", "wug1.dat", "quotes"}, dir());
+    const test::Measured little = test::spawn_measured({WUG_WUGMAKE, "-o", "small.dat", "small"}, dir());
+    EXPECT_EQ(big.status, 0);
+    EXPECT_EQ(little.status, 0);
+    EXPECT_EQ(test::spawn_measured({WUG_WUGSUM, "wug1.dat"}, dir()).console,
+              "\r\n\r\n\r\nThere is a total of 32768 WUGs in wug1.dat\r\n\r\n\r\n");
+    EXPECT_EQ(test::read_file("wug1.dat").substr(0, 7), "32768\r\n");
+    report("wugmake, 32768 entries and an 8 MiB word", big.peak_kib);
+    report("wugmake, 50 KiB", little.peak_kib);
+    EXPECT_GT(big.peak_kib, 0);
+    EXPECT_LE(big.peak_kib, memory_goal_kib);
+    EXPECT_LE(big.peak_kib, little.peak_kib + 256);
+}
+
 }  // namespace
 }  // namespace wug

@@ -88,7 +88,7 @@ std::string repeat(std::string_view piece, std::size_t times) {
 
 TEST(WugmakeText, FollowsTheRules) {
     const std::string words79 = repeat("abcdefghi ", 7) + "abcdefghi";  // 79 columns
-    const std::string coded = repeat("\001habcdefgh ", 7);               // 63 columns, 77 bytes
+    const std::string coded = repeat("\001habcdefgh ", 7);              // 63 columns, 77 bytes
     struct Case {
         std::string_view what;
         std::vector<std::string_view> args;
@@ -102,14 +102,19 @@ TEST(WugmakeText, FollowsTheRules) {
         {"the last entry without a final newline", {}, "a\n%\nb", multi({{"a"}, {"b"}})},
         {"a % with more on its line is text", {}, "a\n%x\n %\n%\nb\n", multi({{"a", "%x", " %"}, {"b"}})},
         {"a lone CR ends a line", {"--from", "lines"}, "a\rb\r\nc\n", multi({{"a"}, {"b"}, {"c"}})},
-        {"a leading space before ; and *", {"--from", "lines"}, ";x\n*y\nz;\n", multi({{" ;x"}, {" *y"}, {"z;"}})},
+        {"a leading space before ; and *",
+         {"--from", "lines"},
+         ";x\n*y\nz;\n",
+         multi({{" ;x"}, {" *y"}, {"z;"}})},
         {"a ; after indentation needs none", {"--from", "lines"}, "  ;x\n", multi({{"  ;x"}})},
         {"79 columns fit", {}, words79 + "\n%\n", multi({{words79}})},
         {"80 columns wrap at the last space",
          {},
          words79 + "x\n%\n",
          multi({{repeat("abcdefghi ", 6) + "abcdefghi", "abcdefghix"}})},
-        {"Ctrl-A codes take no room", {"--width", "20"}, "\001hab\001bcdefghij\001n klmnopqr\n",
+        {"Ctrl-A codes take no room",
+         {"--width", "20"},
+         "\001hab\001bcdefghij\001n klmnopqr\n",
          multi({{"\001hab\001bcdefghij\001n klmnopqr"}})},
         {"79 bytes at most, Ctrl-A codes and all",
          {"--from", "lines"},
@@ -127,14 +132,21 @@ TEST(WugmakeText, FollowsTheRules) {
          {"--from", "lines", "--width", "10"},
          "aaaaa ;bbbbbb\n",
          multi({{"aaaaa", " ;bbbbbb"}})},
-        {"the spaces at a break are dropped", {"--from", "lines", "--width", "6"}, "aaaa     bbbb\n",
+        {"the spaces at a break are dropped",
+         {"--from", "lines", "--width", "6"},
+         "aaaa     bbbb\n",
          multi({{"aaaa", "bbbb"}})},
-        {"indentation is kept", {"--from", "lines", "--width", "10"}, "    abcd ef\n", multi({{"    abcd", "ef"}})},
+        {"indentation is kept",
+         {"--from", "lines", "--width", "10"},
+         "    abcd ef\n",
+         multi({{"    abcd", "ef"}})},
         {"indentation gives way to a word that fits alone",
          {"--from", "lines", "--width", "10"},
          "    abcdefghi\n",
          multi({{"abcdefghi"}})},
-        {"TAB goes to the next multiple of 8", {"--from", "lines"}, "\tx\tyz\t!\n",
+        {"TAB goes to the next multiple of 8",
+         {"--from", "lines"},
+         "\tx\tyz\t!\n",
          multi({{"        x       yz      !"}})},
         {"TAB stops ignore Ctrl-A codes", {"--from", "lines"}, "\001hab\tc\n", multi({{"\001hab      c"}})},
         {"trailing spaces are dropped", {"--from", "lines"}, "a b  \t \n", multi({{"a b"}})},
@@ -149,7 +161,10 @@ TEST(WugmakeText, FollowsTheRules) {
          {},
          "\u201cHi\u201d \u2013 \u2018x\u2019 \u2014 y\u2026 z\u00a0w\n",
          multi({{"\"Hi\" - 'x' -- y... z w"}})},
-        {"UTF-8 in CP437", {}, "caf\u00e9 \u00bd \u2591\u2588 \u03c0\n", multi({{"caf\x82 \xab \xb0\xdb \xe3"}})},
+        {"UTF-8 in CP437",
+         {},
+         "caf\u00e9 \u00bd \u2591\u2588 \u03c0\n",
+         multi({{"caf\x82 \xab \xb0\xdb \xe3"}})},
         {"UTF-8 that CP437 lacks", {}, "\u4e2d\U0001F600.\n", multi({{"??."}})},
         {"bytes that are not UTF-8", {}, "caf\xe9 \xc3 \xed\xa0\x80 \xc0\xaf\n", multi({{"caf? ? ? ??"}})},
         {"a byte order mark at the start", {}, "\xef\xbb\xbfhi\n", multi({{"hi"}})},
@@ -161,7 +176,9 @@ TEST(WugmakeText, FollowsTheRules) {
         {"a Ctrl-A at the end of a line", {"--from", "lines"}, "a\001\n", multi({{"a\001"}})},
         {"other control characters are kept", {"--from", "lines"}, "_\bx\a\n", multi({{"_\bx\a"}})},
         {"single-line layout", {"--type", "1"}, "one\ntwo\n", single({"one", "two"})},
-        {"single-line layout within the width", {"--type", "1", "--width", "10"}, "a b c d e\n",
+        {"single-line layout within the width",
+         {"--type", "1", "--width", "10"},
+         "a b c d e\n",
          single({"a b c d e"})},
     };
     for (const Case& c : cases) {
@@ -210,12 +227,21 @@ TEST(WugmakeText, RefusesWhatADatafileCannotHold) {
     };
     const Case cases[] = {
         {"a Ctrl-Z", {}, "a\n%\nbc\x1a\n", "standard input:3:3: a Ctrl-Z, where a datafile's text would end"},
-        {"a zero byte", {}, std::string("a\nb\0c\n", 6), "standard input:2:2: a zero byte, which no datafile line"},
-        {"an entry too long for one line", {"--type", "1"}, "ok\n" + std::string(80, 'x') + "\n",
+        {"a zero byte",
+         {},
+         std::string("a\nb\0c\n", 6),
+         "standard input:2:2: a zero byte, which no datafile line"},
+        {"an entry too long for one line",
+         {"--type", "1"},
+         "ok\n" + std::string(80, 'x') + "\n",
          "standard input:2: the entry does not fit on one line of 79 columns, as a single-line datafile"},
-        {"an entry of two lines", {"--type", "1"}, "ok\n%\n\nab\ncd\n%\n",
+        {"an entry of two lines",
+         {"--type", "1"},
+         "ok\n%\n\nab\ncd\n%\n",
          "standard input:4: the entry does not fit on one line of 79 columns"},
-        {"a cursor move wider than a line", {"--from", "lines"}, "a\001\xff\n",
+        {"a cursor move wider than a line",
+         {"--from", "lines"},
+         "a\001\xff\n",
          "standard input:1:3: a Ctrl-A code that moves the cursor 128 columns, more than a line of 79 holds"},
         {"no entries", {}, "\n \n", "no entries in the input"},
         {"nothing at all", {}, "", "no entries in the input"},
@@ -319,12 +345,12 @@ TEST(WugmakeRun, AnswersHelpVersionAndUsageErrors) {
     EXPECT_EQ(version.status, 0);
     EXPECT_TRUE(version.out.starts_with("wugmake 1."));
     for (const auto& args : std::vector<std::vector<std::string_view>>{{"--type", "3"},
-                                                                        {"--width", "80"},
-                                                                        {"--width", "1"},
-                                                                        {"--from", "csv"},
-                                                                        {"--encoding", "latin-1"},
-                                                                        {"--bogus"},
-                                                                        {"-o"}}) {
+                                                                       {"--width", "80"},
+                                                                       {"--width", "1"},
+                                                                       {"--from", "csv"},
+                                                                       {"--encoding", "latin-1"},
+                                                                       {"--bogus"},
+                                                                       {"-o"}}) {
         const Made made = wugmake(args, "a\n");
         EXPECT_EQ(made.status, 2) << args[0];
         EXPECT_EQ(made.out, "") << args[0];
@@ -361,7 +387,8 @@ TEST_F(WugmakeFiles, WritesOutputAndReadsInputsInOrder) {
     const Made made = wugmake({"-o", "wug1.dat", "quotes", "-", "oneliners.txt"}, "from standard input\n");
     EXPECT_EQ(made.status, 0) << made.err;
     EXPECT_EQ(made.out, "");
-    EXPECT_EQ(read_file("wug1.dat"), multi({{"first"}, {"second"}, {"from standard input"}, {"third"}, {"fourth"}}));
+    EXPECT_EQ(read_file("wug1.dat"),
+              multi({{"first"}, {"second"}, {"from standard input"}, {"third"}, {"fourth"}}));
     EXPECT_EQ(made.err, "wugmake: 5 entries read, 5 WUGs written, 0 lines wrapped, 0 characters replaced\n");
     EXPECT_EQ(listing(), (std::vector<std::string>{"oneliners.txt", "quotes", "wug1.dat"}));
 
@@ -388,7 +415,8 @@ TEST_F(WugmakeFiles, LeavesTheOutputAsItWasOnAnyError) {
         {"an error in one input", {"good", "bad"}, "wugmake: bad:2:1: a Ctrl-Z"},
         {"an input that is not there", {"good", "missing"}, "wugmake: missing: cannot be opened"},
         // A folder does not open on Windows; elsewhere it fails at the first read.
-        {"an input that is a folder", {"good", "."},
+        {"an input that is a folder",
+         {"good", "."},
          on_windows ? "wugmake: .: cannot be opened" : "wugmake: .: cannot be read"},
     };
     for (const Case& c : cases) {
@@ -421,7 +449,8 @@ TEST_F(WugmakeFiles, SaysWhenTheOutputCannotBeCreated) {
     for (const std::string_view output : {"missing/wug1.dat", "folder"}) {
         const Made made = wugmake({"-o", output, "quotes"});
         EXPECT_EQ(made.status, 1) << output;
-        EXPECT_TRUE(made.err.starts_with("wugmake: " + std::string(output) + ": cannot be created")) << made.err;
+        EXPECT_TRUE(made.err.starts_with("wugmake: " + std::string(output) + ": cannot be created"))
+            << made.err;
     }
     EXPECT_EQ(listing(), (std::vector<std::string>{"folder", "quotes"}));
 }
@@ -473,8 +502,8 @@ std::vector<std::string> reference_wrap(const std::string& text, std::size_t col
     for (Word w : words) {
         for (;;) {
             const std::size_t gap = current.empty() && !first ? 0 : w.gap;
-            const std::string candidate = current + (gap == 0 && current.empty() ? lead(w.text) : "") +
-                                          std::string(gap, ' ') + w.text;
+            const std::string candidate =
+                current + (gap == 0 && current.empty() ? lead(w.text) : "") + std::string(gap, ' ') + w.text;
             if (candidate.size() <= std::min<std::size_t>(columns, 79)) {
                 current = candidate;
                 break;
@@ -548,7 +577,8 @@ std::map<std::int32_t, std::int64_t> clocks_for(std::int16_t count) {
 }
 
 std::string display_of(const std::string& entry) {
-    return test::crlf(vornwug_texts::banner) + "\001h\001b" + entry + "\001n" + test::crlf(vornwug_texts::credit);
+    return test::crlf(vornwug_texts::banner) + "\001h\001b" + entry + "\001n" +
+           test::crlf(vornwug_texts::credit);
 }
 
 class WugmakeRoundTrip : public test::InTempDir {};

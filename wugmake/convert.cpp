@@ -25,55 +25,36 @@ constexpr std::size_t code_points = 0x110000;
 // Characters CP437 lacks that have a plain stand-in. Everything else it
 // lacks becomes ?.
 struct StandIn {
-    char32_t code_point;
+    char32_t first;
+    char32_t last;
     std::string_view text;
 };
 
+// CP437 has the no-break space as 0xFF, but only a plain space is blank to
+// the wrapping and the trimming of trailing spaces, and 0xFF shows as a
+// letter wherever the caller's terminal is not CP437.
 constexpr auto stand_ins = std::to_array<StandIn>({
-    // CP437 has the no-break space as 0xFF, but only a plain space is blank
-    // to the wrapping and the trimming of trailing spaces, and 0xFF shows as
-    // a letter wherever the caller's terminal is not CP437.
-    {0x00A0, " "},
-    {0x2002, " "},  // en space, em space and the other fixed-width spaces
-    {0x2003, " "},
-    {0x2004, " "},
-    {0x2005, " "},
-    {0x2006, " "},
-    {0x2007, " "},
-    {0x2008, " "},
-    {0x2009, " "},
-    {0x200A, " "},
-    {0x200B, ""},  // zero-width space and joiners: nothing to show
-    {0x200C, ""},
-    {0x200D, ""},
-    {0x2010, "-"},  // hyphens and dashes
-    {0x2011, "-"},
-    {0x2012, "-"},
-    {0x2013, "-"},
-    {0x2014, "--"},
-    {0x2015, "--"},
-    {0x2018, "'"},  // single quotes
-    {0x2019, "'"},
-    {0x201A, "'"},
-    {0x201B, "'"},
-    {0x201C, "\""},  // double quotes
-    {0x201D, "\""},
-    {0x201E, "\""},
-    {0x201F, "\""},
-    {0x2026, "..."},
-    {0x202F, " "},  // narrow no-break space
-    {0x2032, "'"},  // prime, double prime
-    {0x2033, "\""},
-    {0x2039, "<"},  // single angle quotes
-    {0x203A, ">"},
-    {0x2060, ""},  // word joiner
-    {0x2212, "-"},  // minus sign
-    {0xFEFF, ""},   // a byte order mark inside the text
+    {0x00A0, 0x00A0, " "},    // no-break space
+    {0x2002, 0x200A, " "},    // en space, em space and the other fixed-width spaces
+    {0x200B, 0x200D, ""},     // zero-width space and joiners: nothing to show
+    {0x2010, 0x2013, "-"},    // hyphens, figure dash, en dash
+    {0x2014, 0x2015, "--"},   // em dash, horizontal bar
+    {0x2018, 0x201B, "'"},    // single quotes
+    {0x201C, 0x201F, "\""},   // double quotes
+    {0x2026, 0x2026, "..."},  // ellipsis
+    {0x202F, 0x202F, " "},    // narrow no-break space
+    {0x2032, 0x2032, "'"},    // prime
+    {0x2033, 0x2033, "\""},   // double prime
+    {0x2039, 0x2039, "<"},    // single angle quotes, left
+    {0x203A, 0x203A, ">"},    // and right
+    {0x2060, 0x2060, ""},     // word joiner
+    {0x2212, 0x2212, "-"},    // minus sign
+    {0xFEFF, 0xFEFF, ""},     // a byte order mark inside the text
 });
 
 std::optional<std::string_view> stand_in(char32_t code_point) {
     for (const StandIn& s : stand_ins) {
-        if (s.code_point == code_point) return s.text;
+        if (code_point >= s.first && code_point <= s.last) return s.text;
     }
     return std::nullopt;
 }
@@ -91,8 +72,8 @@ enum class LineState { start, blank, percent, content };
 // nothing.
 class FileReader final : public LineOut {
   public:
-    FileReader(const TextRules& rules, Format format, std::string_view name, EntrySink* sink, Reporter* report,
-               Figures& figures, std::vector<bool>* reported)
+    FileReader(const TextRules& rules, Format format, std::string_view name, EntrySink* sink,
+               Reporter* report, Figures& figures, std::vector<bool>* reported)
         : rules_(rules),
           format_(format),
           name_(name),

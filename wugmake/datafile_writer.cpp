@@ -33,8 +33,8 @@ bool DatafileWriter::begin_entry(const Place& at) {
 
 bool DatafileWriter::line(std::string_view cp437) {
     if (layout_ == Layout::single_line && lines_in_entry_ > 0) {
-        report_.error(place(entry_at_) + ": the entry does not fit on one line of " + std::to_string(columns_) +
-                      " columns, as a single-line datafile (--type 1) needs");
+        report_.error(place(entry_at_) + ": the entry does not fit on one line of " +
+                      std::to_string(columns_) + " columns, as a single-line datafile (--type 1) needs");
         return false;
     }
     ++lines_in_entry_;

@@ -91,7 +91,8 @@ void Wrapper::break_word() {
     std::size_t count = 0;
     std::size_t bytes = 0;
     std::size_t columns = 0;
-    while (count < cells_.size() && fits(lead, columns + cells_[count].columns, bytes + cells_[count].bytes)) {
+    while (count < cells_.size() &&
+           fits(lead, columns + cells_[count].columns, bytes + cells_[count].bytes)) {
         bytes += cells_[count].bytes;
         columns += cells_[count].columns;
         ++count;

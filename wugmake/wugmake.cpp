@@ -64,7 +64,9 @@ class ReplayedSource final : public ByteSource {
     ByteSource& then_;
 };
 
-std::string reason(int error) { return error != 0 ? std::string(": ") + std::strerror(error) : std::string(); }
+std::string reason(int error) {
+    return error != 0 ? std::string(": ") + std::strerror(error) : std::string();
+}
 
 std::string counted(std::uint64_t n, std::string_view one, std::string_view many) {
     return std::to_string(n) + " " + std::string(n == 1 ? one : many);
@@ -83,8 +85,9 @@ class Run {
         if (!options_.output.empty()) {
             file.emplace("wugmake");
             if (!file->open(options_.output)) {
-                report_.error(options_.output +
-                              ": cannot be created (is its folder there, may it be written, is it a folder?)");
+                report_.error(
+                    options_.output +
+                    ": cannot be created (is its folder there, may it be written, is it a folder?)");
                 return finish(exit_status::failure);
             }
             // A device or FIFO is written in place and cannot go back to

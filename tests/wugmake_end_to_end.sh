@@ -1,0 +1,92 @@
+#!/bin/sh
+# The real wugmake on real files: exact bytes, exit statuses, an old
+# datafile kept on every failure, and the result read back by wugsum.
+# Usage: wugmake_end_to_end.sh WUGMAKE WUGSUM
+# WUG_RUN_UNDER prefixes every run (valgrind, or wine for the Windows build);
+# WUG_WINDOWS=1 leaves out what only POSIX systems have (devices).
+set -u
+windows=${WUG_WINDOWS:-0}
+run=${WUG_RUN_UNDER:-}
+wugmake=$1
+wugsum=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work" || exit 1
+failures=0
+
+fail() {
+    echo "FAIL: $*" >&2
+    failures=$((failures + 1))
+}
+
+# expect STATUS COMMAND...: runs the command, its output into out and err.
+expect() {
+    want_status=$1
+    shift
+    $run "$@" >out 2>err
+    got=$?
+    [ "$got" -eq "$want_status" ] || fail "exit $got, not $want_status: $* $(head -c 2000 err)"
+}
+
+same() { cmp -s "$1" "$2" || fail "$3: $(od -c "$1" | head -8)"; }
+
+# A collection in the fortune format with CR LF line ends, a UTF-8 quote,
+# a line to wrap and a line that would be a separator.
+printf 'First.\r\n%%\r\n\342\200\234Second,\342\200\235\tshe said.\r\n%%\r\n' >quotes
+printf '; not a comment %s\r\n%%\r\n' "$(printf '%070d' 0)" >>quotes
+{
+    printf '    3\r\n;\r\nFirst.\r\n;\r\n"Second,"       she said.\r\n;\r\n'
+    printf ' ; not a comment\r\n%s\r\n;\r\n' "$(printf '%070d' 0)"
+} >want
+printf 'wugmake: quotes:3: U+201C is not in CP437; written as " (reported once)\n' >want_err
+printf 'wugmake: quotes:3: U+201D is not in CP437; written as " (reported once)\n' >>want_err
+printf 'wugmake: 3 entries read, 3 WUGs written, 1 line wrapped, 2 characters replaced\n' >>want_err
+
+expect 0 "$wugmake" -o wug1.dat quotes
+same wug1.dat want "datafile written to a file"
+same err want_err "summary"
+[ ! -s out ] || fail "standard output used with -o"
+expect 0 "$wugsum" wug1.dat
+printf '\r\n\r\n\r\nThere is a total of 3 WUGs in wug1.dat\r\n\r\n\r\n' >want_total
+same out want_total "wugsum on the datafile"
+
+# Standard output, and standard input through a pipe.
+expect 0 "$wugmake" quotes
+same out want "datafile on standard output"
+$run "$wugmake" <quotes >out 2>err || fail "from standard input: exit $?"
+same out want "datafile from standard input"
+cat quotes | $run "$wugmake" - >out 2>err || fail "from a pipe: exit $?"
+same out want "datafile from a pipe"
+
+# Failures: status 1, a message, the old datafile intact, nothing left.
+printf 'old' >keep.dat
+printf 'a\r\n%%\r\nb\032\r\n' >bad
+for case in "bad" "missing" "quotes bad" "--type 1 quotes"; do
+    # shellcheck disable=SC2086
+    expect 1 "$wugmake" -o keep.dat $case
+    printf 'old' >want_old
+    same keep.dat want_old "$case: old datafile"
+    grep -q '^wugmake: ' err || fail "$case: no message: $(cat err)"
+    grep -q '^wugmake: nothing written$' err || fail "$case: not said that nothing was written"
+done
+ls -a | grep -q '\.tmp$' && fail "temporary file left behind"
+
+# Usage errors and help.
+expect 2 "$wugmake" --width 80 quotes
+grep -q '^wugmake: --width' err || fail "usage error message: $(cat err)"
+expect 2 "$wugmake" --no-such-option
+expect 0 "$wugmake" --help
+grep -q 'Usage: wugmake' out || fail "no help"
+expect 0 "$wugmake" --version
+grep -q '^wugmake ' out || fail "no version"
+
+if [ "$windows" = 0 ]; then
+    # A device is written in place, the datafile held until the count is in.
+    expect 0 "$wugmake" -o /dev/stdout quotes
+    same out want "datafile to a device"
+    $run "$wugmake" quotes >/dev/full 2>err && fail "standard output on a full device exited 0"
+    $run "$wugmake" -o /dev/full quotes >/dev/null 2>&1 && fail "output on a full device exited 0"
+fi
+
+[ "$failures" -eq 0 ] || { echo "$failures failures" >&2; exit 1; }
+echo "wugmake end to end: ok"

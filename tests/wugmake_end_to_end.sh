@@ -84,6 +84,11 @@ if [ "$windows" = 0 ]; then
     # A device is written in place, the datafile held until the count is in.
     expect 0 "$wugmake" -o /dev/stdout quotes
     same out want "datafile to a device"
+    # A pipe named as an input is read once only, its format decided on the way.
+    mkfifo fifo && { cat quotes >fifo & }
+    expect 0 "$wugmake" fifo
+    same out want "datafile from a named pipe"
+    rm -f fifo
     $run "$wugmake" quotes >/dev/full 2>err && fail "standard output on a full device exited 0"
     $run "$wugmake" -o /dev/full quotes >/dev/null 2>&1 && fail "output on a full device exited 0"
 fi

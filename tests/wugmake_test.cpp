@@ -366,6 +366,7 @@ TEST(WugmakeRun, AFailingStandardErrorOrOutputFailsTheRun) {
         StringSink err;
         err.fail_writes = true;
         EXPECT_EQ(run_wugmake(args, in, out, err), 1);
+        EXPECT_EQ(out.data, "");  // nobody would know what was written
     }
     {
         StringSource in("a\n");

@@ -4,8 +4,10 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string>
+#include <system_error>
 
 #include "io/console.h"
 #include "io/replaced_file.h"
@@ -85,9 +87,9 @@ class Run {
         if (!options_.output.empty()) {
             file.emplace("wugmake");
             if (!file->open(options_.output)) {
-                report_.error(
-                    options_.output +
-                    ": cannot be created (is its folder there, may it be written, is it a folder?)");
+                report_.error(options_.output +
+                              ": cannot be created (a missing folder, no permission, a read-only file, or a "
+                              "folder of that name)");
                 return finish(exit_status::failure);
             }
             // A device or FIFO is written in place and cannot go back to
@@ -112,6 +114,17 @@ class Run {
             return finish(exit_status::failure);
         }
 
+        // The summary goes out before the datafile is put in place: when
+        // nobody can read the messages, the run fails and writes nothing.
+        const make::Figures& figures = converter.figures();
+        std::string summary = counted(figures.entries, "entry", "entries") + " read";
+        if (figures.empty > 0) summary += " (" + std::to_string(figures.empty) + " empty, skipped)";
+        summary += ", " + counted(writer.entries(), "WUG", "WUGs") + " written, " +
+                   counted(figures.lines_wrapped, "line", "lines") + " wrapped, " +
+                   counted(figures.replaced, "character", "characters") + " replaced";
+        report_.note(summary);
+        if (!report_.flush()) return exit_status::failure;
+
         bool written = false;
         if (stream != nullptr) {
             written = file->overwrite_start(writer.count_field()) && file->commit();
@@ -128,14 +141,7 @@ class Run {
             report_.error(name + ": cannot be written; nothing written");
             return finish(exit_status::failure);
         }
-        const make::Figures& figures = converter.figures();
-        std::string summary = counted(figures.entries, "entry", "entries") + " read";
-        if (figures.empty > 0) summary += " (" + std::to_string(figures.empty) + " empty, skipped)";
-        summary += ", " + counted(writer.entries(), "WUG", "WUGs") + " written, " +
-                   counted(figures.lines_wrapped, "line", "lines") + " wrapped, " +
-                   counted(figures.replaced, "character", "characters") + " replaced";
-        report_.note(summary);
-        return finish(exit_status::success);
+        return exit_status::success;
     }
 
   private:
@@ -144,16 +150,29 @@ class Run {
     int finish(int status) { return report_.flush() ? status : exit_status::failure; }
 
     void convert_file(Converter& converter, const std::string& name) {
-        Format format = Format::percent;
-        if (options_.from) {
-            format = *options_.from;
-        } else {
+        std::error_code ignored;
+        if (!options_.from && std::filesystem::is_regular_file(name, ignored)) {
+            // Read once to find a % line, then again to convert.
             StdioFile probe = open(name);
             if (!probe.is_open()) return;
-            format = detected(make::has_percent_lines(probe, options_.rules.encoding));
+            const Format format = detected(make::has_percent_lines(probe, options_.rules.encoding));
+            StdioFile file = open(name);
+            if (file.is_open()) convert_and_close(converter, file, name, format);
+            return;
         }
+        // Known already, or a pipe (such as a shell's <(...)), which can be
+        // read only once.
         StdioFile file = open(name);
         if (!file.is_open()) return;
+        if (options_.from) {
+            convert_and_close(converter, file, name, *options_.from);
+        } else {
+            convert_once(converter, file, name);
+            if (!file.close()) report_.error(name + ": cannot be read");
+        }
+    }
+
+    void convert_and_close(Converter& converter, StdioFile& file, const std::string& name, Format format) {
         if (converter.convert(file, name, format) && !file.close()) report_.error(name + ": cannot be read");
     }
 
@@ -167,14 +186,18 @@ class Run {
     void convert_standard_input(Converter& converter) {
         if (options_.from) {
             (void)converter.convert(in_, standard_input_name, *options_.from);
-            return;
+        } else {
+            convert_once(converter, in_, standard_input_name);
         }
-        // Standard input may be a pipe, which cannot be read twice: what it
-        // takes to find the first % line is held and read again.
-        RecordingSource recording(in_);
+    }
+
+    // An input that cannot be read twice: what it takes to find the first %
+    // line is held and given again to the conversion.
+    void convert_once(Converter& converter, ByteSource& source, std::string_view name) {
+        RecordingSource recording(source);
         const Format format = detected(make::has_percent_lines(recording, options_.rules.encoding));
-        ReplayedSource replayed(recording.recorded(), in_);
-        (void)converter.convert(replayed, standard_input_name, format);
+        ReplayedSource replayed(recording.recorded(), source);
+        (void)converter.convert(replayed, name, format);
     }
 
     const Options& options_;

@@ -1,0 +1,89 @@
+// Whole runs of wugmake in-process on random input, with options taken from
+// its first two bytes: status 0 or 1, nothing written on 1, and on 0 a
+// datafile whose every line is one chunk, within the width, never a
+// separator unless it is one, with a count that matches what is read back.
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "display/parser.h"
+#include "tests/reading_rules.h"
+#include "tests/support.h"
+#include "wugmake/wugmake.h"
+
+namespace {
+
+[[noreturn]] void finding(const char* what, const std::string& out, const std::string& err) {
+    (void)std::fprintf(stderr, "wugmake: %s\nout: %s\nerr: %s\n", what, out.c_str(), err.c_str());
+    std::abort();
+}
+
+// A space that ends a line and is not the byte of a Ctrl-A code.
+bool ends_in_space(const std::string& line) {
+    bool in_code = false;
+    bool space = false;
+    for (const char c : line) {
+        space = c == ' ' && !in_code;
+        in_code = !in_code && c == '\001';
+    }
+    return space;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 2) return 0;
+    const unsigned flags = data[0];
+    const std::size_t width = 2 + data[1] % 78;
+    const std::string width_text = std::to_string(width);
+    const bool single = (flags & 1u) != 0;
+    std::vector<std::string_view> args = {"wugmake", "--width", width_text};
+    if (single) args.insert(args.end(), {"--type", "1"});
+    if ((flags & 2u) != 0) args.insert(args.end(), {"--encoding", "cp437"});
+    static constexpr const char* formats[] = {nullptr, "percent", "lines", "paragraphs"};
+    if (const char* format = formats[(flags >> 2) & 3u]) args.insert(args.end(), {"--from", format});
+
+    wug::test::StringSource in(std::string(reinterpret_cast<const char*>(data) + 2, size - 2),
+                               1 + (flags >> 4));
+    wug::test::StringSink out;
+    wug::test::StringSink err;
+    const int status = wug::run_wugmake(args, in, out, err);
+    if (status == 1) {
+        if (!out.data.empty()) finding("status 1 with a datafile written", out.data, err.data);
+        return 0;
+    }
+    if (status != 0) finding("status neither 0 nor 1", out.data, err.data);
+
+    // Every line of the datafile is one chunk as the reading rules give them.
+    std::vector<std::string> lines;
+    for (std::size_t start = 0; start < out.data.size();) {
+        const std::size_t end = out.data.find("\r\n", start);
+        if (end == std::string::npos) finding("a line without CR LF", out.data, err.data);
+        lines.push_back(out.data.substr(start, end - start));
+        start = end + 2;
+    }
+    const wug::test::Expected read = wug::test::reference(out.data, true, SIZE_MAX);
+    if (lines.empty() || (read.count <= 0 && read.count != -32768)) finding("no count", out.data, err.data);
+    const std::size_t count = read.count == -32768 ? 32768 : static_cast<std::size_t>(read.count);
+    if (read.reads.size() != lines.size() + 1 || read.reads[0].chunk != "\n")
+        finding("lines and chunks differ in number", out.data, err.data);
+    std::size_t separators = 0;
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        const std::string& line = lines[i];
+        if (read.reads[i].chunk != line + "\n") finding("a line that is not one chunk", out.data, err.data);
+        if (line.size() > 79 || wug::display::visible_width(line) > width)
+            finding("a line too long", out.data, err.data);
+        if (!line.empty() && (line.front() == ';' || line.front() == '*')) {
+            if (single || line != ";") finding("a text line read as a separator", out.data, err.data);
+            ++separators;
+        }
+        if (line.find_first_of(std::string("\r\x1a\0", 3)) != std::string::npos)
+            finding("a CR, Ctrl-Z or zero byte in a line", out.data, err.data);
+        if (ends_in_space(line)) finding("a trailing space", out.data, err.data);
+    }
+    const std::size_t entries = single ? lines.size() - 1 : separators - 1;
+    if (entries != count) finding("the count is not the number of entries", out.data, err.data);
+    return 0;
+}

@@ -397,6 +397,22 @@ TEST_F(WugmakeFiles, WritesOutputAndReadsInputsInOrder) {
     EXPECT_EQ(wugmake({"quotes", "-", "oneliners.txt"}, "from standard input\n").out, read_file("wug1.dat"));
 }
 
+// A name from the root of the drive is a name, not a Windows-style option.
+TEST_F(WugmakeFiles, TakesAnInputNamedFromTheRoot) {
+    write_file("quotes", "from the root\n");
+    std::string rooted = fs::absolute("quotes").relative_path().generic_string();
+    rooted.insert(rooted.begin(), '/');
+    const Made made = wugmake({rooted});
+    if (on_windows && made.status == 1) {
+        // Wine reads a name from the root as a path of its host, so there
+        // only that it was taken as a name can be checked.
+        EXPECT_NE(made.err.find(rooted + ": cannot be opened"), std::string::npos) << made.err;
+        return;
+    }
+    EXPECT_EQ(made.status, 0) << made.err;
+    EXPECT_EQ(made.out, multi({{"from the root"}}));
+}
+
 TEST_F(WugmakeFiles, ReplacesAnOldDatafile) {
     write_file("wug1.dat", "old");
     write_file("quotes", "new\n");

@@ -15,6 +15,9 @@ Parsed parse_options(std::span<const std::string_view> args) {
         "one entry a line, or paragraphs. The datafile goes to standard output unless -o names a file.",
         "wugmake"};
     app.set_version_flag("--version", std::string("wugmake ") + WUG_VERSION);
+    // On Windows CLI11 would take /NAME for an option, and so an input
+    // named /sbbs/quotes.txt for an unknown one.
+    app.allow_windows_style_options(false);
 
     Options options;
     const std::map<std::string, Format> formats{

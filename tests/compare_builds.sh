@@ -1,7 +1,7 @@
 #!/bin/sh
 # The same bytes from two builds (here: Linux and Windows under Wine) on the
 # examples and on inputs that exercise the text mode, for several clocks.
-# Usage: compare_builds.sh BIN_A BIN_B   (folders holding vornwug_at, wugsum and wugview)
+# Usage: compare_builds.sh BIN_A BIN_B   (folders holding vornwug_at, wugsum, wugview and wugmake)
 # Set RUN_A / RUN_B to prefix a build's programs (RUN_B=wine), EXE_B=.exe.
 set -u
 a=$(cd "$1" && pwd)
@@ -63,6 +63,25 @@ for args in "news.msg" "--plain news.msg header3.wug" "--html news.msg footer3.w
     (cd "$work/b" && $run_b "$b/wugview$exe_b" $args >console 2>/dev/null; echo $? >status)
     cmp -s "$work/a/console" "$work/b/console" && cmp -s "$work/a/status" "$work/b/status" ||
         { echo "DIFFERENT: wugview $args" >&2; failures=$((failures + 1)); }
+    compared=$((compared + 1))
+done
+# wugmake: the datafile, the messages and the status, to standard output and
+# to a file.
+for dir in "$work/a" "$work/b"; do
+    printf 'One.\r\n%%\r\n\342\200\234Two\342\200\235 \342\200\224 caf\303\251\t\344\270\255\r\n%%  \n;three\n' >"$dir/quotes"
+    printf '%0100d words %0100d\rlone CR\n\001hcode\n\n' 1 2 >"$dir/lines"
+    printf 'bad\032\n' >"$dir/bad"
+done
+for case in "quotes lines" "--type 1 lines" "--width 20 quotes" "--encoding cp437 quotes" "--from paragraphs lines" \
+    "bad" "-o made.dat quotes lines" "--type 1 quotes"; do
+    # shellcheck disable=SC2086
+    (cd "$work/a" && rm -f made.dat && $run_a "$a/wugmake$exe_a" $case >console 2>messages; echo $? >status)
+    # shellcheck disable=SC2086
+    (cd "$work/b" && rm -f made.dat && $run_b "$b/wugmake$exe_b" $case >console 2>messages; echo $? >status)
+    for f in console messages status made.dat; do
+        [ -e "$work/a/$f" ] || [ -e "$work/b/$f" ] || continue
+        cmp -s "$work/a/$f" "$work/b/$f" || { echo "DIFFERENT: $f for wugmake $case" >&2; failures=$((failures + 1)); }
+    done
     compared=$((compared + 1))
 done
 [ "$failures" -eq 0 ] || exit 1

@@ -395,6 +395,8 @@ TEST_F(WugmakeFiles, WritesOutputAndReadsInputsInOrder) {
 
     // The same bytes to standard output.
     EXPECT_EQ(wugmake({"quotes", "-", "oneliners.txt"}, "from standard input\n").out, read_file("wug1.dat"));
+    EXPECT_EQ(wugmake({"-o", "-", "quotes", "-", "oneliners.txt"}, "from standard input\n").out,
+              read_file("wug1.dat"));
 }
 
 // A name from the root of the drive is a name, not a Windows-style option.

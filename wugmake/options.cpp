@@ -40,7 +40,8 @@ Parsed parse_options(std::span<const std::string_view> args) {
     app.add_option("--encoding", encoding, "What the inputs are written in; utf-8 is converted to CP437")
         ->option_text("utf-8|cp437")
         ->check(CLI::IsMember({"utf-8", "cp437"}));
-    app.add_option("-o,--output", options.output, "Write the datafile here, replacing it in one step")
+    app.add_option("-o,--output", options.output,
+                   "Write the datafile here, replacing it in one step; - is standard output")
         ->option_text("OUTPUT");
     app.add_option("FILE", options.inputs, "Quote collections, read in order; none or - is standard input")
         ->option_text("...");
@@ -61,6 +62,7 @@ Parsed parse_options(std::span<const std::string_view> args) {
         parsed.err = std::string("wugmake: ") + error.what() + "\nwugmake: see wugmake --help\n";
         return parsed;
     }
+    if (options.output == "-") options.output.clear();  // standard output, as for the inputs
     if (!from.empty()) options.from = formats.at(from);
     options.rules.encoding = encodings.at(encoding);
     options.layout = type == 1 ? Layout::single_line : Layout::multi_line;

@@ -397,6 +397,7 @@ TEST_F(WugmakeFiles, WritesOutputAndReadsInputsInOrder) {
     EXPECT_EQ(wugmake({"quotes", "-", "oneliners.txt"}, "from standard input\n").out, read_file("wug1.dat"));
     EXPECT_EQ(wugmake({"-o", "-", "quotes", "-", "oneliners.txt"}, "from standard input\n").out,
               read_file("wug1.dat"));
+    EXPECT_FALSE(fs::exists("-"));
 }
 
 // A name from the root of the drive is a name, not a Windows-style option.

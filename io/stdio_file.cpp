@@ -73,8 +73,6 @@ bool StdioFile::write(std::span<const char> bytes) {
 
 bool StdioFile::flush() { return file_ != nullptr && std::fflush(file_) == 0; }
 
-bool StdioFile::seek_to_start() { return file_ != nullptr && std::fseek(file_, 0, SEEK_SET) == 0; }
-bool StdioFile::seek_to_end() { return file_ != nullptr && std::fseek(file_, 0, SEEK_END) == 0; }
 
 bool StdioFile::close() {
     if (file_ == nullptr) return true;

@@ -34,8 +34,6 @@ class StdioFile final : public ByteSource, public ByteSink {
     bool write(std::span<const char> bytes) override;
     bool flush() override;
     // Moves the write position, for a file that fills in its start last.
-    bool seek_to_start();
-    bool seek_to_end();
     // Reports a failed flush or close; the file is closed either way.
     bool close();
 

@@ -33,7 +33,6 @@ class StdioFile final : public ByteSource, public ByteSink {
     std::optional<std::size_t> read(std::span<char> into) override;
     bool write(std::span<const char> bytes) override;
     bool flush() override;
-    // Moves the write position, for a file that fills in its start last.
     // Reports a failed flush or close; the file is closed either way.
     bool close();
 

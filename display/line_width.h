@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+#include "display/parser.h"
+
+namespace wug::display {
+
+// The columns display text takes, as visible_width() counts them, for text
+// that comes in pieces through a Parser and may be too long to hold: Ctrl-A
+// codes take none except cursor right, TAB goes to the next multiple of 8,
+// every CP437 byte takes one, and the furthest column reached is the width.
+class LineWidth final : public Handler {
+  public:
+    void glyphs(std::string_view cp437) override { move_to(column_ + cp437.size()); }
+    void attributes(const Attributes& /*now*/) override {}
+    void action(Action what, unsigned count) override;
+    void ansi(const AnsiSequence& sequence) override;
+
+    // Where the cursor is, and the furthest it has been.
+    [[nodiscard]] std::size_t column() const noexcept { return column_; }
+    [[nodiscard]] std::size_t widest() const noexcept { return widest_; }
+    // A new line: nothing counted yet.
+    void reset() noexcept {
+        column_ = 0;
+        widest_ = 0;
+    }
+
+  private:
+    void move_to(std::size_t column) noexcept {
+        column_ = column;
+        if (column_ > widest_) widest_ = column_;
+    }
+
+    std::size_t column_ = 0;
+    std::size_t widest_ = 0;
+};
+
+}  // namespace wug::display

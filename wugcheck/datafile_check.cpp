@@ -1,0 +1,442 @@
+#include "wugcheck/datafile_check.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <utility>
+
+#include "datafile/entry_tally.h"
+#include "datafile/format.h"
+#include "datafile/text_reader.h"
+#include "io/stdio_file.h"
+#include "wugcheck/file_walk.h"
+#include "wugcheck/texts.h"
+
+namespace wug::check {
+
+namespace {
+
+// Hands a file's bytes on unchanged and looks at how the file begins: its
+// first word and its first line end.
+class Sniffer final : public ByteSource {
+  public:
+    explicit Sniffer(ByteSource& file) : file_(file), lead_(1, 0, ends_, nullptr) {}
+
+    std::optional<std::size_t> read(std::span<char> into) override {
+        errno = 0;
+        std::optional<std::size_t> got = file_.read(into);
+        if (!got) {
+            if (error_ == 0) error_ = errno == 0 ? EIO : errno;
+            return got;
+        }
+        if (*got == 0) {
+            lead_.end();
+        } else if (looking_) {
+            look({into.data(), *got});
+        }
+        return got;
+    }
+
+    [[nodiscard]] const CountToken& token() const noexcept { return lead_.token(); }
+    [[nodiscard]] LineEnd first_line_end() const noexcept { return ends_.first; }
+    [[nodiscard]] int error() const noexcept { return error_; }
+
+  private:
+    // Past the first word, the first line end is looked for this far, no further.
+    static constexpr std::uint64_t line_end_search = std::uint64_t{1} << 20;
+
+    void look(std::string_view bytes) {
+        std::size_t i = 0;
+        if (!lead_.done()) {
+            i = lead_.feed(bytes, offset_);
+            offset_ += i;
+            if (!lead_.done()) return;
+        }
+        for (; i < bytes.size() && looking_; ++i, ++offset_) {
+            const char c = bytes[i];
+            if (ends_.first != LineEnd::none || c == '\x1A' || offset_ - token().offset > line_end_search) {
+                looking_ = false;
+            } else if (c == '\n') {
+                ends_.add(last_ == '\r' ? LineEnd::crlf : LineEnd::lf, 0);
+            }
+            last_ = c;
+        }
+    }
+
+    ByteSource& file_;
+    LineEndCounts ends_;
+    LeadScanner lead_;
+    std::uint64_t offset_ = 0;
+    char last_ = '\0';
+    bool looking_ = true;
+    int error_ = 0;
+};
+
+// What a file line began as, which says what a piece later in it does.
+enum class Role : std::uint8_t { count, preamble, separator, wug };
+
+// Every chunk of the datafile in turn, with the raw facts about it: the
+// findings that concern lines and WUGs.
+class Walk final : public FileWalk {
+  public:
+    Walk(Layout layout, Report& report, const Surroundings& surroundings)
+        : FileWalk(report), layout_(layout), surroundings_(surroundings), look_(report, Place::wug) {}
+
+    void chunk(const EntryWalk& walk, const RawTrail::Piece& piece) {
+        const Chunk& chunk = walk.chunk();
+        const std::string_view bytes = chunk.bytes();
+        const bool chunk0 = std::exchange(first_chunk_, false);
+        const bool continues = !chunk0 && !line_ended_;
+        const bool ends_line = !bytes.empty() && bytes.back() == '\n';
+        if (!continues) start_line(walk, piece, chunk0);
+        ++line_chunks_;
+        line_chars_ += bytes.size() - (ends_line ? 1 : 0);
+        last_line_ = piece.line;
+        if (layout_ == Layout::single_line) {
+            single_line(walk, piece, continues);
+        } else {
+            multi_line(walk, piece, continues, chunk0);
+        }
+        line_ended_ = ends_line;
+        if (ends_line) end_line();
+    }
+
+    void finish(const Tail& tail, const LineEndCounts& ends) {
+        if (!first_chunk_ && !line_ended_) end_line();
+        // Blank lines at the end of a single-line file are never drawn
+        // when the count leaves them out, and it should.
+        if (layout_ == Layout::multi_line) {
+            if (entry_ == 0) {
+                close_preamble(true);
+            } else if (entry_text_) {
+                close_entry(entry_);
+            }
+        }
+        end_of_file(tail, ends);
+    }
+
+    [[nodiscard]] std::uint64_t last_line() const noexcept { return last_line_; }
+
+  private:
+    void start_line(const EntryWalk& walk, const RawTrail::Piece& piece, bool chunk0) {
+        line_ = piece.line;
+        line_chunks_ = 0;
+        line_chars_ = piece.column;
+        preamble_counted_ = false;
+        if (chunk0) {
+            role_ = Role::count;
+            count_rest_from_ = piece.column;
+        } else if (walk.separator()) {
+            role_ = Role::separator;
+        } else if (walk.entry() == 0) {
+            role_ = Role::preamble;
+        } else {
+            role_ = Role::wug;
+            line_wug_ = walk.entry();
+        }
+    }
+
+    void end_line() {
+        if (layout_ == Layout::single_line) {
+            if (line_chunks_ >= 2) {
+                report_.add(line_, Severity::error, long_line_text());
+            } else if (role_ == Role::wug && single_width_ >= screen_columns) {
+                report_.add(line_, Severity::warning, texts::wide_line(single_width_));
+            }
+            return;
+        }
+        end_look();
+    }
+
+    [[nodiscard]] std::string long_line_text() const {
+        if (role_ == Role::count) {
+            return texts::long_count_line(line_chars_ - count_rest_from_, wug_range(1, line_chunks_ - 1));
+        }
+        return texts::long_single_line(line_chars_, wug_range(line_wug_, line_wug_ + line_chunks_ - 1));
+    }
+
+    void single_line(const EntryWalk& walk, const RawTrail::Piece& piece, bool continues) {
+        const std::uint64_t wug = walk.entry();
+        if (wug == 0) return;  // the rest of the count line
+        const Chunk& chunk = walk.chunk();
+        const std::string_view text = chunk.text();
+        zero_byte(chunk.bytes(), piece);
+        if (is_blank(text)) {
+            // A blank piece of a long line is that line's trouble, told once.
+            if (!continues || blank_run_ != 0) {
+                if (blank_run_ == 0) {
+                    blank_line_ = piece.line;
+                    blank_wug_ = wug;
+                }
+                ++blank_run_;
+            }
+            single_width_ = 0;
+            return;
+        }
+        flush_blank_run();
+        look_.begin(piece.line, piece.column);
+        look_.feed(text);
+        single_width_ = look_.end();
+        RowCount rows(surroundings_.before());
+        rows.feed(text);
+        check_rows(wug, piece.line, rows.state());
+    }
+
+    void flush_blank_run() {
+        if (blank_run_ == 0) return;
+        report_.add(blank_line_, Severity::warning,
+                    texts::blank_lines(blank_run_, wug_range(blank_wug_, blank_wug_ + blank_run_ - 1)));
+        blank_run_ = 0;
+    }
+
+    void multi_line(const EntryWalk& walk, const RawTrail::Piece& piece, bool continues, bool chunk0) {
+        const Chunk& chunk = walk.chunk();
+        const std::string_view text = chunk.text();
+        if (walk.separator()) {
+            if (continues) report_.add(line_, Severity::error, split_text(piece, chunk.first()));
+            end_look();
+            if (walk.opened() == 1) {
+                close_preamble(false);
+            } else {
+                close_entry(walk.opened() - 1);
+            }
+            entry_ = walk.opened();
+            entry_line_ = piece.line;
+            entry_text_ = false;
+            spill_ = false;
+            entry_rows_.emplace(surroundings_.before());
+            return;
+        }
+        const std::uint64_t wug = walk.entry();
+        if (wug == 0) {
+            if (!chunk0 && role_ == Role::preamble && !preamble_counted_ && !is_blank(text)) {
+                if (preamble_lines_ == 0) preamble_line_ = line_;
+                ++preamble_lines_;
+                preamble_counted_ = true;
+            }
+            return;
+        }
+        if (continues && role_ == Role::separator) {
+            // The rest of an over-long separator line is shown.
+            if (!spill_) spill_line_ = line_;
+            spill_blank_ = (!spill_ || spill_blank_) && is_blank(text);
+            spill_ = true;
+        }
+        if (!is_blank(text)) entry_text_ = true;
+        zero_byte(chunk.bytes(), piece);
+        if (!look_.open()) {
+            look_.begin(piece.line, piece.column);
+            look_line_ = piece.line;
+        }
+        look_.feed(text);
+        entry_rows_->feed(text);
+    }
+
+    [[nodiscard]] std::string split_text(const RawTrail::Piece& piece, char mark) const {
+        std::string effect;
+        switch (role_) {
+            case Role::wug:
+                effect = texts::splits(line_wug_);
+                break;
+            case Role::separator:
+                effect = texts::starts_after_empty(entry_ + 1, entry_);
+                break;
+            case Role::count:
+            case Role::preamble:
+                effect = texts::starts_early();
+                break;
+        }
+        return texts::separator_piece(piece.column + 1, mark, effect);
+    }
+
+    void end_look() {
+        if (!look_.open()) return;
+        const std::uint64_t width = look_.end();
+        if (width >= screen_columns) report_.add(look_line_, Severity::warning, texts::wide_line(width));
+    }
+
+    void close_preamble(bool no_separator) {
+        if (preamble_lines_ == 0) return;
+        report_.add(preamble_line_, Severity::warning, texts::preamble(preamble_lines_, no_separator));
+        preamble_lines_ = 0;
+    }
+
+    // A WUG is over: at the separator line after it, or at the end of the
+    // file when text follows the last separator line.
+    void close_entry(std::uint64_t wug) {
+        if (spill_) report_.add(spill_line_, Severity::error, texts::separator_spill(wug, spill_blank_));
+        spill_ = false;
+        if (!entry_text_) {
+            report_.add(entry_line_, Severity::warning, texts::empty_wug(wug));
+        } else if (entry_rows_) {
+            check_rows(wug, entry_line_, entry_rows_->state());
+        }
+    }
+
+    void check_rows(std::uint64_t wug, std::uint64_t line, const ScreenState& end) {
+        if (always_too_tall_) return;
+        if (!rows_checked_) {
+            // Surroundings too tall for any WUG are told once, not for each.
+            rows_checked_ = true;
+            RowCount one_line(surroundings_.before());
+            one_line.feed("x\n");
+            const std::uint64_t least = surroundings_.rows(one_line.state());
+            if (least > screen_rows) {
+                always_too_tall_ = true;
+                report_.add(line, Severity::warning,
+                            texts::always_too_tall(least, surroundings_.described()));
+                return;
+            }
+        }
+        const std::uint64_t rows = surroundings_.rows(end);
+        if (rows > screen_rows) {
+            report_.add(line, Severity::warning, texts::too_tall(wug, rows, surroundings_.described()));
+        }
+    }
+
+    Layout layout_;
+    const Surroundings& surroundings_;
+    LineLook look_;
+    std::uint64_t look_line_ = 0;
+
+    bool first_chunk_ = true;
+    bool line_ended_ = true;
+    std::uint64_t last_line_ = 1;
+
+    // The file line being read.
+    std::uint64_t line_ = 0;
+    std::uint64_t line_chunks_ = 0;
+    std::uint64_t line_chars_ = 0;
+    Role role_ = Role::count;
+    std::uint64_t line_wug_ = 0;
+    std::uint64_t count_rest_from_ = 0;
+
+    // Single-line.
+    std::uint64_t single_width_ = 0;
+    std::uint64_t blank_run_ = 0;
+    std::uint64_t blank_line_ = 0;
+    std::uint64_t blank_wug_ = 0;
+
+    // Multi-line.
+    std::uint64_t entry_ = 0;
+    std::uint64_t entry_line_ = 0;
+    bool entry_text_ = false;
+    std::optional<RowCount> entry_rows_;
+    bool spill_ = false;
+    bool spill_blank_ = true;
+    std::uint64_t spill_line_ = 0;
+    std::uint64_t preamble_lines_ = 0;
+    std::uint64_t preamble_line_ = 0;
+    bool preamble_counted_ = false;
+
+    bool rows_checked_ = false;
+    bool always_too_tall_ = false;
+};
+
+// Why the count line is wrong, or nothing when it is right.
+std::optional<std::string> count_verdict(const CountToken& token, std::int16_t count, std::uint64_t wugs,
+                                         std::uint64_t size) {
+    if (!token.found) return texts::no_count_token(size == 0);
+    if (!token.is_number()) return texts::no_count_line(token.head, token.size, wugs);
+    // vornwug draws from WUGs 1 to |count|, -32768 giving 32768.
+    const std::uint64_t draws = static_cast<std::uint64_t>(std::abs(static_cast<std::int32_t>(count)));
+    // The number as written, when it is small enough to compare.
+    constexpr std::uint64_t comparable_digits = 18;
+    const bool written_fits = token.significant <= comparable_digits;
+    const std::uint64_t written = written_fits && !token.digits.empty() ? std::stoull(token.digits) : 0;
+    const bool changed = !written_fits || written != draws;
+    if (draws == 0) return texts::zero_count(count_as_written(token, count), changed, wugs);
+    if (!changed && draws == wugs) return std::nullopt;
+    return texts::wrong_count(count_as_written(token, count), changed, count, draws, wugs);
+}
+
+}  // namespace
+
+std::string count_as_written(const CountToken& token, std::int16_t count) {
+    std::string shown = token.head;
+    for (char& c : shown) {
+        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F) c = '?';
+    }
+    if (token.size > token.head.size()) shown += "...";
+    if (!token.is_number()) return shown;
+    const std::uint64_t draws = static_cast<std::uint64_t>(std::abs(static_cast<std::int32_t>(count)));
+    const bool fits = token.significant <= 18;
+    if (!fits || (token.digits.empty() ? 0 : std::stoull(token.digits)) != draws) {
+        shown += " (read as " + std::to_string(count) + ")";
+    }
+    return shown;
+}
+
+DatafileResult check_datafile(const std::string& path, std::optional<Layout> layout,
+                              const Surroundings& surroundings, Report& report) {
+    DatafileResult result;
+    const auto open = [&](StdioFile& file) {
+        errno = 0;
+        file = StdioFile::open_read(path);
+        if (file.is_open()) return true;
+        result.opened = false;
+        result.error = errno == 0 ? ENOENT : errno;
+        return false;
+    };
+
+    // First as wugsum reads it, which also shows how the file begins.
+    std::uint64_t wugsum_separators = 0;
+    {
+        StdioFile file;
+        if (!open(file)) return result;
+        Sniffer sniffer(file);
+        TextReader reader(sniffer);
+        wugsum_separators = reader.skip_separators(UINT64_MAX);
+        if (reader.failed()) {
+            result.error = sniffer.error();
+            return result;
+        }
+        result.token = sniffer.token();
+        result.first_line_end = sniffer.first_line_end();
+    }
+    result.layout = layout.value_or(wugsum_separators != 0 ? Layout::multi_line : Layout::single_line);
+    result.guessed = !layout;
+    result.count_line = result.token.found ? result.token.line : 1;
+
+    // Then as vornwug reads it. A file without a count line is read as if
+    // it had one, which is what it needs and what would then be shown.
+    std::string prefix;
+    if (!result.token.is_number()) prefix = result.first_line_end == LineEnd::lf ? "0\n" : "0\r\n";
+    StdioFile file;
+    if (!open(file)) return result;
+    Walk walk(result.layout, report, surroundings);
+    RawTrail trail(file, prefix, true, walk);
+    TextReader reader(trail);
+    const std::int16_t count = reader.read_count_token();
+    EntryWalk entries(reader, result.layout);
+    EntryTally tally(result.layout);
+    while (entries.next()) {
+        const RawTrail::Piece piece = trail.follow(entries.chunk());
+        tally.add(entries);
+        walk.chunk(entries, piece);
+    }
+    Tail tail;
+    if (!reader.failed()) tail = trail.finish();
+    if (reader.failed() || trail.failed()) {
+        result.error = trail.error() == 0 ? EIO : trail.error();
+        return result;
+    }
+    walk.finish(tail, trail.line_ends());
+    result.size = trail.file_bytes();
+    result.wugs = tally.entries();
+    if (prefix.empty()) result.count = count;
+
+    if (result.layout == Layout::multi_line) {
+        const std::uint64_t counted = multi_line_entries(wugsum_separators);
+        if (counted != result.wugs) {
+            if (tally.last_unclosed() && counted + 1 == result.wugs) {
+                report.add(walk.last_line(), Severity::error, texts::unclosed(result.wugs, counted));
+            } else {
+                report.add(result.count_line, Severity::error, texts::wugsum_differs(counted, result.wugs));
+            }
+        }
+    }
+    result.count_error = count_verdict(result.token, result.count, result.wugs, result.size);
+    return result;
+}
+
+}  // namespace wug::check

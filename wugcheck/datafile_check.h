@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "datafile/entries.h"
+#include "wugcheck/raw_trail.h"
+#include "wugcheck/report.h"
+#include "wugcheck/screen.h"
+
+namespace wug::check {
+
+struct DatafileResult {
+    // The file could not be opened or read: the reason (an errno value).
+    int error = 0;
+    bool opened = true;
+
+    Layout layout = Layout::multi_line;
+    bool guessed = false;
+    // The WUGs the file holds as vornwug shows them, with a count line put
+    // in front when it has none.
+    std::uint64_t wugs = 0;
+    // The file's first word, and its 16-bit reading when it is a number.
+    CountToken token;
+    std::int16_t count = 0;
+    // What is wrong with the count line, when anything is: an error on line
+    // count_line, left to the caller to report or mend.
+    std::optional<std::string> count_error;
+    std::uint64_t count_line = 1;
+    LineEnd first_line_end = LineEnd::none;
+    std::uint64_t size = 0;
+};
+
+// Checks one datafile and reports every finding but the one about its count
+// line, which comes back in the result. `layout` is the one given, or
+// nothing to decide it from the file.
+[[nodiscard]] DatafileResult check_datafile(const std::string& path, std::optional<Layout> layout,
+                                            const Surroundings& surroundings, Report& report);
+
+// What a count token reads as, for the summary: "40", "40000 (read as -25536)".
+[[nodiscard]] std::string count_as_written(const CountToken& token, std::int16_t count);
+
+}  // namespace wug::check

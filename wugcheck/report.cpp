@@ -1,0 +1,92 @@
+#include "wugcheck/report.h"
+
+#include <span>
+
+namespace wug::check {
+
+namespace {
+
+constexpr std::size_t drain_size = std::size_t{64} * 1024;
+
+void spell_byte(std::string& out, unsigned char byte) {
+    if (byte < 0x20) {
+        out += '^';
+        out += static_cast<char>(byte + 0x40);
+    } else if (byte == 0x7F) {
+        out += "^?";
+    } else if (byte >= 0x80) {
+        static constexpr char hex[] = "0123456789ABCDEF";
+        out += "\\x";
+        out += hex[byte >> 4];
+        out += hex[byte & 0x0F];
+    } else {
+        out += static_cast<char>(byte);
+    }
+}
+
+}  // namespace
+
+void Report::file(std::string_view name) {
+    name_ = shown_name(name);
+    errors_ = 0;
+    warnings_ = 0;
+}
+
+void Report::add(std::uint64_t line, Severity severity, std::string_view text) {
+    static constexpr std::string_view words[] = {"error", "warning", "note"};
+    if (severity == Severity::error) ++errors_;
+    if (severity == Severity::warning) ++warnings_;
+    buffer_ += name_;
+    buffer_ += ':';
+    buffer_ += std::to_string(line);
+    buffer_ += ": ";
+    buffer_ += words[static_cast<std::size_t>(severity)];
+    buffer_ += ": ";
+    buffer_ += text;
+    buffer_ += '\n';
+    drain_if_large();
+}
+
+void Report::plain(std::string_view text) {
+    buffer_ += text;
+    buffer_ += '\n';
+    drain_if_large();
+}
+
+void Report::drain_if_large() {
+    if (buffer_.size() >= drain_size) (void)flush();
+}
+
+bool Report::flush() {
+    if (!failed_ && !buffer_.empty()) {
+        failed_ = !out_.write(std::span<const char>(buffer_.data(), buffer_.size()));
+    }
+    buffer_.clear();
+    if (!failed_) failed_ = !out_.flush();
+    return !failed_;
+}
+
+std::string quoted(std::string_view bytes, std::size_t limit) {
+    std::string out = "\"";
+    for (std::size_t i = 0; i < bytes.size() && i < limit; ++i)
+        spell_byte(out, static_cast<unsigned char>(bytes[i]));
+    out += bytes.size() > limit ? "...\"" : "\"";
+    return out;
+}
+
+std::string shown_name(std::string_view name) {
+    std::string shown(name);
+    for (char& c : shown) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    }
+    return shown;
+}
+
+std::string wugs(std::uint64_t count) { return std::to_string(count) + (count == 1 ? " WUG" : " WUGs"); }
+
+std::string wug_range(std::uint64_t first, std::uint64_t last) {
+    if (first == last) return "WUG " + std::to_string(first);
+    return "WUGs " + std::to_string(first) + " to " + std::to_string(last);
+}
+
+}  // namespace wug::check

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "io/byte_stream.h"
+
+namespace wug::check {
+
+enum class Severity : std::uint8_t { error, warning, note };
+
+// Standard output: findings in the form compilers and editors use,
+// `FILE:LINE: error: TEXT`, one a line, and the plain lines between them.
+// Lines end in LF alone, for terminals and editors on every platform.
+class Report {
+  public:
+    explicit Report(ByteSink& out) : out_(out) {}
+    Report(const Report&) = delete;
+    Report& operator=(const Report&) = delete;
+
+    // The file the findings after this are about, named as on the command line.
+    void file(std::string_view name);
+    void add(std::uint64_t line, Severity severity, std::string_view text);
+    void plain(std::string_view text);
+
+    // Of the current file.
+    [[nodiscard]] std::uint64_t errors() const noexcept { return errors_; }
+    [[nodiscard]] std::uint64_t warnings() const noexcept { return warnings_; }
+    [[nodiscard]] const std::string& name() const noexcept { return name_; }
+
+    // Hands everything to standard output; false once anything failed.
+    bool flush();
+
+  private:
+    void drain_if_large();
+
+    ByteSink& out_;
+    std::string buffer_;
+    std::string name_;
+    std::uint64_t errors_ = 0;
+    std::uint64_t warnings_ = 0;
+    bool failed_ = false;
+};
+
+// A file's text as a message quotes it: in double quotes, control bytes as
+// ^A, ^M and the like, and cut short after `limit` bytes.
+[[nodiscard]] std::string quoted(std::string_view bytes, std::size_t limit = 40);
+
+// A name as messages show it: a control byte in a file name must not reach
+// the terminal.
+[[nodiscard]] std::string shown_name(std::string_view name);
+
+// "1 WUG", "3 WUGs"; "WUG 4", "WUGs 4 to 9".
+[[nodiscard]] std::string wugs(std::uint64_t count);
+[[nodiscard]] std::string wug_range(std::uint64_t first, std::uint64_t last);
+
+}  // namespace wug::check

@@ -1,0 +1,283 @@
+#include "wugcheck/screen.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+
+#include "datafile/text_reader.h"
+#include "display/line_width.h"
+#include "display/parser.h"
+#include "io/stdio_file.h"
+#include "vornwug/texts.h"
+#include "wugcheck/texts.h"
+
+namespace wug::check {
+
+namespace {
+
+// The rows a line takes that reached `widest` columns: a line that fills the
+// 80th column wraps, as the line end then moves down once more.
+constexpr std::uint64_t rows_of_ended(std::uint64_t widest) noexcept { return widest / screen_columns + 1; }
+constexpr std::uint64_t rows_of_open(std::uint64_t widest) noexcept {
+    return widest == 0 ? 0 : (widest - 1) / screen_columns + 1;
+}
+
+}  // namespace
+
+class LineLook::Width {
+  public:
+    display::LineWidth width;
+    display::Parser parser{width};
+};
+
+LineLook::LineLook(Report& report, Place place)
+    : report_(report), place_(place), width_(std::make_unique<Width>()) {}
+
+LineLook::~LineLook() = default;
+
+void LineLook::begin(std::uint64_t line, std::uint64_t column) {
+    line_ = line;
+    at_ = column;
+    ctrl_a_pending_ = false;
+    width_->parser.reset();
+    width_->width.reset();
+    open_ = true;
+}
+
+void LineLook::feed(std::string_view shown) {
+    width_->parser.feed(shown);
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(shown[i]);
+        if (ctrl_a_pending_) {
+            // The byte after a Ctrl-A is its code, whatever it is.
+            ctrl_a_pending_ = false;
+            code(byte, ctrl_a_at_);
+        } else if (shown[i] == display::ctrl_a_byte) {
+            ctrl_a_pending_ = true;
+            ctrl_a_at_ = at_ + i + 1;
+        }
+    }
+    at_ += shown.size();
+}
+
+void LineLook::code(unsigned char byte, std::uint64_t at) {
+    if (byte == '\n') {
+        report_.add(line_, Severity::warning, texts::code_at_line_end(at));
+    } else if (!display::is_known_code(byte)) {
+        const char shown = static_cast<char>(byte);
+        report_.add(line_, Severity::warning, texts::unknown_code(at, std::string_view(&shown, 1)));
+    } else if (display::clears_screen(byte) && place_ != Place::header) {
+        report_.add(line_, Severity::warning,
+                    place_ == Place::wug ? texts::clears_wug(at) : texts::clears_footer(at));
+    }
+}
+
+std::uint64_t LineLook::end() {
+    if (ctrl_a_pending_) report_.add(line_, Severity::warning, texts::code_at_line_end(ctrl_a_at_));
+    ctrl_a_pending_ = false;
+    width_->parser.finish();
+    open_ = false;
+    return width_->width.widest();
+}
+
+// Rows in use, followed through the parser's screen actions. A clear screen
+// starts the count again; moves to an absolute row are told apart, since
+// text followed from an unknown row can only be counted from where it began.
+class ScreenFollow final : public display::Handler {
+  public:
+    explicit ScreenFollow(const ScreenState& from) : row_(from.row), used_(from.used) {
+        width_.action(display::Action::cursor_right, static_cast<unsigned>(from.widest));
+        width_.action(display::Action::carriage_return, 1);
+        if (from.column != 0)
+            width_.action(display::Action::cursor_right, static_cast<unsigned>(from.column));
+    }
+    void glyphs(std::string_view cp437) override { width_.glyphs(cp437); }
+    void attributes(const display::Attributes& /*now*/) override {}
+    void action(display::Action what, unsigned count) override {
+        switch (what) {
+            case display::Action::new_line:
+                new_line();
+                break;
+            case display::Action::conditional_new_line:
+                if (width_.column() != 0) new_line();
+                break;
+            case display::Action::clear_screen:
+                clear();
+                break;
+            case display::Action::home:
+                move_to_row(0, true);
+                width_.action(display::Action::home, 1);
+                break;
+            case display::Action::line_feed:
+                move_to_row(row_ + rows_of_ended(width_.widest()), false);
+                break;
+            default:
+                width_.action(what, count);
+                break;
+        }
+    }
+    void ansi(const display::AnsiSequence& sequence) override {
+        const std::uint64_t first =
+            std::max<std::uint64_t>(1, sequence.params.empty() ? 0 : sequence.params[0]);
+        switch (sequence.final) {
+            case 'J':
+                if (!sequence.params.empty() && sequence.params[0] == 2) clear();
+                break;
+            case 'H':
+            case 'f':
+                move_to_row(first - 1, true);
+                break;
+            case 'A':
+                move_to_row(row_ - std::min(row_, first), false);
+                break;
+            case 'B':
+                move_to_row(row_ + first, false);
+                break;
+            default:
+                break;
+        }
+        width_.ansi(sequence);
+    }
+
+    [[nodiscard]] ScreenState state() const {
+        return {row_, width_.column(), width_.widest(),
+                std::max(used_, row_ + rows_of_open(width_.widest()))};
+    }
+    // Since the count began: whether the screen was cleared, or the cursor
+    // sent to a row counted from the top, and the rows used before that.
+    [[nodiscard]] bool cleared() const noexcept { return cleared_; }
+    [[nodiscard]] bool placed() const noexcept { return placed_; }
+    [[nodiscard]] std::uint64_t used_before_placed() const noexcept { return used_before_placed_; }
+
+  private:
+    void new_line() {
+        row_ += rows_of_ended(width_.widest());
+        used_ = std::max(used_, row_);
+        width_.reset();
+    }
+    void clear() {
+        row_ = 0;
+        used_ = 0;
+        cleared_ = true;
+        width_.reset();
+    }
+    // To another row, keeping the column.
+    void move_to_row(std::uint64_t row, bool absolute) {
+        used_ = std::max(used_, row_ + rows_of_open(width_.widest()));
+        if (absolute && !placed_ && !cleared_) {
+            placed_ = true;
+            used_before_placed_ = used_;
+            used_ = 0;
+        }
+        const std::size_t column = width_.column();
+        width_.reset();
+        if (column != 0) width_.action(display::Action::cursor_right, static_cast<unsigned>(column));
+        row_ = row;
+    }
+
+    display::LineWidth width_;
+    std::uint64_t row_;
+    std::uint64_t used_;
+    bool cleared_ = false;
+    bool placed_ = false;
+    std::uint64_t used_before_placed_ = 0;
+};
+
+// The parser keeps a reference to its handler, so the two stay together.
+struct RowCount::Parts {
+    explicit Parts(const ScreenState& from) : follow(from) {}
+    ScreenFollow follow;
+    display::Parser parser{follow};
+};
+
+RowCount::RowCount() : RowCount(ScreenState{}) {}
+
+RowCount::RowCount(const ScreenState& from) : parts_(std::make_unique<Parts>(from)) {}
+
+RowCount::~RowCount() = default;
+
+void RowCount::feed(std::string_view shown) { parts_->parser.feed(shown); }
+
+ScreenState RowCount::state() const { return parts_->follow.state(); }
+
+const ScreenFollow& RowCount::follow() const { return parts_->follow; }
+
+// The footer and credit line as they follow a WUG, counted once from the
+// start of a row.
+struct Surroundings::After {
+    std::uint64_t used = 0;
+    bool cleared = false;
+    bool placed = false;
+    std::uint64_t used_before_placed = 0;
+};
+
+Surroundings::Surroundings()
+    : after_(std::make_unique<After>()), described_("the banner and the credit line") {
+    RowCount before;
+    before.feed(vornwug_texts::banner);
+    before.feed(vornwug_texts::entry_colour);
+    before_ = before.state();
+    RowCount after;
+    after.feed(vornwug_texts::colour_reset);
+    after.feed(vornwug_texts::credit);
+    count_after(after.follow());
+}
+
+Surroundings::~Surroundings() = default;
+
+void Surroundings::count_after(const ScreenFollow& footer) {
+    after_->used = footer.state().used;
+    after_->cleared = footer.cleared();
+    after_->placed = footer.placed();
+    after_->used_before_placed = footer.used_before_placed();
+}
+
+std::uint64_t Surroundings::rows(const ScreenState& end) const {
+    // A WUG that does not end its last line has the footer go on along it.
+    const std::uint64_t start = end.row + (rows_of_open(end.widest) == 0 ? 0 : rows_of_open(end.widest) - 1);
+    if (after_->cleared) return after_->used;
+    if (after_->placed) return std::max({end.used, start + after_->used_before_placed, after_->used});
+    return std::max(end.used, start + after_->used);
+}
+
+std::unique_ptr<Surroundings> Surroundings::beside(const std::string& datafile) {
+    auto around = std::make_unique<Surroundings>();
+    const std::filesystem::path path(datafile);
+    std::string stem = path.stem().string();
+    std::string extension = path.extension().string();
+    for (char& c : stem) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (stem.size() < 4 || stem.compare(0, 3, "wug") != 0 || extension != ".dat") {
+        around->described_ += " (no header or footer: the name is not wugN.dat)";
+        return around;
+    }
+    const std::string number = path.stem().string().substr(3);
+    const std::filesystem::path folder = path.parent_path();
+    const std::string header_name = "header" + number + ".wug";
+    const std::string footer_name = "footer" + number + ".wug";
+    StdioFile header = StdioFile::open_read((folder / header_name).string());
+    StdioFile footer = StdioFile::open_read((folder / footer_name).string());
+    if (!header.is_open() || !footer.is_open()) {
+        around->described_ += " (no " + header_name + " or " + footer_name + " beside it)";
+        return around;
+    }
+    const auto feed_file = [](StdioFile& file, RowCount& rows) {
+        TextReader reader(file);
+        Chunk chunk;
+        while (reader.read_chunk(chunk)) rows.feed(chunk.text());
+    };
+    RowCount before;
+    before.feed(vornwug_texts::banner);
+    feed_file(header, before);
+    before.feed(vornwug_texts::entry_colour);
+    around->before_ = before.state();
+    RowCount after;
+    after.feed(vornwug_texts::colour_reset);
+    feed_file(footer, after);
+    after.feed(vornwug_texts::credit);
+    around->count_after(after.follow());
+    around->described_ = "the banner, " + header_name + ", " + footer_name + " and the credit line";
+    return around;
+}
+
+}  // namespace wug::check

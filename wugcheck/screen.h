@@ -1,0 +1,115 @@
+#pragma once
+
+// How text looks on a caller's 80-column screen: the width of a line and the
+// Ctrl-A codes in it, and the rows a whole display takes.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "wugcheck/report.h"
+
+namespace wug::check {
+
+inline constexpr std::uint64_t screen_columns = 80;
+inline constexpr std::uint64_t screen_rows = 24;
+
+// Where shown text stands in the display file, which says what a clear
+// screen in it wipes.
+enum class Place : std::uint8_t { wug, header, footer };
+
+// One line of shown text, fed in pieces: reports its unknown Ctrl-A codes, a
+// Ctrl-A with no code after it and (in a WUG or footer) a clear screen, and
+// measures its width.
+class LineLook {
+  public:
+    LineLook(Report& report, Place place);
+    ~LineLook();
+    LineLook(const LineLook&) = delete;
+    LineLook& operator=(const LineLook&) = delete;
+
+    // A line begins at `column` (characters before the shown text on the
+    // file's line) of file line `line`.
+    void begin(std::uint64_t line, std::uint64_t column);
+    void feed(std::string_view shown);
+    // The line is over; returns the columns it takes.
+    std::uint64_t end();
+    [[nodiscard]] bool open() const noexcept { return open_; }
+
+  private:
+    class Width;
+    void code(unsigned char byte, std::uint64_t at);
+
+    Report& report_;
+    Place place_;
+    std::unique_ptr<Width> width_;
+    std::uint64_t line_ = 0;
+    std::uint64_t at_ = 0;  // characters of the line so far
+    std::uint64_t ctrl_a_at_ = 0;
+    bool ctrl_a_pending_ = false;
+    bool open_ = false;
+};
+
+// The cursor and the rows in use, as a display file moves them.
+struct ScreenState {
+    std::uint64_t row = 0;     // where the line being written began
+    std::uint64_t column = 0;  // of the cursor on that line
+    std::uint64_t widest = 0;  // the furthest column that line has reached
+    std::uint64_t used = 0;    // rows written to since the screen was last cleared
+};
+
+class ScreenFollow;
+
+// Follows display text, fed in pieces, across the screen to count the rows
+// it fills.
+class RowCount {
+  public:
+    RowCount();
+    explicit RowCount(const ScreenState& from);
+    ~RowCount();
+    RowCount(const RowCount&) = delete;
+    RowCount& operator=(const RowCount&) = delete;
+
+    void feed(std::string_view shown);
+    [[nodiscard]] ScreenState state() const;
+    [[nodiscard]] const ScreenFollow& follow() const;
+
+  private:
+    struct Parts;
+    std::unique_ptr<Parts> parts_;
+};
+
+// The display file around each WUG of a datafile: the banner and header
+// before it, the footer and credit line after it.
+class Surroundings {
+  public:
+    // No header or footer: the banner and credit line alone.
+    Surroundings();
+    ~Surroundings();
+    Surroundings(const Surroundings&) = delete;
+    Surroundings& operator=(const Surroundings&) = delete;
+
+    // Reads the header and footer vornwug would show with `datafile`
+    // (wugN.dat: headerN.wug and footerN.wug in its folder), where there
+    // are any.
+    static std::unique_ptr<Surroundings> beside(const std::string& datafile);
+
+    // Where a WUG begins.
+    [[nodiscard]] const ScreenState& before() const noexcept { return before_; }
+    // The rows the whole display takes with a WUG that ends at `end`.
+    [[nodiscard]] std::uint64_t rows(const ScreenState& end) const;
+    // "the banner, header1.wug, footer1.wug and the credit line"
+    [[nodiscard]] const std::string& described() const noexcept { return described_; }
+
+  private:
+    struct After;
+    void count_after(const ScreenFollow& footer);
+
+    ScreenState before_;
+    std::unique_ptr<After> after_;
+    std::string described_;
+};
+
+}  // namespace wug::check

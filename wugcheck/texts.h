@@ -1,0 +1,209 @@
+#pragma once
+
+// What wugcheck says, in one place: the fixed texts and the findings, each
+// built from the facts it reports.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "wugcheck/raw_trail.h"
+#include "wugcheck/report.h"
+
+namespace wug::check::texts {
+
+inline constexpr std::string_view description =
+    "Checks WUG datafiles (*.dat) and header and footer files (*.wug) for what vornwug and wugsum would "
+    "get wrong.";
+inline constexpr std::string_view help_hint = "Try 'wugcheck --help' for more information.\n";
+inline constexpr std::string_view refusal = "vornwug stops with \"ERROR! No WUGs in wug.dat\"";
+
+inline std::string lines(std::uint64_t count) {
+    return std::to_string(count) + (count == 1 ? " line" : " lines");
+}
+
+// The count line.
+
+inline std::string no_count_token(bool empty) {
+    return std::string(empty ? "the file is empty: " : "the file holds nothing but blank space: ") +
+           std::string(refusal);
+}
+
+inline std::string no_count_line(std::string_view word, std::uint64_t size, std::uint64_t wugs) {
+    return "there is no count line: the first word, " + quoted(word.substr(0, 20), 20) +
+           (size > 20 ? "..." : "") + ", is not a number, so " + std::string(refusal) + " (the file holds " +
+           check::wugs(wugs) + ")";
+}
+
+inline std::string zero_count(const std::string& written, bool changed, std::uint64_t wugs) {
+    const std::string what = changed ? "the count " + written.substr(0, written.find(" (read as")) +
+                                           " is read as 0 (counts are 16-bit numbers)"
+                                     : std::string("the count is 0");
+    return what + ", so " + std::string(refusal) + " (the file holds " + check::wugs(wugs) + ")";
+}
+
+inline std::string wrong_count(const std::string& written, bool changed, std::int16_t count,
+                               std::uint64_t draws, std::uint64_t wugs) {
+    std::string text = "the count line says " + written.substr(0, written.find(" (read as"));
+    if (changed) {
+        text += ", which vornwug reads as " + std::to_string(count) +
+                " (counts are 16-bit numbers): it draws " +
+                (draws == 1 ? std::string("only WUG 1") : "from WUGs 1 to " + std::to_string(draws));
+    }
+    if (wugs == 0) return text + "; the file holds no WUGs, so every draw shows nothing";
+    text += "; the file holds " + check::wugs(wugs);
+    if (draws > wugs) return text + ", so draws of " + wug_range(wugs + 1, draws) + " show nothing";
+    if (draws < wugs) {
+        return text + ", so " + wug_range(draws + 1, wugs) + (draws + 1 == wugs ? " is" : " are") +
+               " never shown";
+    }
+    return text;
+}
+
+inline std::string unclosed(std::uint64_t shown, std::uint64_t counted) {
+    return "the last WUG, WUG " + std::to_string(shown) + ", has no closing separator line: wugsum counts " +
+           check::wugs(counted) + " where vornwug shows " + check::wugs(shown);
+}
+
+inline std::string wugsum_differs(std::uint64_t counted, std::uint64_t shown) {
+    return "wugsum counts " + check::wugs(counted) + " where vornwug shows " + check::wugs(shown) +
+           ": wugsum reads the count line as a line like any other";
+}
+
+// Lines too long for a chunk.
+
+inline std::string long_single_line(std::uint64_t chars, const std::string& range) {
+    return "this line is " + std::to_string(chars) +
+           " characters long, more than 79: read in pieces of 80 characters, it becomes " + range +
+           ", the first without a line end";
+}
+
+inline std::string long_count_line(std::uint64_t chars, const std::string& range) {
+    return "the text after the count is " + std::to_string(chars) +
+           " characters long: what follows its first 80 characters is read as " + range;
+}
+
+inline std::string separator_piece(std::uint64_t at, char mark, const std::string& effect) {
+    return "character " + std::to_string(at) + " of this line begins an 80-character piece with '" +
+           std::string(1, mark) + "', which vornwug and wugsum read as a separator line: " + effect;
+}
+inline std::string splits(std::uint64_t wug) { return "it splits WUG " + std::to_string(wug) + " in two"; }
+inline std::string starts_after_empty(std::uint64_t starts, std::uint64_t empty) {
+    return "WUG " + std::to_string(starts) + " starts there and WUG " + std::to_string(empty) +
+           " is left empty";
+}
+inline std::string starts_early() { return "WUG 1 starts there, before the first separator line"; }
+
+inline std::string separator_spill(std::uint64_t wug, bool blank) {
+    if (blank) {
+        return "this separator line is 80 characters long: its line end is read apart and shows as a blank "
+               "line "
+               "at the top of WUG " +
+               std::to_string(wug);
+    }
+    return "this separator line is longer than 80 characters: what follows its 80th character is shown at "
+           "the "
+           "top of WUG " +
+           std::to_string(wug);
+}
+
+// Text that goes missing.
+
+inline std::string ctrl_z(const Tail& tail) {
+    std::string lost;
+    if (tail.rest_of_line) lost = "the rest of this line";
+    if (tail.lines_after != 0) {
+        if (!lost.empty()) lost += " and ";
+        lost +=
+            "the " + (tail.lines_after == 1 ? std::string("line") : lines(tail.lines_after)) + " after it";
+    }
+    if (lost.empty()) lost = "what follows it";
+    const bool one = !tail.rest_of_line && tail.lines_after == 1;
+    return "a Ctrl-Z here ends the text: " + lost + (one ? " is" : " are") + " never read";
+}
+
+inline std::string zero_byte(std::uint64_t at, std::string_view lost, bool line_end) {
+    std::string text = "a zero byte at character " + std::to_string(at) + " cuts the text short: ";
+    if (lost.empty()) return text + "the line end after it is never shown, so the next line runs on";
+    text += quoted(lost);
+    if (line_end) return text + " and the line end after it are never shown, so the next line runs on";
+    return text + " is never shown";
+}
+
+inline std::string preamble(std::uint64_t count, bool no_separator) {
+    if (no_separator) {
+        return "the file has no separator line, so none of its text is ever shown (" + lines(count) + ")";
+    }
+    return "text before the first separator line is never shown (" + lines(count) + ")";
+}
+
+// WUGs that show nothing or too much.
+
+inline std::string empty_wug(std::uint64_t wug) {
+    return "WUG " + std::to_string(wug) + " is empty: a draw of it shows nothing";
+}
+
+inline std::string blank_lines(std::uint64_t count, const std::string& range) {
+    if (count == 1) return "blank line: " + range + " is empty, so a draw of it shows nothing";
+    return lines(count) + " blank: " + range + " are empty, so draws of them show nothing";
+}
+
+inline std::string too_tall(std::uint64_t wug, std::uint64_t rows, const std::string& around) {
+    return "WUG " + std::to_string(wug) + " needs " + std::to_string(rows) + " rows on screen with " +
+           around + ", more than the 24 of a screen";
+}
+
+inline std::string always_too_tall(std::uint64_t rows, const std::string& around) {
+    return "every WUG needs at least " + std::to_string(rows) + " rows on screen with " + around +
+           ", more than the 24 of a screen";
+}
+
+inline std::string wide_line(std::uint64_t columns) {
+    return "this line is " + std::to_string(columns) +
+           " columns wide on screen, more than 79: it wraps on an 80-column screen";
+}
+
+// Bytes with effects of their own.
+
+inline constexpr std::string_view lone_cr =
+    "a lone CR (a CR without LF) does not end a line: it is copied as it is, and on screen it goes back to "
+    "the "
+    "start of the line";
+
+inline std::string mixed_line_ends(const LineEndCounts& ends) {
+    const bool crlf_first = ends.first == LineEnd::crlf;
+    return std::string("this line ends in ") + (crlf_first ? "LF alone" : "CR LF") +
+           ", the first line end in " + (crlf_first ? "CR LF" : "LF alone") + ": mixed line ends (" +
+           lines(ends.crlf) + " end in CR LF, " + std::to_string(ends.lf) + " in LF alone)";
+}
+
+inline std::string unknown_code(std::uint64_t at, std::string_view code) {
+    return "unknown Ctrl-A code " + quoted(code) + " at character " + std::to_string(at) +
+           ": the BBS shows nothing for it";
+}
+
+inline std::string code_at_line_end(std::uint64_t at) {
+    return "a Ctrl-A at character " + std::to_string(at) +
+           " ends the line with no code after it: it takes the line end, or what follows, for its code";
+}
+
+inline std::string clears_wug(std::uint64_t at) {
+    return "Ctrl-A l at character " + std::to_string(at) +
+           " clears the screen: the banner and header above the WUG are wiped";
+}
+
+inline std::string clears_footer(std::uint64_t at) {
+    return "Ctrl-A l at character " + std::to_string(at) +
+           " clears the screen: the banner, header and WUG above the footer are wiped";
+}
+
+// --fix-count.
+
+inline std::string count_changed(const std::string& from, std::uint64_t to) {
+    return "count line changed from " + from + " to " + std::to_string(to);
+}
+inline std::string count_inserted(std::uint64_t to) {
+    return "count line " + std::to_string(to) + " inserted";
+}
+
+}  // namespace wug::check::texts

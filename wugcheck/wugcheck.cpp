@@ -1,0 +1,229 @@
+#include "wugcheck/wugcheck.h"
+
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "io/console.h"
+#include "wug/version.h"
+#include "wugcheck/datafile_check.h"
+#include "wugcheck/fix_count.h"
+#include "wugcheck/report.h"
+#include "wugcheck/screen.h"
+#include "wugcheck/text_check.h"
+#include "wugcheck/texts.h"
+
+namespace wug {
+
+namespace {
+
+using exit_status::failure;
+using exit_status::success;
+using exit_status::usage;
+
+namespace fs = std::filesystem;
+
+// The most WUGs vornwug can draw from: the count 32768 is read as -32768.
+constexpr std::uint64_t most_wugs = 32768;
+
+struct Options {
+    int type = 0;  // 0: decided from each file
+    bool fix_count = false;
+    bool quiet = false;
+    std::vector<std::string> files;
+};
+
+enum class Kind : std::uint8_t { datafile, header, footer, display_text };
+
+std::string lower(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// *.dat is a datafile, *.wug a header or footer; with --type, anything
+// else is a datafile too.
+std::optional<Kind> kind_of(const std::string& name, bool typed) {
+    const fs::path path(name);
+    const std::string extension = lower(path.extension().string());
+    if (extension == ".wug") {
+        const std::string stem = lower(path.stem().string());
+        if (stem.rfind("footer", 0) == 0) return Kind::footer;
+        if (stem.rfind("header", 0) == 0) return Kind::header;
+        return Kind::display_text;
+    }
+    if (extension == ".dat" || typed) return Kind::datafile;
+    return std::nullopt;
+}
+
+void write_text(ByteSink& sink, const std::string& text) {
+    (void)sink.write(std::span<const char>(text.data(), text.size()));
+    (void)sink.flush();
+}
+
+// CLI11's words for a mistake, in the form every message of ours has.
+std::string usage_message(const CLI::ParseError& e) {
+    std::string what = e.what();
+    for (const std::string_view lead :
+         {"The following argument was not expected: ", "The following arguments were not expected: "}) {
+        if (what.rfind(lead, 0) == 0) return what.substr(lead.size()) + ": unknown option";
+    }
+    return what;
+}
+
+class Run {
+  public:
+    Run(const Options& options, ByteSink& out, ByteSink& err) : options_(options), report_(out), err_(err) {}
+
+    int run() {
+        for (const std::string& name : options_.files) {
+            const std::optional<Kind> kind = kind_of(name, options_.type != 0);
+            std::error_code error;
+            const fs::file_status status = fs::status(name, error);
+            if (!error && fs::exists(status) && !fs::is_regular_file(status)) {
+                fail(name, "not a regular file");
+            } else if (kind == Kind::datafile) {
+                datafile(name);
+            } else if (kind) {
+                display_text(name, *kind);
+            }
+        }
+        if (!report_.flush()) status_ = std::max(status_, failure);
+        return status_;
+    }
+
+  private:
+    void fail(const std::string& name, const std::string& why) {
+        (void)report_.flush();
+        write_text(err_, "wugcheck: " + check::shown_name(name) + ": " + why + "\n");
+        status_ = usage;
+    }
+
+    void datafile(const std::string& name) {
+        report_.file(name);
+        const std::unique_ptr<check::Surroundings> around = check::Surroundings::beside(name);
+        std::optional<Layout> layout;
+        if (options_.type != 0) layout = static_cast<Layout>(options_.type);
+        const check::DatafileResult result = check::check_datafile(name, layout, *around, report_);
+        if (result.error != 0) {
+            fail(name, std::strerror(result.error));
+            return;
+        }
+        std::string says =
+            result.token.is_number() ? check::count_as_written(result.token, result.count) : "";
+        if (result.count_error) {
+            if (const std::optional<std::string> fixed = fix(name, result)) {
+                says = *fixed;
+            } else {
+                report_.add(result.count_line, check::Severity::error, *result.count_error);
+            }
+        }
+        if (report_.errors() != 0) status_ = std::max(status_, failure);
+        if (options_.quiet) return;
+        std::string summary = report_.name() + ": " +
+                              (result.layout == Layout::single_line ? "single-line" : "multi-line") +
+                              (result.guessed ? " (guessed)" : "") + ", " + check::wugs(result.wugs) + ", ";
+        summary += says.empty() ? "no count line" : "the count line says " + says;
+        report_.plain(summary);
+    }
+
+    // Mends the count line when asked and able; returns what it says now.
+    std::optional<std::string> fix(const std::string& name, const check::DatafileResult& result) {
+        if (!options_.fix_count) return std::nullopt;
+        std::optional<std::string> why;
+        if (result.wugs == 0) {
+            why = "the file holds no WUGs";
+        } else if (result.wugs > most_wugs) {
+            why = "the file holds more WUGs than vornwug can draw from (" + std::to_string(most_wugs) + ")";
+        } else {
+            why = check::fix_count(name, result);
+        }
+        if (why) {
+            (void)report_.flush();
+            write_text(err_,
+                       "wugcheck: " + check::shown_name(name) + ": count line not changed: " + *why + "\n");
+            return std::nullopt;
+        }
+        const bool inserted = !result.token.is_number();
+        report_.add(inserted ? 1 : result.count_line, check::Severity::note,
+                    inserted ? check::texts::count_inserted(result.wugs)
+                             : check::texts::count_changed(
+                                   check::count_as_written(result.token, result.count), result.wugs));
+        return std::to_string(result.wugs);
+    }
+
+    void display_text(const std::string& name, Kind kind) {
+        report_.file(name);
+        const check::Place place = kind == Kind::footer ? check::Place::footer : check::Place::header;
+        const check::TextResult result = check::check_display_text(name, place, report_);
+        if (!result.opened || result.error != 0) {
+            fail(name, std::strerror(result.error));
+            return;
+        }
+        if (report_.errors() != 0) status_ = std::max(status_, failure);
+        if (options_.quiet) return;
+        const std::string role = kind == Kind::footer   ? "footer"
+                                 : kind == Kind::header ? "header"
+                                                        : "header or footer";
+        report_.plain(report_.name() + ": " + role + ", " + check::texts::lines(result.lines));
+    }
+
+    const Options& options_;
+    check::Report report_;
+    ByteSink& err_;
+    int status_ = success;
+};
+
+}  // namespace
+
+int run_wugcheck(std::span<const std::string_view> args, ByteSink& out, ByteSink& err) {
+    Options options;
+    CLI::App app{std::string(check::texts::description), "wugcheck"};
+    app.add_option("-t,--type", options.type,
+                   "Check each FILE as a datafile of this layout: 1 single-line, 2 multi-line (without it, "
+                   "*.dat files are checked and the layout is guessed)")
+        ->type_name("1|2")
+        ->check(CLI::IsMember({1, 2}));
+    app.add_flag("--fix-count", options.fix_count,
+                 "Rewrite each datafile's count with the number of WUGs in it, keeping every other byte");
+    app.add_flag("-q,--quiet", options.quiet, "Print the findings only, no summary lines");
+    app.add_option("FILE", options.files, "Datafiles (*.dat) and header and footer files (*.wug)")
+        ->required();
+    app.set_version_flag("--version", std::string("wugcheck ") + WUG_VERSION);
+
+    // CLI11 takes the arguments last first, without the program's name.
+    std::vector<std::string> reversed;
+    for (std::size_t i = args.size(); i > 1; --i) reversed.emplace_back(args[i - 1]);
+    try {
+        app.parse(reversed);
+    } catch (const CLI::CallForHelp&) {
+        write_text(out, app.help());
+        return success;
+    } catch (const CLI::CallForAllHelp&) {
+        write_text(out, app.help());
+        return success;
+    } catch (const CLI::CallForVersion& e) {
+        write_text(out, std::string(e.what()) + "\n");
+        return success;
+    } catch (const CLI::ParseError& e) {
+        write_text(err, "wugcheck: " + usage_message(e) + "\n" + std::string(check::texts::help_hint));
+        return usage;
+    }
+    for (const std::string& name : options.files) {
+        if (!kind_of(name, options.type != 0)) {
+            write_text(err,
+                       "wugcheck: " + check::shown_name(name) +
+                           ": not a datafile (*.dat) nor a header or footer (*.wug); give --type to check "
+                           "it as a datafile\n");
+            return usage;
+        }
+    }
+    Run run(options, out, err);
+    return run.run();
+}
+
+}  // namespace wug

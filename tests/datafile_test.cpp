@@ -8,6 +8,7 @@
 
 #include "datafile/decimal.h"
 #include "datafile/entries.h"
+#include "datafile/entry_tally.h"
 #include "datafile/text_reader.h"
 #include "io/text_writer.h"
 #include "reading_rules.h"
@@ -463,6 +464,52 @@ TEST(EntryWalk, CountsMultiLineEntriesAsTheSeparatorsLessTheClosingOne) {
     EXPECT_EQ(multi_line_entries(0), 0u);
     EXPECT_EQ(multi_line_entries(1), 0u);
     EXPECT_EQ(multi_line_entries(4), 3u);
+}
+
+// The WUGs a file holds as the count line should say: blank lines after
+// the last WUG are no WUG of their own, an empty WUG between separator
+// lines is one, and text after the last separator line makes one more.
+TEST(EntryTally, CountsTheWugsACountLineShouldSay) {
+    struct Case {
+        std::string_view what;
+        Layout layout;
+        std::string data;
+        std::uint64_t entries;
+        bool unclosed;
+    };
+    const Case cases[] = {
+        {"single-line", Layout::single_line, "3\r\nA\r\nB\r\nC\r\n", 3, false},
+        {"single-line, blank lines at the end", Layout::single_line, "3\r\nA\r\nB\r\nC\r\n\r\n \t\r\n", 3,
+         false},
+        {"single-line, blank line inside", Layout::single_line, "3\r\nA\r\n\r\nC\r\n", 3, false},
+        {"single-line, no line end", Layout::single_line, "2\r\nA\r\nB", 2, false},
+        {"single-line, count line only", Layout::single_line, "4\r\n", 0, false},
+        {"single-line, long line", Layout::single_line, "1\r\n" + std::string(100, 'x') + "\r\n", 2, false},
+        {"single-line, zero byte shows nothing", Layout::single_line, std::string("2\r\nA\r\n\0B\r\n", 10), 1,
+         false},
+        {"multi-line", Layout::multi_line, "2\r\n;\r\nA\r\n;\r\nB\r\n;\r\n", 2, false},
+        {"multi-line, blank lines after the last", Layout::multi_line,
+         "2\r\n;\r\nA\r\n;\r\nB\r\n;\r\n\r\n\r\n", 2, false},
+        {"multi-line, empty WUG", Layout::multi_line, "2\r\n;\r\n;\r\nB\r\n;\r\n", 2, false},
+        {"multi-line, no closing separator", Layout::multi_line, "2\r\n;\r\nA\r\n;\r\nB\r\n", 2, true},
+        {"multi-line, one separator and text", Layout::multi_line, "1\r\n;\r\nA\r\n", 1, true},
+        {"multi-line, no separator", Layout::multi_line, "1\r\nA\r\n", 0, false},
+        {"multi-line, one separator", Layout::multi_line, "1\r\n;\r\n", 0, false},
+    };
+    for (const Case& c : cases) {
+        test::StringSource source(c.data);
+        TextReader reader(source);
+        (void)reader.read_count_token();
+        EntryWalk walk(reader, c.layout);
+        EntryTally tally(c.layout);
+        while (walk.next()) tally.add(walk);
+        EXPECT_EQ(tally.entries(), c.entries) << c.what;
+        EXPECT_EQ(tally.last_unclosed(), c.unclosed) << c.what;
+    }
+    EXPECT_TRUE(is_blank(" \t\r\n\v\f"));
+    EXPECT_TRUE(is_blank(""));
+    EXPECT_FALSE(is_blank(" x "));
+    EXPECT_FALSE(is_blank("\x01n"));
 }
 
 }  // namespace

@@ -79,7 +79,7 @@ enum class Role : std::uint8_t { count, preamble, separator, wug };
 class Walk final : public FileWalk {
   public:
     Walk(Layout layout, Report& report, const Surroundings& surroundings)
-        : FileWalk(report), layout_(layout), surroundings_(surroundings), look_(report, Place::wug) {}
+        : FileWalk(report), layout_(layout), surroundings_(surroundings), shown_(report, Place::wug) {}
 
     void chunk(const EntryWalk& walk, const RawTrail::Piece& piece) {
         const Chunk& chunk = walk.chunk();
@@ -173,12 +173,11 @@ class Walk final : public FileWalk {
             return;
         }
         flush_blank_run();
-        look_.begin(piece.line, piece.column);
-        look_.feed(text);
-        single_width_ = look_.end();
-        RowCount rows(surroundings_.before());
-        rows.feed(text);
-        check_rows(wug, piece.line, rows.state());
+        shown_.restart(surroundings_.before());
+        shown_.begin_line(piece.line, piece.column);
+        shown_.feed(text);
+        single_width_ = shown_.end_line();
+        check_rows(wug, piece.line, shown_.rows());
     }
 
     void flush_blank_run() {
@@ -203,7 +202,7 @@ class Walk final : public FileWalk {
             entry_line_ = piece.line;
             entry_text_ = false;
             spill_ = false;
-            entry_rows_.emplace(surroundings_.before());
+            shown_.restart(surroundings_.before());
             return;
         }
         const std::uint64_t wug = walk.entry();
@@ -223,12 +222,11 @@ class Walk final : public FileWalk {
         }
         if (!is_blank(text)) entry_text_ = true;
         zero_byte(chunk.bytes(), piece);
-        if (!look_.open()) {
-            look_.begin(piece.line, piece.column);
-            look_line_ = piece.line;
+        if (!shown_.line_open()) {
+            shown_.begin_line(piece.line, piece.column);
+            shown_line_ = piece.line;
         }
-        look_.feed(text);
-        entry_rows_->feed(text);
+        shown_.feed(text);
     }
 
     [[nodiscard]] std::string split_text(const RawTrail::Piece& piece, char mark) const {
@@ -249,9 +247,9 @@ class Walk final : public FileWalk {
     }
 
     void end_look() {
-        if (!look_.open()) return;
-        const std::uint64_t width = look_.end();
-        if (width >= screen_columns) report_.add(look_line_, Severity::warning, texts::wide_line(width));
+        if (!shown_.line_open()) return;
+        const std::uint64_t width = shown_.end_line();
+        if (width >= screen_columns) report_.add(shown_line_, Severity::warning, texts::wide_line(width));
     }
 
     void close_preamble(bool no_separator) {
@@ -267,8 +265,8 @@ class Walk final : public FileWalk {
         spill_ = false;
         if (!entry_text_) {
             report_.add(entry_line_, Severity::warning, texts::empty_wug(wug));
-        } else if (entry_rows_) {
-            check_rows(wug, entry_line_, entry_rows_->state());
+        } else {
+            check_rows(wug, entry_line_, shown_.rows());
         }
     }
 
@@ -295,8 +293,8 @@ class Walk final : public FileWalk {
 
     Layout layout_;
     const Surroundings& surroundings_;
-    LineLook look_;
-    std::uint64_t look_line_ = 0;
+    ShownText shown_;
+    std::uint64_t shown_line_ = 0;
 
     bool first_chunk_ = true;
     bool line_ended_ = true;
@@ -320,7 +318,6 @@ class Walk final : public FileWalk {
     std::uint64_t entry_ = 0;
     std::uint64_t entry_line_ = 0;
     bool entry_text_ = false;
-    std::optional<RowCount> entry_rows_;
     bool spill_ = false;
     bool spill_blank_ = true;
     std::uint64_t spill_line_ = 0;

@@ -86,6 +86,7 @@ std::string wugs(std::uint64_t count) { return std::to_string(count) + (count ==
 
 std::string wug_range(std::uint64_t first, std::uint64_t last) {
     if (first == last) return "WUG " + std::to_string(first);
+    if (first + 1 == last) return "WUGs " + std::to_string(first) + " and " + std::to_string(last);
     return "WUGs " + std::to_string(first) + " to " + std::to_string(last);
 }
 

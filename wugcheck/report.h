@@ -51,7 +51,7 @@ class Report {
 // the terminal.
 [[nodiscard]] std::string shown_name(std::string_view name);
 
-// "1 WUG", "3 WUGs"; "WUG 4", "WUGs 4 to 9".
+// "1 WUG", "3 WUGs"; "WUG 4", "WUGs 4 and 5", "WUGs 4 to 9".
 [[nodiscard]] std::string wugs(std::uint64_t count);
 [[nodiscard]] std::string wug_range(std::uint64_t first, std::uint64_t last);
 

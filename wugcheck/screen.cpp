@@ -24,62 +24,6 @@ constexpr std::uint64_t rows_of_open(std::uint64_t widest) noexcept {
 
 }  // namespace
 
-class LineLook::Width {
-  public:
-    display::LineWidth width;
-    display::Parser parser{width};
-};
-
-LineLook::LineLook(Report& report, Place place)
-    : report_(report), place_(place), width_(std::make_unique<Width>()) {}
-
-LineLook::~LineLook() = default;
-
-void LineLook::begin(std::uint64_t line, std::uint64_t column) {
-    line_ = line;
-    at_ = column;
-    ctrl_a_pending_ = false;
-    width_->parser.reset();
-    width_->width.reset();
-    open_ = true;
-}
-
-void LineLook::feed(std::string_view shown) {
-    width_->parser.feed(shown);
-    for (std::size_t i = 0; i < shown.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(shown[i]);
-        if (ctrl_a_pending_) {
-            // The byte after a Ctrl-A is its code, whatever it is.
-            ctrl_a_pending_ = false;
-            code(byte, ctrl_a_at_);
-        } else if (shown[i] == display::ctrl_a_byte) {
-            ctrl_a_pending_ = true;
-            ctrl_a_at_ = at_ + i + 1;
-        }
-    }
-    at_ += shown.size();
-}
-
-void LineLook::code(unsigned char byte, std::uint64_t at) {
-    if (byte == '\n') {
-        report_.add(line_, Severity::warning, texts::code_at_line_end(at));
-    } else if (!display::is_known_code(byte)) {
-        const char shown = static_cast<char>(byte);
-        report_.add(line_, Severity::warning, texts::unknown_code(at, std::string_view(&shown, 1)));
-    } else if (display::clears_screen(byte) && place_ != Place::header) {
-        report_.add(line_, Severity::warning,
-                    place_ == Place::wug ? texts::clears_wug(at) : texts::clears_footer(at));
-    }
-}
-
-std::uint64_t LineLook::end() {
-    if (ctrl_a_pending_) report_.add(line_, Severity::warning, texts::code_at_line_end(ctrl_a_at_));
-    ctrl_a_pending_ = false;
-    width_->parser.finish();
-    open_ = false;
-    return width_->width.widest();
-}
-
 // Rows in use, followed through the parser's screen actions. A clear screen
 // starts the count again; moves to an absolute row are told apart, since
 // text followed from an unknown row can only be counted from where it began.
@@ -201,6 +145,92 @@ void RowCount::feed(std::string_view shown) { parts_->parser.feed(shown); }
 ScreenState RowCount::state() const { return parts_->follow.state(); }
 
 const ScreenFollow& RowCount::follow() const { return parts_->follow; }
+
+// One parse of the shown text for both the width of its lines and the
+// rows of the whole.
+struct ShownText::Parts final : public display::Handler {
+    Parts() : follow(ScreenState{}) {}
+
+    void glyphs(std::string_view cp437) override {
+        width.glyphs(cp437);
+        follow.glyphs(cp437);
+    }
+    void attributes(const display::Attributes& /*now*/) override {}
+    void action(display::Action what, unsigned count) override {
+        width.action(what, count);
+        follow.action(what, count);
+    }
+    void ansi(const display::AnsiSequence& sequence) override {
+        width.ansi(sequence);
+        follow.ansi(sequence);
+    }
+
+    display::LineWidth width;
+    ScreenFollow follow;
+    display::Parser parser{*this};
+};
+
+ShownText::ShownText(Report& report, Place place)
+    : report_(report), place_(place), parts_(std::make_unique<Parts>()) {}
+
+ShownText::~ShownText() = default;
+
+void ShownText::restart(const ScreenState& from) {
+    parts_->parser.reset();
+    parts_->follow = ScreenFollow(from);
+}
+
+void ShownText::begin_line(std::uint64_t line, std::uint64_t column) {
+    line_ = line;
+    at_ = column;
+    ctrl_a_pending_ = false;
+    parts_->width.reset();
+    line_open_ = true;
+}
+
+void ShownText::feed(std::string_view shown) {
+    parts_->parser.feed(shown);
+    std::size_t i = 0;
+    if (ctrl_a_pending_ && !shown.empty()) {
+        // The byte after a Ctrl-A is its code, whatever it is.
+        ctrl_a_pending_ = false;
+        code(static_cast<unsigned char>(shown[0]), ctrl_a_at_);
+        i = 1;
+    }
+    for (;;) {
+        i = shown.find(display::ctrl_a_byte, i);
+        if (i == std::string_view::npos) break;
+        ctrl_a_at_ = at_ + i + 1;
+        if (i + 1 == shown.size()) {
+            ctrl_a_pending_ = true;
+            break;
+        }
+        code(static_cast<unsigned char>(shown[i + 1]), ctrl_a_at_);
+        i += 2;
+    }
+    at_ += shown.size();
+}
+
+void ShownText::code(unsigned char byte, std::uint64_t at) {
+    if (byte == '\n') {
+        report_.add(line_, Severity::warning, texts::code_at_line_end(at));
+    } else if (!display::is_known_code(byte)) {
+        const char shown = static_cast<char>(byte);
+        report_.add(line_, Severity::warning, texts::unknown_code(at, std::string_view(&shown, 1)));
+    } else if (display::clears_screen(byte) && place_ != Place::header) {
+        report_.add(line_, Severity::warning,
+                    place_ == Place::wug ? texts::clears_wug(at) : texts::clears_footer(at));
+    }
+}
+
+std::uint64_t ShownText::end_line() {
+    if (ctrl_a_pending_) report_.add(line_, Severity::warning, texts::code_at_line_end(ctrl_a_at_));
+    ctrl_a_pending_ = false;
+    line_open_ = false;
+    return parts_->width.widest();
+}
+
+ScreenState ShownText::rows() const { return parts_->follow.state(); }
 
 // The footer and credit line as they follow a WUG, counted once from the
 // start of a row.

@@ -20,38 +20,6 @@ inline constexpr std::uint64_t screen_rows = 24;
 // screen in it wipes.
 enum class Place : std::uint8_t { wug, header, footer };
 
-// One line of shown text, fed in pieces: reports its unknown Ctrl-A codes, a
-// Ctrl-A with no code after it and (in a WUG or footer) a clear screen, and
-// measures its width.
-class LineLook {
-  public:
-    LineLook(Report& report, Place place);
-    ~LineLook();
-    LineLook(const LineLook&) = delete;
-    LineLook& operator=(const LineLook&) = delete;
-
-    // A line begins at `column` (characters before the shown text on the
-    // file's line) of file line `line`.
-    void begin(std::uint64_t line, std::uint64_t column);
-    void feed(std::string_view shown);
-    // The line is over; returns the columns it takes.
-    std::uint64_t end();
-    [[nodiscard]] bool open() const noexcept { return open_; }
-
-  private:
-    class Width;
-    void code(unsigned char byte, std::uint64_t at);
-
-    Report& report_;
-    Place place_;
-    std::unique_ptr<Width> width_;
-    std::uint64_t line_ = 0;
-    std::uint64_t at_ = 0;  // characters of the line so far
-    std::uint64_t ctrl_a_at_ = 0;
-    bool ctrl_a_pending_ = false;
-    bool open_ = false;
-};
-
 // The cursor and the rows in use, as a display file moves them.
 struct ScreenState {
     std::uint64_t row = 0;     // where the line being written began
@@ -79,6 +47,43 @@ class RowCount {
   private:
     struct Parts;
     std::unique_ptr<Parts> parts_;
+};
+
+// Shown text, fed in pieces as the display file has it, one line after
+// another: reports each line's unknown Ctrl-A codes, a Ctrl-A with no code
+// after it and (in a WUG or footer) a clear screen, measures each line's
+// width, and follows the rows the text fills.
+class ShownText {
+  public:
+    ShownText(Report& report, Place place);
+    ~ShownText();
+    ShownText(const ShownText&) = delete;
+    ShownText& operator=(const ShownText&) = delete;
+
+    // A new WUG (or file) begins where the screen is at `from`.
+    void restart(const ScreenState& from);
+    // A line begins at `column` (characters before the shown text on the
+    // file's line) of file line `line`.
+    void begin_line(std::uint64_t line, std::uint64_t column);
+    void feed(std::string_view shown);
+    // The line is over; returns the columns it takes.
+    std::uint64_t end_line();
+    [[nodiscard]] bool line_open() const noexcept { return line_open_; }
+    // Where the screen is now.
+    [[nodiscard]] ScreenState rows() const;
+
+  private:
+    struct Parts;
+    void code(unsigned char byte, std::uint64_t at);
+
+    Report& report_;
+    Place place_;
+    std::unique_ptr<Parts> parts_;
+    std::uint64_t line_ = 0;
+    std::uint64_t at_ = 0;  // characters of the line so far
+    std::uint64_t ctrl_a_at_ = 0;
+    bool ctrl_a_pending_ = false;
+    bool line_open_ = false;
 };
 
 // The display file around each WUG of a datafile: the banner and header

@@ -14,16 +14,16 @@ namespace {
 
 class TextWalk final : public FileWalk {
   public:
-    TextWalk(Report& report, Place place) : FileWalk(report), look_(report, place) {}
+    TextWalk(Report& report, Place place) : FileWalk(report), shown_(report, place) {}
 
     void chunk(const Chunk& chunk, const RawTrail::Piece& piece) {
         const std::string_view bytes = chunk.bytes();
         zero_byte(bytes, piece);
-        if (!look_.open()) {
-            look_.begin(piece.line, piece.column);
+        if (!shown_.line_open()) {
+            shown_.begin_line(piece.line, piece.column);
             line_ = piece.line;
         }
-        look_.feed(chunk.text());
+        shown_.feed(chunk.text());
         if (bytes.back() == '\n') {
             ++lines_;
             end_line();
@@ -31,7 +31,7 @@ class TextWalk final : public FileWalk {
     }
 
     void finish(const Tail& tail, const LineEndCounts& ends) {
-        if (look_.open()) {
+        if (shown_.line_open()) {
             ++lines_;
             end_line();
         }
@@ -42,11 +42,11 @@ class TextWalk final : public FileWalk {
 
   private:
     void end_line() {
-        const std::uint64_t width = look_.end();
+        const std::uint64_t width = shown_.end_line();
         if (width >= screen_columns) report_.add(line_, Severity::warning, texts::wide_line(width));
     }
 
-    LineLook look_;
+    ShownText shown_;
     std::uint64_t line_ = 0;
     std::uint64_t lines_ = 0;
 };

@@ -46,9 +46,9 @@ inline std::string wrong_count(const std::string& written, bool changed, std::in
                                std::uint64_t draws, std::uint64_t wugs) {
     std::string text = "the count line says " + written.substr(0, written.find(" (read as"));
     if (changed) {
-        text += ", which vornwug reads as " + std::to_string(count) +
-                " (counts are 16-bit numbers): it draws " +
-                (draws == 1 ? std::string("only WUG 1") : "from WUGs 1 to " + std::to_string(draws));
+        text += ", which vornwug reads as " + std::to_string(count) + " (counts are 16-bit numbers), so it " +
+                (draws == 1 ? std::string("always draws WUG 1")
+                            : "draws from WUGs 1 to " + std::to_string(draws));
     }
     if (wugs == 0) return text + "; the file holds no WUGs, so every draw shows nothing";
     text += "; the file holds " + check::wugs(wugs);
@@ -118,7 +118,7 @@ inline std::string ctrl_z(const Tail& tail) {
             "the " + (tail.lines_after == 1 ? std::string("line") : lines(tail.lines_after)) + " after it";
     }
     if (lost.empty()) lost = "what follows it";
-    const bool one = !tail.rest_of_line && tail.lines_after == 1;
+    const bool one = tail.rest_of_line ? tail.lines_after == 0 : tail.lines_after == 1;
     return "a Ctrl-Z here ends the text: " + lost + (one ? " is" : " are") + " never read";
 }
 
@@ -145,7 +145,7 @@ inline std::string empty_wug(std::uint64_t wug) {
 
 inline std::string blank_lines(std::uint64_t count, const std::string& range) {
     if (count == 1) return "blank line: " + range + " is empty, so a draw of it shows nothing";
-    return lines(count) + " blank: " + range + " are empty, so draws of them show nothing";
+    return std::to_string(count) + " blank lines: " + range + " are empty, so draws of them show nothing";
 }
 
 inline std::string too_tall(std::uint64_t wug, std::uint64_t rows, const std::string& around) {
@@ -172,9 +172,10 @@ inline constexpr std::string_view lone_cr =
 
 inline std::string mixed_line_ends(const LineEndCounts& ends) {
     const bool crlf_first = ends.first == LineEnd::crlf;
-    return std::string("this line ends in ") + (crlf_first ? "LF alone" : "CR LF") +
-           ", the first line end in " + (crlf_first ? "CR LF" : "LF alone") + ": mixed line ends (" +
-           lines(ends.crlf) + " end in CR LF, " + std::to_string(ends.lf) + " in LF alone)";
+    const std::uint64_t first_line = crlf_first ? ends.first_crlf_line : ends.first_lf_line;
+    return std::string("mixed line ends: this line ends in ") + (crlf_first ? "LF alone" : "CR LF") +
+           ", line " + std::to_string(first_line) + " in " + (crlf_first ? "CR LF" : "LF alone") +
+           " (CR LF on " + lines(ends.crlf) + ", LF alone on " + std::to_string(ends.lf) + ")";
 }
 
 inline std::string unknown_code(std::uint64_t at, std::string_view code) {

@@ -32,7 +32,7 @@ namespace fs = std::filesystem;
 constexpr std::uint64_t most_wugs = 32768;
 
 struct Options {
-    int type = 0;  // 0: decided from each file
+    std::string type;  // empty: decided from each file
     bool fix_count = false;
     bool quiet = false;
     std::vector<std::string> files;
@@ -81,7 +81,7 @@ class Run {
 
     int run() {
         for (const std::string& name : options_.files) {
-            const std::optional<Kind> kind = kind_of(name, options_.type != 0);
+            const std::optional<Kind> kind = kind_of(name, !options_.type.empty());
             std::error_code error;
             const fs::file_status status = fs::status(name, error);
             if (!error && fs::exists(status) && !fs::is_regular_file(status)) {
@@ -107,7 +107,7 @@ class Run {
         report_.file(name);
         const std::unique_ptr<check::Surroundings> around = check::Surroundings::beside(name);
         std::optional<Layout> layout;
-        if (options_.type != 0) layout = static_cast<Layout>(options_.type);
+        if (!options_.type.empty()) layout = options_.type == "1" ? Layout::single_line : Layout::multi_line;
         const check::DatafileResult result = check::check_datafile(name, layout, *around, report_);
         if (result.error != 0) {
             fail(name, std::strerror(result.error));
@@ -187,7 +187,12 @@ int run_wugcheck(std::span<const std::string_view> args, ByteSink& out, ByteSink
                    "Check each FILE as a datafile of this layout: 1 single-line, 2 multi-line (without it, "
                    "*.dat files are checked and the layout is guessed)")
         ->type_name("1|2")
-        ->check(CLI::IsMember({1, 2}));
+        ->check(
+            [](const std::string& type) {
+                return type == "1" || type == "2" ? std::string()
+                                                  : "1 (single-line) or 2 (multi-line), not " + type;
+            },
+            "");
     app.add_flag("--fix-count", options.fix_count,
                  "Rewrite each datafile's count with the number of WUGs in it, keeping every other byte");
     app.add_flag("-q,--quiet", options.quiet, "Print the findings only, no summary lines");
@@ -214,7 +219,7 @@ int run_wugcheck(std::span<const std::string_view> args, ByteSink& out, ByteSink
         return usage;
     }
     for (const std::string& name : options.files) {
-        if (!kind_of(name, options.type != 0)) {
+        if (!kind_of(name, !options.type.empty())) {
             write_text(err,
                        "wugcheck: " + check::shown_name(name) +
                            ": not a datafile (*.dat) nor a header or footer (*.wug); give --type to check "

@@ -1,0 +1,1022 @@
+#include "wugcheck/wugcheck.h"
+
+#include <gtest/gtest.h>
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "datafile/decimal.h"
+#include "datafile/text_reader.h"
+#include "display/line_width.h"
+#include "display/parser.h"
+#include "reading_rules.h"
+#include "support.h"
+#include "temp_dir.h"
+#include "vornwug/selection.h"
+#include "vornwug/texts.h"
+#include "vornwug/vornwug.h"
+#include "wug/version.h"
+#include "wugcheck/raw_trail.h"
+#include "wugsum/wugsum.h"
+
+namespace wug {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+using test::read_file;
+using test::StringSink;
+using test::write_file;
+
+#ifdef _WIN32
+constexpr bool on_windows = true;
+#else
+constexpr bool on_windows = false;
+#endif
+
+bool running_as_root() {
+#ifdef _WIN32
+    return false;
+#else
+    return ::geteuid() == 0;
+#endif
+}
+
+struct Outcome {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+Outcome wugcheck(std::vector<std::string_view> args) {
+    args.insert(args.begin(), "wugcheck");
+    StringSink out;
+    StringSink err;
+    const int status = run_wugcheck(args, out, err);
+    return {status, out.data, err.data};
+}
+
+const std::string refusal = "vornwug stops with \"ERROR! No WUGs in wug.dat\"";
+const std::string lone_cr =
+    "a lone CR (a CR without LF) does not end a line: it is copied as it is, and on screen it goes back to "
+    "the "
+    "start of the line";
+const std::string no_surroundings =
+    "the banner and the credit line (no header1.wug or footer1.wug beside it)";
+
+std::string wide(int columns) {
+    return "this line is " + std::to_string(columns) +
+           " columns wide on screen, more than 79: it wraps on an 80-column screen";
+}
+
+// A multi-line datafile with the count right: a separator line before each
+// WUG and one after the last.
+std::string multi(const std::vector<std::string>& wugs, std::string_view count = "") {
+    std::string text = (count.empty() ? std::to_string(wugs.size()) : std::string(count)) + "\r\n";
+    for (const std::string& wug : wugs) text += ";\r\n" + wug;
+    return text + ";\r\n";
+}
+
+class WugcheckRun : public test::InTempDir {
+  protected:
+    void clear() {
+        for (const auto& entry : fs::directory_iterator(".")) fs::remove_all(entry.path());
+    }
+};
+
+// One finding a file, or the few that come together, each with its line and
+// severity, and nothing else.
+TEST_F(WugcheckRun, ReportsEachFindingOnItsLine) {
+    struct Finding {
+        std::uint64_t line;
+        std::string_view severity;
+        std::string text;
+    };
+    struct Case {
+        std::string_view what;
+        std::string data;
+        std::vector<Finding> findings;
+        std::string_view type = "";
+        std::string name = "wug1.dat";
+        std::string header = "";
+        std::string footer = "";
+    };
+    const std::string x80(80, 'x');
+    const std::string x100(100, 'x');
+    const std::string a79(79, 'a');
+    const Case cases[] = {
+        // The count line.
+        {"empty file", "", {{1, "error", "the file is empty: " + refusal}}},
+        {"blank file", " \r\n\r\n", {{1, "error", "the file holds nothing but blank space: " + refusal}}},
+        {"no count line",
+         "Call back soon\r\nA bug in the hand\r\n",
+         {{1, "error",
+           "there is no count line: the first word, \"Call\", is not a number, so " + refusal +
+               " (the file holds 2 WUGs)"}}},
+        {"no count line, after a blank line",
+         "\r\n;\r\nA\r\n;\r\n",
+         {{2, "error",
+           "there is no count line: the first word, \";\", is not a number, so " + refusal +
+               " (the file holds 1 WUG)"}}},
+        {"count 0",
+         multi({"A\r\n"}, "0"),
+         {{1, "error", "the count is 0, so " + refusal + " (the file holds 1 WUG)"}}},
+        {"count 65536",
+         multi({"A\r\n"}, "65536"),
+         {{1, "error",
+           "the count 65536 is read as 0 (counts are 16-bit numbers), so " + refusal +
+               " (the file holds 1 WUG)"}}},
+        {"count too large",
+         multi({"A\r\n", "B\r\n", "C\r\n", "D\r\n", "E\r\n"}, "8"),
+         {{1, "error",
+           "the count line says 8; the file holds 5 WUGs, so draws of WUGs 6 to 8 show nothing"}}},
+        {"count too small",
+         multi({"A\r\n", "B\r\n", "C\r\n", "D\r\n", "E\r\n"}, "3"),
+         {{1, "error", "the count line says 3; the file holds 5 WUGs, so WUGs 4 and 5 are never shown"}}},
+        {"count for a file of no WUGs",
+         "6\r\nA\r\nB\r\n",
+         {{2, "warning", "the file has no separator line, so none of its text is ever shown (2 lines)"},
+          {1, "error", "the count line says 6; the file holds no WUGs, so every draw shows nothing"}},
+         "2"},
+        {"count 40000",
+         multi({"A\r\n"}, "40000"),
+         {{1, "error",
+           "the count line says 40000, which vornwug reads as -25536 (counts are 16-bit numbers), so it "
+           "draws "
+           "from WUGs 1 to 25536; the file holds 1 WUG, so draws of WUGs 2 to 25536 show nothing"}}},
+        {"count 65537",
+         multi({"A\r\n", "B\r\n"}, "65537"),
+         {{1, "error",
+           "the count line says 65537, which vornwug reads as 1 (counts are 16-bit numbers), so it always "
+           "draws "
+           "WUG 1; the file holds 2 WUGs, so WUG 2 is never shown"}}},
+        {"count on line 3",
+         "\r\n\r\n9\r\n;\r\nA\r\n;\r\n",
+         {{3, "error", "the count line says 9; the file holds 1 WUG, so draws of WUGs 2 to 9 show nothing"}}},
+        // Lines too long for a chunk.
+        {"single-line, 100 characters",
+         "3\r\nshort\r\n" + x100 + "\r\n",
+         {{3, "error",
+           "this line is 100 characters long, more than 79: read in pieces of 80 characters, it becomes WUGs "
+           "2 "
+           "and 3, the first without a line end"}}},
+        {"single-line, 80 characters",
+         "3\r\n" + x80 + "\r\nlast\r\n",
+         {{2, "error",
+           "this line is 80 characters long, more than 79: read in pieces of 80 characters, it becomes WUGs "
+           "1 and "
+           "2, the first without a line end"}}},
+        {"single-line, long count line",
+         "2 " + x100 + "\r\nA\r\n",
+         {{1, "error",
+           "the text after the count is 101 characters long: what follows its first 80 characters is read as "
+           "WUG 1"}}},
+        {"multi-line, piece with ; splits a WUG",
+         "3\r\n;\r\n" + a79 + "x;rest\r\n;\r\nB\r\n;\r\n",
+         {{3, "error",
+           "character 81 of this line begins an 80-character piece with ';', which vornwug and wugsum read "
+           "as a "
+           "separator line: it splits WUG 1 in two"},
+          {3, "warning", wide(80)},
+          {3, "warning", "WUG 2 is empty: a draw of it shows nothing"}}},
+        {"multi-line, piece with * before the first separator",
+         "1\r\n" + std::string(80, 'p') + "*x\r\nA\r\n;\r\n",
+         {{2, "error",
+           "character 81 of this line begins an 80-character piece with '*', which vornwug and wugsum read "
+           "as a "
+           "separator line: WUG 1 starts there, before the first separator line"},
+          {2, "warning", "text before the first separator line is never shown (1 line)"}}},
+        {"multi-line, piece with ; on a separator line",
+         "2\r\n;" + a79 + ";\r\nB\r\n;\r\n",
+         {{2, "error",
+           "character 81 of this line begins an 80-character piece with ';', which vornwug and wugsum read "
+           "as a "
+           "separator line: WUG 2 starts there and WUG 1 is left empty"},
+          {2, "warning", "WUG 1 is empty: a draw of it shows nothing"}}},
+        {"multi-line, long separator line",
+         "1\r\n;" + a79 + "shown\r\nA\r\n;\r\n",
+         {{2, "error",
+           "this separator line is longer than 80 characters: what follows its 80th character is shown at "
+           "the top "
+           "of WUG 1"}}},
+        {"multi-line, separator line of 80 characters",
+         "1\r\n;" + a79 + "\r\nA\r\n;\r\n",
+         {{2, "error",
+           "this separator line is 80 characters long: its line end is read apart and shows as a blank line "
+           "at the "
+           "top of WUG 1"}}},
+        // Text that goes missing.
+        {"Ctrl-Z with text after it",
+         multi({"A\r\n", "B\r\n"}) + "\x1A"
+                                     "C\r\nD\r\n",
+         {{7, "error",
+           "a Ctrl-Z here ends the text: the rest of this line and the line after it are never read"}}},
+        {"Ctrl-Z before lines",
+         "1\r\n;\r\nA\r\n;\r\n\x1A\r\n;\r\nB\r\n;\r\n",
+         {{5, "error", "a Ctrl-Z here ends the text: the 3 lines after it are never read"}}},
+        {"Ctrl-Z cuts the closing separator",
+         "2\r\n;\r\nA\r\n;\r\nB\r\n\x1A;\r\n",
+         {{6, "error", "a Ctrl-Z here ends the text: the rest of this line is never read"},
+          {5, "error",
+           "the last WUG, WUG 2, has no closing separator line: wugsum counts 1 WUG where vornwug shows 2 "
+           "WUGs"}}},
+        {"zero byte",
+         std::string("1\r\n;\r\nab\0cd\r\n;\r\n", 17),
+         {{3, "error",
+           "a zero byte at character 3 cuts the text short: \"cd\" and the line end after it are never "
+           "shown, so "
+           "the next line runs on"}}},
+        {"zero byte before the line end",
+         std::string("1\r\n;\r\nab\0\r\n;\r\n", 15),
+         {{3, "error",
+           "a zero byte at character 3 cuts the text short: the line end after it is never shown, so the "
+           "next "
+           "line runs on"}}},
+        {"zero byte in a single-line WUG",
+         std::string("2\r\nok\r\nx\0yz\r\n", 13),
+         {{3, "error",
+           "a zero byte at character 2 cuts the text short: \"yz\" and the line end after it are never "
+           "shown, so "
+           "the next line runs on"}}},
+        {"no closing separator",
+         "2\r\n;\r\nA\r\n;\r\nB\r\n",
+         {{5, "error",
+           "the last WUG, WUG 2, has no closing separator line: wugsum counts 1 WUG where vornwug shows 2 "
+           "WUGs"}}},
+        {"count line that wugsum reads apart",
+         "2" + std::string(79, ' ') + ";x\r\n;\r\nA\r\n;\r\nB\r\n;\r\n",
+         {{1, "error",
+           "wugsum counts 3 WUGs where vornwug shows 2 WUGs: wugsum reads the count line as a line like any "
+           "other"}}},
+        // WUGs that show nothing.
+        {"empty WUG",
+         "2\r\n;\r\n;\r\nB\r\n;\r\n",
+         {{2, "warning", "WUG 1 is empty: a draw of it shows nothing"}}},
+        {"WUG of blank lines",
+         "2\r\n;\r\nA\r\n;\r\n \r\n\r\n;\r\n",
+         {{4, "warning", "WUG 2 is empty: a draw of it shows nothing"}}},
+        {"blank line, single-line",
+         "3\r\nA\r\n\r\nC\r\n",
+         {{3, "warning", "blank line: WUG 2 is empty, so a draw of it shows nothing"}}},
+        {"blank lines, single-line",
+         "4\r\nA\r\n\r\n \t\r\nD\r\n",
+         {{3, "warning", "2 blank lines: WUGs 2 and 3 are empty, so draws of them show nothing"}}},
+        {"text before the first separator",
+         "1\r\nhello\r\n\r\nthere\r\n;\r\nA\r\n;\r\n",
+         {{2, "warning", "text before the first separator line is never shown (2 lines)"}}},
+        // Bytes with effects of their own.
+        {"lone CR", "1\r\n;\r\nA\rB\r\n;\r\n", {{3, "warning", lone_cr}}},
+        {"lone CR before the count", "\r 1\r\n;\r\nA\r\n;\r\n", {{1, "warning", lone_cr}}},
+        {"lone CR at the end", "1\r\n;\r\nA\r\n;\r\n\r", {{5, "warning", lone_cr}}},
+        {"mixed line ends",
+         "2\r\n;\r\nA\n;\r\nB\r\n;\r\n",
+         {{3, "warning",
+           "mixed line ends: this line ends in LF alone, line 1 in CR LF (CR LF on 5 lines, LF alone on "
+           "1)"}}},
+        {"mixed line ends, LF first",
+         "1\n;\nA\r\n;\n",
+         {{3, "warning",
+           "mixed line ends: this line ends in CR LF, line 1 in LF alone (CR LF on 1 line, LF alone on 3)"}}},
+        {"wide line of tabs",
+         [] {
+             std::string line;
+             for (int i = 0; i < 10; ++i) line += "\tx";
+             return "1\r\n;\r\n" + line + "\r\n;\r\n";
+         }(),
+         {{3, "warning", wide(81)}}},
+        {"wide line, cursor right",
+         "1\r\n;\r\nA\001\xFF"
+         "B\r\n;\r\n",
+         {{3, "warning", wide(1 + 128 + 1)}}},
+        {"unknown Ctrl-A code",
+         "1\r\n;\r\nA\001zB\r\n;\r\n",
+         {{3, "warning", "unknown Ctrl-A code \"z\" at character 2: the BBS shows nothing for it"}}},
+        {"Ctrl-A at the end of a line",
+         "1\r\n;\r\nAB\001\r\n;\r\n",
+         {{3, "warning",
+           "a Ctrl-A at character 3 ends the line with no code after it: it takes the line end, or what "
+           "follows, "
+           "for its code"}}},
+        {"Ctrl-A at the end of a single-line WUG",
+         "1\r\nAB\001",
+         {{2, "warning",
+           "a Ctrl-A at character 3 ends the line with no code after it: it takes the line end, or what "
+           "follows, "
+           "for its code"}}},
+        {"Ctrl-A l in a WUG",
+         "1\r\n;\r\n\001lA\r\n;\r\n",
+         {{3, "warning",
+           "Ctrl-A l at character 1 clears the screen: the banner and header above the WUG are wiped"}}},
+        {"Ctrl-A L in a single-line WUG",
+         "2\r\nA\r\nB \001L\r\n",
+         {{3, "warning",
+           "Ctrl-A l at character 3 clears the screen: the banner and header above the WUG are wiped"}}},
+        {"WUG taller than a screen",
+         [] {
+             std::string wug;
+             for (int i = 1; i <= 18; ++i) wug += "line " + std::to_string(i) + "\r\n";
+             return "2\r\n;\r\nshort\r\n;\r\n" + wug + ";\r\n";
+         }(),
+         {{4, "warning",
+           "WUG 2 needs 25 rows on screen with the banner, header1.wug, footer1.wug and the credit line, "
+           "more than "
+           "the 24 of a screen"}},
+         "",
+         "wug1.dat",
+         "H1\r\nH2\r\n",
+         "F1\r\n"},
+        {"WUG that wraps past a screen",
+         [] {
+             std::string wug;
+             for (int i = 1; i <= 11; ++i) wug += std::string(80, 'w') + "\r\n";
+             return "1\r\n;\r\n" + wug + ";\r\n";
+         }(),
+         [] {
+             std::vector<Finding> findings;
+             for (std::uint64_t line = 3; line <= 13; ++line) findings.push_back({line, "warning", wide(80)});
+             findings.push_back({2, "warning",
+                                 "WUG 1 needs 26 rows on screen with " + no_surroundings +
+                                     ", more than the 24 of a screen"});
+             return findings;
+         }()},
+        {"header and footer too tall for any WUG",
+         multi({"A\r\n", "B\r\n"}),
+         {{2, "warning",
+           "every WUG needs at least 26 rows on screen with the banner, header1.wug, footer1.wug and the "
+           "credit "
+           "line, more than the 24 of a screen"}},
+         "",
+         "wug1.dat",
+         [] {
+             std::string header;
+             for (int i = 1; i <= 20; ++i) header += "header line\r\n";
+             return header;
+         }(),
+         "F\r\n"},
+        {"clear screen in the footer keeps the rows",
+         multi({"A\r\n"}),
+         {},
+         "",
+         "wug1.dat",
+         [] {
+             std::string header;
+             for (int i = 1; i <= 30; ++i) header += "header line\r\n";
+             return header;
+         }(),
+         "\001lF\r\n"},
+        // Header and footer files.
+        {"clear screen in a header", "\001lTop\r\n", {}, "", "header1.wug"},
+        {"clear screen in a footer",
+         "Bye\001l\r\n",
+         {{1, "warning",
+           "Ctrl-A l at character 4 clears the screen: the banner, header and WUG above the footer are "
+           "wiped"}},
+         "",
+         "footer1.wug"},
+        {"header findings",
+         "ok\r\n\001?x\r\nlone\rcr\r\n" + std::string(85, '-') + "\r\nz\0gone\r\n\x1Alost\r\n"s,
+         {{2, "warning", "unknown Ctrl-A code \"?\" at character 1: the BBS shows nothing for it"},
+          {3, "warning", lone_cr},
+          {4, "warning", wide(85)},
+          {5, "error",
+           "a zero byte at character 2 cuts the text short: \"gone\" and the line end after it are never "
+           "shown, "
+           "so the next line runs on"},
+          {6, "error", "a Ctrl-Z here ends the text: the rest of this line is never read"}},
+         "",
+         "header1.wug"},
+        {"footer with mixed line ends",
+         "a\r\nb\nc\r\n",
+         {{2, "warning",
+           "mixed line ends: this line ends in LF alone, line 1 in CR LF (CR LF on 2 lines, LF alone on 1)"}},
+         "",
+         "footer7.wug"},
+        {"layout given",
+         multi({"A\r\n", "B\r\n"}),
+         {{1, "error", "the count line says 2; the file holds 5 WUGs, so WUGs 3 to 5 are never shown"}},
+         "1"},
+        {"any name with --type", "2\r\nA\r\nB\r\n", {}, "1", "quotes.txt"},
+    };
+    for (const Case& c : cases) {
+        clear();
+        write_file(c.name, c.data);
+        if (!c.header.empty()) write_file("header1.wug", c.header);
+        if (!c.footer.empty()) write_file("footer1.wug", c.footer);
+        std::vector<std::string_view> args = {"--quiet"};
+        if (!c.type.empty()) args.insert(args.end(), {"--type", c.type});
+        args.push_back(c.name);
+        const Outcome run = wugcheck(args);
+        std::string want;
+        bool errors = false;
+        for (const Finding& f : c.findings) {
+            want +=
+                c.name + ":" + std::to_string(f.line) + ": " + std::string(f.severity) + ": " + f.text + "\n";
+            errors = errors || f.severity == "error";
+        }
+        EXPECT_EQ(run.out, want) << c.what;
+        EXPECT_EQ(run.err, "") << c.what;
+        EXPECT_EQ(run.status, errors ? 1 : 0) << c.what;
+    }
+}
+
+// Files vornwug shows as their sysops meant: nothing to say but the summary.
+TEST_F(WugcheckRun, SaysNothingOfCleanFiles) {
+    struct Case {
+        std::string_view what;
+        std::string name;
+        std::string data;
+        std::string summary;
+        std::string_view type = "";
+    };
+    const std::string codes = [] {
+        std::string line;
+        for (int i = 0; i < 20; ++i) line += "\001h";
+        return line + std::string(79, 'c');
+    }();
+    const Case cases[] = {
+        {"multi-line", "wug1.dat", multi({"A1\r\nA2\r\n", "B\r\n"}),
+         "multi-line (guessed), 2 WUGs, the count line says 2"},
+        {"* separators and comments", "wug1.dat", "2\r\n* one\r\nA\r\n;two\r\nB\r\n*\r\n",
+         "multi-line (guessed), 2 WUGs, the count line says 2"},
+        {"LF line ends", "wug1.dat", "2\n;\nA\n;\nB\n;\n",
+         "multi-line (guessed), 2 WUGs, the count line says 2"},
+        {"no line end after the closing separator", "wug1.dat", "1\r\n;\r\nA\r\n;",
+         "multi-line (guessed), 1 WUG, the count line says 1"},
+        {"blank lines after the closing separator", "wug1.dat", multi({"A\r\n"}) + "\r\n\r\n",
+         "multi-line (guessed), 1 WUG, the count line says 1"},
+        {"Ctrl-Z at the end", "wug1.dat", multi({"A\r\n"}) + "\x1A",
+         "multi-line (guessed), 1 WUG, the count line says 1"},
+        {"Ctrl-Z and a line end", "wug1.dat", multi({"A\r\n"}) + "\x1A\r\n",
+         "multi-line (guessed), 1 WUG, the count line says 1"},
+        {"Ctrl-A codes take no room", "wug1.dat", multi({codes + "\r\n"}),
+         "multi-line (guessed), 1 WUG, the count line says 1"},
+        {"CP437 and a full line of 79", "wug1.dat",
+         multi({"\xDB\xB2\xB1\xB0 " + std::string(74, '\xC4') + "\r\n"}),
+         "multi-line (guessed), 1 WUG, the count line says 1"},
+        {"a tab to column 72", "wug1.dat", multi({"\t\t\t\t\t\t\t\t\t" + std::string(7, 't') + "\r\n"}),
+         "multi-line (guessed), 1 WUG, the count line says 1"},
+        {"count with a plus, zeros and a comment", "wug1.dat", multi({"A\r\n", "B\r\n"}, "+002 WUGs of mine"),
+         "multi-line (guessed), 2 WUGs, the count line says +002"},
+        {"negative count", "wug1.dat", multi({"A\r\n", "B\r\n"}, "-2"),
+         "multi-line (guessed), 2 WUGs, the count line says -2"},
+        {"count followed by letters", "wug1.dat", multi({"A\r\n", "B\r\n"}, "2nd"),
+         "multi-line (guessed), 2 WUGs, the count line says 2nd"},
+        {"single-line", "wug2.dat", "3\r\nalpha\r\nbeta\r\ngamma\r\n",
+         "single-line (guessed), 3 WUGs, the count line says 3"},
+        {"single-line, blank lines at the end", "wug2.dat", "2\r\nalpha\r\nbeta\r\n\r\n\r\n",
+         "single-line (guessed), 2 WUGs, the count line says 2"},
+        {"single-line, no line end", "wug2.dat", "2\r\nalpha\r\nbeta",
+         "single-line (guessed), 2 WUGs, the count line says 2"},
+        {"single-line, 79 characters", "wug2.dat", "1\r\n" + std::string(79, 'y') + "\r\n",
+         "single-line (guessed), 1 WUG, the count line says 1"},
+        {"single-line, given", "wug2.dat", "1\r\n*** NEWS ***\r\n",
+         "single-line, 1 WUG, the count line says 1", "1"},
+        {"upper-case name", "WUG3.DAT", "1\r\n;\r\nA\r\n;\r\n",
+         "multi-line (guessed), 1 WUG, the count line says 1"},
+        {"header", "header1.wug", "\001h\001cWords\001n\r\n\r\n", "header, 2 lines"},
+        {"footer without a line end", "footer1.wug", "\001mBye", "footer, 1 line"},
+        {"empty footer", "footer2.wug", "", "footer, 0 lines"},
+        {"other display text", "note.wug", "\001lnew screen\r\n", "header or footer, 1 line"},
+    };
+    for (const Case& c : cases) {
+        clear();
+        write_file(c.name, c.data);
+        std::vector<std::string_view> args;
+        if (!c.type.empty()) args = {"--type", c.type};
+        args.push_back(c.name);
+        const Outcome run = wugcheck(args);
+        EXPECT_EQ(run.out, c.name + ": " + c.summary + "\n") << c.what;
+        EXPECT_EQ(run.err, "") << c.what;
+        EXPECT_EQ(run.status, 0) << c.what;
+        args.insert(args.begin(), "--quiet");
+        EXPECT_EQ(wugcheck(args).out, "") << c.what;
+    }
+}
+
+#ifndef WUG_EXAMPLES
+#error "WUG_EXAMPLES names the examples folder"
+#endif
+
+TEST_F(WugcheckRun, FindsNothingInTheExamples) {
+    const fs::path examples(WUG_EXAMPLES);
+    if (!fs::is_directory(examples)) GTEST_SKIP() << "no examples folder at " << examples;
+    for (const auto& entry : fs::directory_iterator(examples))
+        fs::copy_file(entry.path(), entry.path().filename());
+    const Outcome run =
+        wugcheck({"wug1.dat", "wug2.dat", "header1.wug", "footer1.wug", "header2.wug", "footer2.wug"});
+    EXPECT_EQ(run.out,
+              "wug1.dat: multi-line (guessed), 4 WUGs, the count line says 4\n"
+              "wug2.dat: single-line (guessed), 6 WUGs, the count line says 6\n"
+              "header1.wug: header, 3 lines\n"
+              "footer1.wug: footer, 3 lines\n"
+              "header2.wug: header, 2 lines\n"
+              "footer2.wug: footer, 2 lines\n");
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.status, 0);
+}
+
+// A clock reading whose draw gives `entry` for `count` entries.
+std::int64_t clock_for(std::int32_t entry, std::int16_t count) {
+    for (std::int64_t clock = 0; clock < 65536; ++clock) {
+        Generator generator(clock);
+        if (entry_number(generator.draw(), count) == entry) return clock;
+    }
+    ADD_FAILURE() << "no clock draws entry " << entry << " of " << count;
+    return 0;
+}
+
+// The number after "N WUGs" in wugcheck's summary of one file.
+std::uint64_t wugs_in_summary(const std::string& out) {
+    const std::size_t end = out.rfind(" WUG");
+    const std::size_t start = out.rfind(", ", end);
+    return std::stoull(out.substr(start + 2, end - start - 2));
+}
+
+// What wugcheck counts is what the programs do: wugsum gives the same total
+// for a multi-line file, and vornwug, drawn at every entry the count allows,
+// shows each WUG, none of them empty.
+void expect_programs_agree(const std::string& number, int type, std::uint64_t wugs) {
+    const std::string name = "wug" + number + ".dat";
+    const std::string data = read_file(name);
+    if (type == 2) {
+        StringSink console;
+        const std::vector<std::string_view> args = {"wugsum", name};
+        ASSERT_EQ(run_wugsum(args, console), 0);
+        EXPECT_EQ(console.data, "\r\n\r\n\r\nThere is a total of " + std::to_string(wugs) + " WUGs in " +
+                                    name + "\r\n\r\n\r\n");
+    }
+    test::StringSource source(data);
+    TextReader reader(source);
+    const std::int16_t count = reader.read_count_token();
+    ASSERT_EQ(static_cast<std::uint64_t>(count < 0 ? -count : count), wugs) << name;
+    write_file("header" + number + ".wug", "");
+    write_file("footer" + number + ".wug", "");
+    const std::string type_text = std::to_string(type);
+    for (std::int32_t entry = 1; entry <= static_cast<std::int32_t>(wugs); ++entry) {
+        StringSink console;
+        const std::vector<std::string_view> args = {"vornwug", "out.msg", type_text, number};
+        ASSERT_EQ(run_vornwug(args, clock_for(entry, count), console), 0) << name;
+        const std::string shown = test::reference_entry(data, type, entry);
+        EXPECT_FALSE(test::text_mode(shown).find_first_not_of(" \t\r\n") == std::string::npos)
+            << name << " WUG " << entry << " shows nothing";
+        EXPECT_EQ(read_file("out.msg"), test::crlf(vornwug_texts::banner) + "\001h\001b" + test::crlf(shown) +
+                                            "\001n" + test::crlf(vornwug_texts::credit))
+            << name << " WUG " << entry;
+    }
+}
+
+TEST_F(WugcheckRun, CountsTheWugsWugsumAndVornwugShow) {
+    struct Case {
+        std::string data;
+        int type;
+        std::uint64_t wugs;
+    };
+    const Case cases[] = {
+        {multi({"A1\r\nA2\r\n", "B\r\n", "C\r\n"}), 2, 3},
+        {multi({"only\r\n"}) + "\r\n\r\n", 2, 1},
+        {"2\r\n*\r\nA\r\n*\r\nB\r\n*", 2, 2},
+        {"2\n;\nunix\n;\nlines\n;\n", 2, 2},
+        {"3\r\nalpha\r\nbeta\r\ngamma\r\n\r\n", 1, 3},
+        {"2\r\nno line end\r\nat the end", 1, 2},
+        {"1 the count line's own text\r\n" + std::string(79, 'z') + "\r\n", 1, 1},
+    };
+    for (const Case& c : cases) {
+        clear();
+        write_file("wug5.dat", c.data);
+        const Outcome run = wugcheck({"--type", std::to_string(c.type), "wug5.dat"});
+        EXPECT_EQ(run.status, 0) << run.out;
+        EXPECT_EQ(run.out.find(": error:"), std::string::npos) << run.out;
+        EXPECT_EQ(wugs_in_summary(run.out), c.wugs) << run.out;
+        expect_programs_agree("5", c.type, c.wugs);
+    }
+}
+
+std::vector<std::string> temporary_files() {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(".")) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(".wugcheck-", 0) == 0) names.push_back(name);
+    }
+    return names;
+}
+
+TEST_F(WugcheckRun, FixCountMendsTheCountAndNothingElse) {
+    struct Case {
+        std::string_view what;
+        std::string before;
+        std::string after;
+        int type;
+        std::uint64_t wugs;
+        std::string note;
+    };
+    const std::string three = ";\r\nA\r\n;\r\nB\r\n;\r\nC\r\n;\r\n";
+    const Case cases[] = {
+        {"count too large", "8 my wugs\r\n" + three, "3 my wugs\r\n" + three, 2, 3,
+         "1: note: count line changed from 8 to 3"},
+        {"count too small", "1\r\n" + three, "3\r\n" + three, 2, 3,
+         "1: note: count line changed from 1 to 3"},
+        {"count 0", "0\r\n" + three, "3\r\n" + three, 2, 3, "1: note: count line changed from 0 to 3"},
+        {"count 40000", "40000\r\n" + three, "3\r\n" + three, 2, 3,
+         "1: note: count line changed from 40000 (read as -25536) to 3"},
+        {"count after blank lines", "\r\n\r\n  07\r\n" + three, "\r\n\r\n  3\r\n" + three, 2, 3,
+         "3: note: count line changed from 07 to 3"},
+        {"sign and letters", "+9x\r\nalpha\r\nbeta\r\n", "2x\r\nalpha\r\nbeta\r\n", 1, 2,
+         "1: note: count line changed from +9x to 2"},
+        {"many digits", std::string(300, '0') + "5\r\nalpha\r\n", "1\r\nalpha\r\n", 1, 1,
+         "1: note: count line changed from " + std::string(64, '0') + "... to 1"},
+        {"no count line, CR LF", "Call back soon\r\nA bug\r\n", "2\r\nCall back soon\r\nA bug\r\n", 1, 2,
+         "1: note: count line 2 inserted"},
+        {"no count line, LF", ";\nA\n;\nB\n;\n", "2\n;\nA\n;\nB\n;\n", 2, 2,
+         "1: note: count line 2 inserted"},
+        {"no count line, no line end", "alone", "1\r\nalone", 1, 1, "1: note: count line 1 inserted"},
+    };
+    for (const Case& c : cases) {
+        clear();
+        write_file("wug4.dat", c.before);
+        const fs::perms mode = on_windows
+                                   ? fs::status("wug4.dat").permissions()
+                                   : fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+        fs::permissions("wug4.dat", mode);
+        const std::string type = std::to_string(c.type);
+        const Outcome run = wugcheck({"--fix-count", "--type", type, "wug4.dat"});
+        const std::string layout = c.type == 1 ? "single-line" : "multi-line";
+        const std::uint64_t wugs = c.wugs;
+        const std::string summary = "wug4.dat: " + layout + ", " + std::to_string(wugs) +
+                                    (wugs == 1 ? " WUG" : " WUGs") + ", the count line says ";
+        EXPECT_EQ(run.out, "wug4.dat:" + c.note + "\n" + summary + std::to_string(wugs) + "\n") << c.what;
+        EXPECT_EQ(run.err, "") << c.what;
+        EXPECT_EQ(run.status, 0) << c.what;
+        EXPECT_EQ(read_file("wug4.dat"), c.after) << c.what;
+        EXPECT_EQ(fs::status("wug4.dat").permissions(), mode) << c.what;
+        EXPECT_TRUE(temporary_files().empty()) << c.what;
+
+        // Now right: nothing more to say or do.
+        const Outcome again = wugcheck({"--fix-count", "--type", type, "wug4.dat"});
+        EXPECT_EQ(again.out.substr(0, summary.size()), summary) << c.what;
+        EXPECT_EQ(again.out.find('\n'), again.out.size() - 1) << c.what << again.out;
+        EXPECT_EQ(again.status, 0) << c.what;
+        EXPECT_EQ(read_file("wug4.dat"), c.after) << c.what;
+        expect_programs_agree("4", c.type, wugs);
+    }
+}
+
+TEST_F(WugcheckRun, FixCountKeepsOtherFindingsAndChangesNothingWhenRight) {
+    const std::string right = multi({"A\r\n", "B\r\n"});
+    write_file("wug1.dat", right);
+    const auto stamp = fs::last_write_time("wug1.dat");
+    Outcome run = wugcheck({"--fix-count", "wug1.dat"});
+    EXPECT_EQ(run.out, "wug1.dat: multi-line (guessed), 2 WUGs, the count line says 2\n");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(read_file("wug1.dat"), right);
+    EXPECT_EQ(fs::last_write_time("wug1.dat"), stamp);
+
+    // The count is mended; the missing closing separator stays an error.
+    write_file("wug1.dat", "5\r\n;\r\nA\r\n;\r\nB\r\n");
+    run = wugcheck({"--fix-count", "--quiet", "wug1.dat"});
+    EXPECT_EQ(
+        run.out,
+        "wug1.dat:5: error: the last WUG, WUG 2, has no closing separator line: wugsum counts 1 WUG where "
+        "vornwug shows 2 WUGs\n"
+        "wug1.dat:1: note: count line changed from 5 to 2\n");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(read_file("wug1.dat"), "2\r\n;\r\nA\r\n;\r\nB\r\n");
+}
+
+TEST_F(WugcheckRun, FixCountRefusesWhatNoCountMends) {
+    struct Case {
+        std::string data;
+        std::string why;
+    };
+    const Case cases[] = {
+        {"", "the file holds no WUGs"},
+        {"\r\n \r\n", "the file holds no WUGs"},
+        {"3\r\n", "the file holds no WUGs"},
+        {[] {
+             std::string lines = "1\r\n";
+             for (int i = 0; i < 40000; ++i) lines += "x\r\n";
+             return lines;
+         }(),
+         "the file holds more WUGs than vornwug can draw from (32768)"},
+    };
+    for (const Case& c : cases) {
+        clear();
+        write_file("wug1.dat", c.data);
+        const Outcome run = wugcheck({"--fix-count", "--quiet", "--type", "1", "wug1.dat"});
+        EXPECT_EQ(run.err, "wugcheck: wug1.dat: count line not changed: " + c.why + "\n");
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.out.find("wug1.dat:1: error: "), std::string::npos) << run.out;
+        EXPECT_EQ(read_file("wug1.dat"), c.data);
+        EXPECT_TRUE(temporary_files().empty());
+    }
+}
+
+#ifndef _WIN32
+// A small file system of our own, where the test may run out of room or
+// make the folder read-only; root alone may mount one.
+class Tmpfs {
+  public:
+    Tmpfs(const fs::path& dir, const std::string& size) : dir_(fs::absolute(dir).string()) {
+        fs::create_directories(dir_);
+        mounted_ =
+            running_as_root() &&
+            std::system(
+                ("mount -t tmpfs -o size=" + size + " wugcheck-test " + dir_ + " 2>/dev/null").c_str()) == 0;
+    }
+    ~Tmpfs() {
+        if (mounted_ && std::system(("umount " + dir_).c_str()) != 0)
+            ADD_FAILURE() << "cannot unmount " << dir_;
+    }
+    Tmpfs(const Tmpfs&) = delete;
+    Tmpfs& operator=(const Tmpfs&) = delete;
+
+    [[nodiscard]] bool mounted() const noexcept { return mounted_; }
+    bool read_only() { return std::system(("mount -o remount,ro " + dir_).c_str()) == 0; }
+
+  private:
+    std::string dir_;
+    bool mounted_ = false;
+};
+#endif
+
+TEST_F(WugcheckRun, FixCountLeavesAReadOnlyFileAsItWas) {
+    const std::string data = "7\r\n;\r\nA\r\n;\r\n";
+    if (!running_as_root()) {
+        write_file("wug1.dat", data);
+        fs::permissions("wug1.dat", fs::perms::owner_read | fs::perms::group_read);
+        const Outcome run = wugcheck({"--fix-count", "--quiet", "wug1.dat"});
+        EXPECT_EQ(run.err, "wugcheck: wug1.dat: count line not changed: the file is read-only\n");
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(read_file("wug1.dat"), data);
+        EXPECT_TRUE(temporary_files().empty());
+        fs::permissions("wug1.dat", fs::perms::owner_read | fs::perms::owner_write);
+        return;
+    }
+#ifndef _WIN32
+    // Root may replace any file of its own; a read-only mount stops it.
+    Tmpfs mount("ro", "1m");
+    if (!mount.mounted()) GTEST_SKIP() << "running as root, but cannot mount a tmpfs to make read-only";
+    write_file("ro/wug1.dat", data);
+    ASSERT_TRUE(mount.read_only());
+    const Outcome run = wugcheck({"--fix-count", "--quiet", "ro/wug1.dat"});
+    EXPECT_EQ(run.err, "wugcheck: ro/wug1.dat: count line not changed: the file is read-only\n");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(read_file("ro/wug1.dat"), data);
+    EXPECT_TRUE(temporary_files().empty());
+#endif
+}
+
+TEST_F(WugcheckRun, FixCountLeavesTheFileAsItWasInAFullFolder) {
+#ifdef _WIN32
+    GTEST_SKIP() << "needs a file system of its own to fill";
+#else
+    Tmpfs mount("full", "256k");
+    if (!mount.mounted()) GTEST_SKIP() << "needs root to mount a small tmpfs to fill";
+    std::string data = "1\r\n";
+    while (data.size() < 100 * 1024) data += ";\r\na WUG to take up room\r\n";
+    data += ";\r\n";
+    write_file("full/wug1.dat", data);
+    {
+        // Every block the file system has left.
+        std::FILE* filler = std::fopen("full/filler", "wb");
+        ASSERT_NE(filler, nullptr);
+        const std::string block(4096, 'f');
+        while (std::fwrite(block.data(), 1, block.size(), filler) == block.size() &&
+               std::fflush(filler) == 0) {
+        }
+        (void)std::fclose(filler);
+    }
+    const Outcome run = wugcheck({"--fix-count", "--quiet", "full/wug1.dat"});
+    EXPECT_EQ(run.err, "wugcheck: full/wug1.dat: count line not changed: writing the new file failed: " +
+                           std::string(std::strerror(ENOSPC)) + "\n");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(read_file("full/wug1.dat"), data);
+    EXPECT_TRUE(temporary_files().empty());
+#endif
+}
+
+TEST_F(WugcheckRun, ExitsTwoForUsageAndFilesItCannotRead) {
+    struct Case {
+        std::vector<std::string_view> args;
+        std::string err;
+    };
+    const std::string hint = "Try 'wugcheck --help' for more information.\n";
+    const Case cases[] = {
+        {{}, "wugcheck: FILE is required\n" + hint},
+        {{"--type", "3", "wug1.dat"}, "wugcheck: --type: 1 (single-line) or 2 (multi-line), not 3\n" + hint},
+        {{"--type", "x", "wug1.dat"}, "wugcheck: --type: 1 (single-line) or 2 (multi-line), not x\n" + hint},
+        {{"--type"}, "wugcheck: --type: 1 required 1|2 missing\n" + hint},
+        {{"--bogus", "wug1.dat"}, "wugcheck: --bogus: unknown option\n" + hint},
+        {{"quotes.txt"},
+         "wugcheck: quotes.txt: not a datafile (*.dat) nor a header or footer (*.wug); give --type to check "
+         "it as "
+         "a datafile\n"},
+    };
+    write_file("wug1.dat", multi({"A\r\n"}));
+    for (const Case& c : cases) {
+        const Outcome run = wugcheck(c.args);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, c.err);
+    }
+
+    Outcome run = wugcheck({"--help"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.out.find("Usage: wugcheck [OPTIONS] FILE..."), std::string::npos) << run.out;
+    run = wugcheck({"--version"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, std::string("wugcheck ") + WUG_VERSION + "\n");
+
+    // The other files are still checked; the worst status wins.
+    write_file("bad.dat", multi({"A\r\n"}, "4"));
+    fs::create_directory("folder.dat");
+    run = wugcheck({"--quiet", "missing.dat", "bad.dat", "folder.dat", "wug1.dat"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "wugcheck: missing.dat: " + std::string(std::strerror(ENOENT)) +
+                           "\nwugcheck: folder.dat: not a regular file\n");
+    EXPECT_EQ(run.out,
+              "bad.dat:1: error: the count line says 4; the file holds 1 WUG, so draws of WUGs 2 to 4 show "
+              "nothing\n");
+    run = wugcheck({"bad.dat", "wug1.dat"});
+    EXPECT_EQ(run.status, 1);
+}
+
+TEST_F(WugcheckRun, FailsWhenStandardOutputFails) {
+    write_file("wug1.dat", multi({"A\r\n"}));
+    for (const bool writes : {true, false}) {
+        StringSink out;
+        StringSink err;
+        out.fail_writes = writes;
+        out.fail_flush = !writes;
+        const std::vector<std::string_view> args = {"wugcheck", "wug1.dat"};
+        EXPECT_EQ(run_wugcheck(args, out, err), 1);
+    }
+}
+
+// The raw facts about every chunk, however the file arrives and the reader
+// blocks it, against the text-mode rules applied plainly.
+TEST(RawTrail, MatchesEveryChunkToItsLineAndLineEnd) {
+    class Lines final : public check::RawObserver {
+      public:
+        void lone_cr(std::uint64_t line) override {
+            if (lines.empty() || lines.back() != line) lines.push_back(line);
+        }
+        std::vector<std::uint64_t> lines;
+    };
+    std::mt19937 random(12);
+    const std::string alphabet = "ab;\r\n\r\n \t\x1A\0x";
+    for (int round = 0; round < 3000; ++round) {
+        std::string raw;
+        const int size = static_cast<int>(random() % 300);
+        for (int i = 0; i < size; ++i) raw += alphabet[random() % alphabet.size()];
+        if (round % 7 == 0) raw.insert(0, std::string(random() % 200, 'L'));
+        // The text as the reader gives it, each LF marked with whether it was CR LF.
+        std::string text;
+        std::vector<bool> was_crlf;
+        std::size_t end = 0;
+        for (; end < raw.size() && raw[end] != '\x1A'; ++end) {
+            const bool crlf = raw[end] == '\r' && end + 1 < raw.size() && raw[end + 1] == '\n';
+            if (crlf) ++end;
+            text += raw[end];
+            was_crlf.push_back(crlf);
+        }
+        std::size_t pos = 0;
+        while (pos < text.size() && test::is_space(text[pos])) ++pos;
+        while (pos < text.size() && !test::is_space(text[pos])) ++pos;
+        const auto line_at = [&](std::size_t at) {
+            return 1 + static_cast<std::uint64_t>(
+                           std::count(text.begin(), text.begin() + static_cast<long>(at), '\n'));
+        };
+        const auto column_at = [&](std::size_t at) {
+            const std::size_t line_end = text.rfind('\n', at == 0 ? std::string::npos : at - 1);
+            return at == 0 || line_end == std::string::npos ? at : at - line_end - 1;
+        };
+        std::vector<std::uint64_t> lone;
+        std::uint64_t lf = 0;
+        std::uint64_t crlf = 0;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if (text[i] == '\r' && (lone.empty() || lone.back() != line_at(i))) lone.push_back(line_at(i));
+            if (text[i] == '\n') ++(was_crlf[i] ? crlf : lf);
+        }
+
+        const std::size_t piece = 1 + random() % 40;
+        const std::size_t block = 1 + random() % 90;
+        test::StringSource file(raw, piece);
+        Lines observer;
+        check::RawTrail trail(file, "", true, observer);
+        TextReader reader(trail, block);
+        (void)reader.read_count_token();
+        Chunk chunk;
+        while (reader.read_chunk(chunk)) {
+            const check::RawTrail::Piece got = trail.follow(chunk);
+            ASSERT_EQ(got.line, line_at(pos)) << ::testing::PrintToString(raw);
+            ASSERT_EQ(got.column, column_at(pos)) << ::testing::PrintToString(raw);
+            pos += chunk.bytes().size();
+            const bool ends = chunk.bytes().back() == '\n';
+            const check::LineEnd want = !ends               ? check::LineEnd::none
+                                        : was_crlf[pos - 1] ? check::LineEnd::crlf
+                                                            : check::LineEnd::lf;
+            ASSERT_EQ(got.end, want) << ::testing::PrintToString(raw);
+        }
+        ASSERT_EQ(pos, text.size());
+        const check::Tail tail = trail.finish();
+        EXPECT_EQ(tail.ctrl_z, end < raw.size()) << ::testing::PrintToString(raw);
+        if (tail.ctrl_z) {
+            const std::string after = raw.substr(end + 1);
+            EXPECT_EQ(tail.line, line_at(text.size()));
+            EXPECT_EQ(tail.text_after, after.find_first_not_of(" \t\r\n\v\f\x1A") != std::string::npos);
+            const std::size_t first_lf = after.find('\n');
+            EXPECT_EQ(tail.rest_of_line,
+                      after.substr(0, first_lf).find_first_not_of(" \t\r\n\v\f\x1A") != std::string::npos);
+            const auto lfs = static_cast<std::uint64_t>(std::count(after.begin(), after.end(), '\n'));
+            EXPECT_EQ(tail.lines_after, lfs == 0 ? 0 : lfs - 1 + (after.back() == '\n' ? 0 : 1))
+                << ::testing::PrintToString(raw);
+        }
+        EXPECT_EQ(observer.lines, lone) << ::testing::PrintToString(raw);
+        EXPECT_EQ(trail.line_ends().lf, lf);
+        EXPECT_EQ(trail.line_ends().crlf, crlf);
+        EXPECT_EQ(trail.file_bytes(), raw.size());
+    }
+}
+
+TEST(RawTrail, FindsTheCountTokenAndItsNumber) {
+    struct Case {
+        std::string raw;
+        bool found;
+        std::uint64_t line, column, offset, size, number_size;
+        bool negative;
+        std::string digits;
+    };
+    const Case cases[] = {
+        {"12 rest\r\n", true, 1, 0, 0, 2, 2, false, "12"},
+        {"\r\n\r\n \t-0070x\r\n", true, 3, 2, 6, 6, 5, true, "70"},
+        {"+\r\n", true, 1, 0, 0, 1, 0, false, ""},
+        {"abc", true, 1, 0, 0, 3, 0, false, ""},
+        {"\r\r\n 5", true, 2, 1, 4, 1, 1, false, "5"},
+        {" \r\n\x1A"
+         "5",
+         false, 0, 0, 0, 0, 0, false, ""},
+        {"", false, 0, 0, 0, 0, 0, false, ""},
+        {std::string(100, '0') + "123456789012345678901234567890", true, 1, 0, 0, 130, 130, false,
+         "123456789012345678901234"},
+    };
+    for (const Case& c : cases) {
+        for (const std::size_t piece : {std::size_t{1}, std::size_t{3}, SIZE_MAX}) {
+            test::StringSource file(c.raw, piece);
+            class None final : public check::RawObserver {
+              public:
+                void lone_cr(std::uint64_t /*line*/) override {}
+            } observer;
+            check::RawTrail trail(file, "", true, observer);
+            TextReader reader(trail, 7);
+            (void)reader.read_count_token();
+            const check::CountToken& token = trail.token();
+            EXPECT_EQ(token.found, c.found) << c.raw;
+            if (!c.found) continue;
+            EXPECT_EQ(token.line, c.line) << c.raw;
+            EXPECT_EQ(token.column, c.column) << c.raw;
+            EXPECT_EQ(token.offset, c.offset) << c.raw;
+            EXPECT_EQ(token.size, c.size) << c.raw;
+            EXPECT_EQ(token.number_size, c.number_size) << c.raw;
+            EXPECT_EQ(token.negative, c.negative) << c.raw;
+            EXPECT_EQ(token.digits, c.digits) << c.raw;
+            EXPECT_EQ(token.head, c.raw.substr(c.offset, std::min<std::uint64_t>(c.size, 64))) << c.raw;
+        }
+    }
+}
+
+// The streaming width is the width visible_width() gives the whole line.
+TEST(LineWidth, CountsAsVisibleWidthDoes) {
+    std::mt19937 random(7);
+    const std::vector<std::string> atoms = {
+        "a",       " ",          "\t",       "\r",    "\001h",        "\001l", "\001<",
+        "\001[",   "\001\xFF",   "\001\x85", "\001'", "\001/",        "\xDB",  "\x1B[5C",
+        "\x1B[2D", "\x1B[1;40H", "\x1B[3;f", "\x07",  "\x1B]0;t\x07", "\001",  "\x1B["};
+    for (int round = 0; round < 2000; ++round) {
+        std::string line;
+        const int count = static_cast<int>(random() % 40);
+        for (int i = 0; i < count; ++i) line += atoms[random() % atoms.size()];
+        display::LineWidth width;
+        display::Parser parser(width);
+        for (std::size_t at = 0; at < line.size();) {
+            const std::size_t piece = 1 + random() % 5;
+            parser.feed(std::string_view(line).substr(at, piece));
+            at += piece;
+        }
+        parser.finish();
+        EXPECT_EQ(width.widest(), display::visible_width(line)) << ::testing::PrintToString(line);
+    }
+}
+
+}  // namespace
+}  // namespace wug

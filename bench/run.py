@@ -101,17 +101,18 @@ def peak_rss_kib(peak_memory, command, cwd):
     return int(result.stdout.strip())
 
 
-def hyperfine(commands, cwd, runs, warmup, rounds):
+def hyperfine(commands, cwd, runs, warmup, rounds, ignore_failure=False):
     """Medians over all runs of several rounds, the commands taking turns
     between rounds, so that a burst of load on a shared machine falls on
-    every command rather than on one."""
+    every command rather than on one. `ignore_failure` for a checker whose
+    exit status tells of findings."""
     times = [[] for _ in commands]
     fd, json_path = tempfile.mkstemp(suffix=".json")
     os.close(fd)
     try:
         for _ in range(rounds):
             args = ["hyperfine", "-N", "--output=pipe", "--style=none", "--warmup", str(warmup),
-                    "--runs", str(runs), "--export-json", json_path]
+                    "--runs", str(runs), "--export-json", json_path] + (["--ignore-failure"] if ignore_failure else [])
             subprocess.run(args + [" ".join(c) for c in commands], cwd=cwd, check=True,
                            stdout=subprocess.DEVNULL)
             with open(json_path) as f:
@@ -141,6 +142,7 @@ def main():
     bin_dir = os.path.abspath(args.bin_dir)
     wugsum = os.path.join(bin_dir, "wugsum")
     vornwug = os.path.join(bin_dir, "vornwug")
+    wugcheck = os.path.join(bin_dir, "wugcheck")
     peak_memory = os.path.join(bin_dir, "peak_memory")
     # Preloaded into both commands of the sync measurement; WUG_SKIP_SYNC makes
     # its fsync return at once.
@@ -186,10 +188,13 @@ def main():
             groups = [
                 ("wugsum", [[wugsum, datafile], ["wc", "-l", datafile], ["grep", "-c", "^;", datafile]]),
                 ("vornwug", [[vornwug, "out.msg", "2", "1"]] + vornwug_peers),
+                # The checker reads every chunk, where wugsum skips whole lines.
+                ("wugcheck", [[wugcheck, "--quiet", datafile], [wugsum, datafile]]),
             ]
             medians = {}
             for group, commands in groups:
-                times = hyperfine(commands, folder, file_runs, 1 if huge else warmup, rounds)
+                times = hyperfine(commands, folder, file_runs, 1 if huge else warmup, rounds,
+                                  ignore_failure=group == "wugcheck")
                 for command, median in zip(commands, times):
                     label = os.path.basename(command[0])
                     medians[label] = median
@@ -202,6 +207,8 @@ def main():
                                              file_runs, warmup, rounds)
                 sync_cost = (name, synced, unsynced, filesystem_of(folder))
             w, v = medians["wugsum"], medians["vornwug"]
+            if name == "10MB":
+                goals.append(("wugcheck <= 0.25 s (10MB)", medians["wugcheck"], 0.25, "<="))
             if name == "1GB":
                 goals.append(("wugsum <= 1.5 x wc -l (1GB)", w / medians["wc"], 1.5, "<="))
                 goals.append(("wugsum >= 3 x faster than grep -c (1GB)", medians["grep"] / w, 3.0, ">="))

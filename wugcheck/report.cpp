@@ -2,6 +2,8 @@
 
 #include <span>
 
+#include "display/cp437.h"
+
 namespace wug::check {
 
 namespace {
@@ -15,10 +17,7 @@ void spell_byte(std::string& out, unsigned char byte) {
     } else if (byte == 0x7F) {
         out += "^?";
     } else if (byte >= 0x80) {
-        static constexpr char hex[] = "0123456789ABCDEF";
-        out += "\\x";
-        out += hex[byte >> 4];
-        out += hex[byte & 0x0F];
+        out += display::cp437_utf8(byte);
     } else {
         out += static_cast<char>(byte);
     }

@@ -44,7 +44,7 @@ class Report {
 };
 
 // A file's text as a message quotes it: in double quotes, control bytes as
-// ^A, ^M and the like, and cut short after `limit` bytes.
+// ^A, ^M and the like, CP437 as UTF-8, and cut short after `limit` bytes.
 [[nodiscard]] std::string quoted(std::string_view bytes, std::size_t limit = 40);
 
 // A name as messages show it: a control byte in a file name must not reach

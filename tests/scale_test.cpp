@@ -71,6 +71,55 @@ TEST_F(Scale, WugsumCountsAGigabyteInFlatMemory) {
     fs::remove("big.dat");
 }
 
+TEST_F(Scale, WugcheckChecksAGigabyteInFlatMemory) {
+    constexpr std::uintmax_t needed = std::uintmax_t{1200} << 20;
+    if (fs::space(dir()).available < needed) GTEST_SKIP() << "needs 1.2 GB free in " << dir();
+    std::string block;
+    std::uint64_t per_block = 0;
+    while (block.size() < (1u << 20)) {
+        block += ";\r\nA WUG of modest length, number " + std::to_string(per_block++) + "\r\n";
+    }
+    {
+        std::ofstream out("big.dat", std::ios::binary);
+        out << "32767\r\n";
+        for (int i = 0; i < 1024; ++i) out.write(block.data(), static_cast<std::streamsize>(block.size()));
+        out << ";\r\n";
+        ASSERT_TRUE(out.good());
+    }
+    const std::string wugs = std::to_string(per_block * 1024);
+    const test::Measured big = test::spawn_measured({WUG_WUGCHECK, "big.dat"}, dir());
+    EXPECT_EQ(big.status, 1);
+    EXPECT_EQ(big.console, "big.dat:1: error: the count line says 32767; the file holds " + wugs +
+                               " WUGs, so WUGs 32768 to " + wugs +
+                               " are never shown\nbig.dat: multi-line (guessed), " + wugs +
+                               " WUGs, the count line says 32767\n");
+    fs::remove("big.dat");
+
+    // A line and a count token of megabytes stream by like short ones.
+    std::string line(8u << 20, 'w');
+    test::write_file("line.dat", "1\r\n;\r\n" + line + "\r\n;\r\n");
+    const test::Measured long_line = test::spawn_measured({WUG_WUGCHECK, "--quiet", "line.dat"}, dir());
+    EXPECT_EQ(long_line.status, 0);
+    EXPECT_NE(long_line.console.find("line.dat:3: warning: this line is 8388608 columns wide"),
+              std::string::npos)
+        << long_line.console;
+    test::write_file("token.dat", std::string(1u << 20, '0') + "1\r\n;\r\nthe one\r\n;\r\n");
+    const test::Measured token = test::spawn_measured({WUG_WUGCHECK, "token.dat"}, dir());
+    EXPECT_EQ(token.status, 0);
+
+    test::write_file("small.dat", "1\r\n" + block.substr(0, 50 * 1024) + "\r\n;\r\n");
+    const test::Measured small = test::spawn_measured({WUG_WUGCHECK, "--type", "2", "small.dat"}, dir());
+    report("wugcheck on 1 GiB", big.peak_kib);
+    report("wugcheck, 8 MiB line", long_line.peak_kib);
+    report("wugcheck, 1 MiB count token", token.peak_kib);
+    report("wugcheck on 50 KiB", small.peak_kib);
+    EXPECT_GT(big.peak_kib, 0);
+    for (const long kib : {big.peak_kib, long_line.peak_kib, token.peak_kib}) {
+        EXPECT_LE(kib, memory_goal_kib);
+        EXPECT_LE(kib, small.peak_kib + 256);
+    }
+}
+
 // vornwug reads its clock itself, so these datafiles make every draw give
 // the same answer: all entries but the one that matters are empty or alike.
 TEST_F(Scale, VornwugReachesTheLastEntryOfALargeFile) {

@@ -1,0 +1,144 @@
+// Whole runs of wugcheck in-process on random datafiles: the run ends with
+// status 0 or 1, every finding names a line of the file, the WUGs it counts
+// are wugsum's total unless it says they differ, and --fix-count leaves a
+// file whose count is right and whose other bytes are as they were.
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "scratch_dir.h"
+#include "tests/reading_rules.h"
+#include "tests/support.h"
+#include "wugcheck/wugcheck.h"
+
+namespace {
+
+void check(bool ok, const char* what) {
+    if (!ok) {
+        (void)std::fprintf(stderr, "invariant broken: %s\n", what);
+        std::abort();
+    }
+}
+
+struct Outcome {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+Outcome wugcheck(std::vector<std::string_view> args) {
+    args.insert(args.begin(), "wugcheck");
+    wug::test::StringSink out;
+    wug::test::StringSink err;
+    const int status = wug::run_wugcheck(args, out, err);
+    return {status, out.data, err.data};
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+        lines.push_back(text.substr(start, end - start));
+    }
+    check(start == text.size(), "output ends with a line end");
+    return lines;
+}
+
+// The WUGs of the summary line, the last one.
+std::uint64_t summary_wugs(const std::vector<std::string>& lines) {
+    check(!lines.empty() && lines.back().rfind("wugs.dat: ", 0) == 0, "a summary line");
+    const std::string& summary = lines.back();
+    const std::size_t end = summary.find(" WUG");
+    const std::size_t start = summary.rfind(", ", end);
+    check(end != std::string::npos && start != std::string::npos, "the summary counts WUGs");
+    return std::stoull(summary.substr(start + 2, end - start - 2));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    wug::fuzz::enter_scratch_dir("fuzz-wugcheck");
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    FuzzedDataProvider provider(data, size);
+    const bool multi_line = provider.ConsumeBool();
+    const std::string bytes = provider.ConsumeRemainingBytesAsString();
+    wug::test::write_file("wugs.dat", bytes);
+    const std::string_view type = multi_line ? "2" : "1";
+
+    const Outcome run = wugcheck({"--type", type, "wugs.dat"});
+    check(run.status == 0 || run.status == 1, "status 0 or 1");
+    check(run.err.empty(), "nothing on standard error");
+    const std::vector<std::string> lines = lines_of(run.out);
+    const auto file_lines = static_cast<std::uint64_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1;
+    bool errors = false;
+    bool wugsum_differs = false;
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+        const std::string& line = lines[i];
+        check(line.rfind("wugs.dat:", 0) == 0, "findings name the file");
+        std::size_t digits = 9;
+        while (digits < line.size() && line[digits] >= '0' && line[digits] <= '9') ++digits;
+        check(digits > 9, "findings give a line");
+        const std::uint64_t number = std::stoull(line.substr(9, digits - 9));
+        check(number >= 1 && number <= file_lines, "the line is one of the file's");
+        const std::string rest = line.substr(digits);
+        check(rest.rfind(": error: ", 0) == 0 || rest.rfind(": warning: ", 0) == 0, "error or warning");
+        errors = errors || rest.rfind(": error: ", 0) == 0;
+        wugsum_differs = wugsum_differs || rest.find("wugsum counts") != std::string::npos;
+    }
+    check(run.status == (errors ? 1 : 0), "status 1 exactly when there is an error");
+    const std::uint64_t wugs = summary_wugs(lines);
+    if (multi_line && !wugsum_differs && bytes.find_first_not_of(" \t\r\n\v\f") != std::string::npos) {
+        const std::string text = wug::test::text_mode(bytes);
+        std::size_t word = text.find_first_not_of(" \t\r\n\v\f");
+        const bool counted = word != std::string::npos &&
+                             (std::isdigit(static_cast<unsigned char>(text[word])) ||
+                              ((text[word] == '+' || text[word] == '-') && word + 1 < text.size() &&
+                               std::isdigit(static_cast<unsigned char>(text[word + 1]))));
+        if (counted) {
+            const std::uint64_t separators = wug::test::reference_separators(bytes);
+            check(wugs == (separators == 0 ? 0 : separators - 1), "the WUGs wugsum counts");
+        }
+    }
+
+    const Outcome fixed = wugcheck({"--fix-count", "--type", type, "wugs.dat"});
+    const std::string after = wug::test::read_file("wugs.dat");
+    if (!fixed.err.empty()) {
+        check(after == bytes, "a count not mended leaves the file as it was");
+        return 0;
+    }
+    const Outcome again = wugcheck({"--type", type, "wugs.dat"});
+    const std::vector<std::string> now = lines_of(again.out);
+    for (const std::string& line : now) {
+        std::size_t digits = 9;
+        while (digits < line.size() && line[digits] >= '0' && line[digits] <= '9') ++digits;
+        if (line.rfind("wugs.dat:", 0) != 0 || line.compare(digits, 9, ": error: ") != 0) continue;
+        const std::string text = line.substr(digits + 9);
+        check(text.rfind("the count", 0) != 0 && text.rfind("there is no count", 0) != 0 &&
+                  text.rfind("the file is empty", 0) != 0 && text.rfind("the file holds nothing", 0) != 0,
+              "the mended count is right");
+    }
+    check(summary_wugs(now) == wugs, "mending changes no WUG");
+    if (after != bytes) {
+        // Only the count's digits changed, or a count line went in front.
+        std::size_t head = 0;
+        while (head < after.size() && head < bytes.size() && after[head] == bytes[head]) ++head;
+        std::size_t tail = 0;
+        while (tail < after.size() - head && tail < bytes.size() - head &&
+               after[after.size() - 1 - tail] == bytes[bytes.size() - 1 - tail]) {
+            ++tail;
+        }
+        const std::string inserted = after.substr(head, after.size() - head - tail);
+        const std::string removed = bytes.substr(head, bytes.size() - head - tail);
+        check(inserted.find_first_not_of("0123456789\r\n") == std::string::npos, "only digits went in");
+        check(removed.find_first_not_of("0123456789+-") == std::string::npos, "only the number went out");
+    }
+    return 0;
+}

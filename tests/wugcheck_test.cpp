@@ -232,19 +232,25 @@ TEST_F(WugcheckRun, ReportsEachFindingOnItsLine) {
            "the last WUG, WUG 2, has no closing separator line: wugsum counts 1 WUG where vornwug shows 2 "
            "WUGs"}}},
         {"zero byte",
-         std::string("1\r\n;\r\nab\0cd\r\n;\r\n", 17),
+         "1\r\n;\r\nab\0cd\r\n;\r\n"s,
          {{3, "error",
            "a zero byte at character 3 cuts the text short: \"cd\" and the line end after it are never "
            "shown, so "
            "the next line runs on"}}},
         {"zero byte before the line end",
-         std::string("1\r\n;\r\nab\0\r\n;\r\n", 15),
+         "1\r\n;\r\nab\0\r\n;\r\n"s,
          {{3, "error",
            "a zero byte at character 3 cuts the text short: the line end after it is never shown, so the "
            "next "
            "line runs on"}}},
+        {"zero byte before CP437 and a code",
+         "1\r\n;\r\nA\0\xDB\001x\r\n;\r\n"s,
+         {{3, "error",
+           "a zero byte at character 2 cuts the text short: \"\xE2\x96\x88^Ax\" and the line end after it "
+           "are never "
+           "shown, so the next line runs on"}}},
         {"zero byte in a single-line WUG",
-         std::string("2\r\nok\r\nx\0yz\r\n", 13),
+         "2\r\nok\r\nx\0yz\r\n"s,
          {{3, "error",
            "a zero byte at character 2 cuts the text short: \"yz\" and the line end after it are never "
            "shown, so "

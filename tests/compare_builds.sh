@@ -84,5 +84,18 @@ for case in "quotes lines" "--type 1 lines" "--width 20 quotes" "--encoding cp43
     done
     compared=$((compared + 1))
 done
+# wugcheck: its findings, and the files --fix-count writes (last, as it
+# changes the inputs).
+for args in "wug1.dat" "wug2.dat" "--type 2 wug3.dat" "--type 2 wug4.dat" "--type 1 wug5.dat" \
+    "header3.wug footer3.wug" "missing.dat" "--fix-count --type 2 wug3.dat wug4.dat" "--fix-count --type 1 wug5.dat"; do
+    # shellcheck disable=SC2086
+    (cd "$work/a" && $run_a "$a/wugcheck$exe_a" $args >console 2>/dev/null; echo $? >status)
+    # shellcheck disable=SC2086
+    (cd "$work/b" && $run_b "$b/wugcheck$exe_b" $args >console 2>/dev/null; echo $? >status)
+    for f in console status wug3.dat wug4.dat wug5.dat; do
+        cmp -s "$work/a/$f" "$work/b/$f" || { echo "DIFFERENT: $f after wugcheck $args" >&2; failures=$((failures + 1)); }
+    done
+    compared=$((compared + 1))
+done
 [ "$failures" -eq 0 ] || exit 1
 echo "compare_builds: $compared runs, the same bytes from both builds"

@@ -28,6 +28,7 @@
 #include "vornwug/vornwug.h"
 #include "wug/version.h"
 #include "wugcheck/raw_trail.h"
+#include "wugmake/wugmake.h"
 #include "wugsum/wugsum.h"
 
 namespace wug {
@@ -605,6 +606,43 @@ TEST_F(WugcheckRun, CountsTheWugsWugsumAndVornwugShow) {
         EXPECT_EQ(run.out.find(": error:"), std::string::npos) << run.out;
         EXPECT_EQ(wugs_in_summary(run.out), c.wugs) << run.out;
         expect_programs_agree("5", c.type, c.wugs);
+    }
+}
+
+// wugmake writes datafiles with the rules checked here: what it writes must
+// check clean, and hold the WUGs it was given.
+TEST_F(WugcheckRun, FindsNothingInWhatWugmakeWrites) {
+    struct Case {
+        std::string_view type;
+        std::string quotes;
+        std::string summary;
+    };
+    const std::string one_liners =
+        "A short one.\n%\n;starts like a separator\n%\n\tTabbed \xE2\x80\x9C"
+        "curly\xE2\x80\x9D caf\xC3\xA9\n%\n"
+        "\001hCodes\001n take no room.\n";
+    const Case cases[] = {
+        {"1", one_liners, "single-line, 4 WUGs, the count line says 4"},
+        {"2", one_liners, "multi-line, 4 WUGs, the count line says 4"},
+        {"2",
+         "A long one that goes on and on past the end of an eighty-column line, so that it must be wrapped "
+         "at "
+         "a space, and then some more words follow to make it wrap twice over.\n%\n"
+         ";starts like a separator\n*and so does this\n%\n"
+         "\tTabbed\ttext and " +
+             std::string(200, 'w') + "\n",
+         "multi-line, 3 WUGs, the count line says 3"},
+    };
+    for (const Case& c : cases) {
+        write_file("quotes", c.quotes);
+        StringSink out;
+        StringSink err;
+        test::StringSource in("");
+        const std::vector<std::string_view> args = {"wugmake", "--type", c.type, "-o", "wug6.dat", "quotes"};
+        ASSERT_EQ(run_wugmake(args, in, out, err), 0) << err.data;
+        const Outcome run = wugcheck({"--type", c.type, "wug6.dat"});
+        EXPECT_EQ(run.out, "wug6.dat: " + c.summary + "\n") << c.quotes;
+        EXPECT_EQ(run.status, 0);
     }
 }
 

@@ -73,7 +73,6 @@ bool StdioFile::write(std::span<const char> bytes) {
 
 bool StdioFile::flush() { return file_ != nullptr && std::fflush(file_) == 0; }
 
-
 bool StdioFile::close() {
     if (file_ == nullptr) return true;
     std::FILE* file = std::exchange(file_, nullptr);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "datafile/entries.h"
+#include "datafile/entry_tally.h"
 #include "datafile/text_reader.h"
 #include "display/parser.h"
 #include "io/console.h"
@@ -256,24 +257,12 @@ class Run {
         end_text();
     }
 
-    // The WUGs a datafile actually holds: in the single-line layout every
-    // line after the count line; in the multi-line layout one for each
-    // separator line but a closing one with nothing after it.
+    // The WUGs a datafile actually holds, counted as wugcheck counts them.
     static std::uint64_t count_entries(TextReader& reader, Layout layout) {
         EntryWalk walk(reader, layout);
-        std::uint64_t last = 0;
-        std::uint64_t last_with_text = 0;
-        while (walk.next()) {
-            if (layout == Layout::single_line) {
-                last = walk.entry();
-            } else if (walk.separator()) {
-                last = walk.opened();
-            } else if (walk.entry() != 0) {
-                last_with_text = walk.entry();
-            }
-        }
-        if (layout == Layout::multi_line && last != 0 && last_with_text != last) --last;
-        return last;
+        EntryTally tally(layout);
+        while (walk.next()) tally.add(walk);
+        return tally.entries();
     }
 
     bool hold_standard_input(std::string& held) {

@@ -35,11 +35,12 @@ inputs "$work/b"
 for clock in 0 1 12345 65535 1766400000; do
     for case in "2 1" "1 2" "2 3" "1 3" "2 4" "1 4" "1 5" "2 5" "3 1" "2 9"; do
         set -- $case
-        (cd "$work/a" && $run_a "$a/vornwug_at$exe_a" "$clock" out.msg "$1" "$2" >console 2>/dev/null; echo $? >status)
-        (cd "$work/b" && $run_b "$b/vornwug_at$exe_b" "$clock" out.msg "$1" "$2" >console 2>/dev/null; echo $? >status)
+        (cd "$work/a" && $run_a "$a/vornwug_at$exe_a" "$clock" out.msg "$1" "$2" >console 2>stderr; echo $? >status)
+        (cd "$work/b" && $run_b "$b/vornwug_at$exe_b" "$clock" out.msg "$1" "$2" >console 2>stderr; echo $? >status)
         for f in out.msg console status; do
             if ! cmp -s "$work/a/$f" "$work/b/$f"; then
                 echo "DIFFERENT: $f for clock $clock, type $1, number $2" >&2
+                echo "  status $(cat "$work/a/status") / $(cat "$work/b/status"), stderr $(head -c 500 "$work/b/stderr"), console: $(od -c "$work/a/console" | head -2) / $(od -c "$work/b/console" | head -2)" >&2
                 failures=$((failures + 1))
             fi
         done

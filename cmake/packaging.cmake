@@ -65,13 +65,17 @@ endif()
 set(CPACK_PACKAGE_NAME vornwug)
 set(CPACK_PACKAGE_VENDOR "VornWUG developers")
 set(CPACK_PACKAGE_CONTACT "VornWUG developers <vornwug@example.invalid>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "random WUG display files, WUG counts and a display viewer for Synchronet BBS")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "random WUG display files for Synchronet BBS, and tools for their datafiles")
 set(CPACK_PACKAGE_DESCRIPTION "vornwug draws one WUG (a short text of one line or several) at random
 from a datafile and writes a colour-coded display file for a Synchronet BBS
 to show, between the sysop's own header and footer. wugsum reports how many
 WUGs a datafile holds. Both read and write DOS text byte for byte as it has
-always been, so existing datafiles keep working. wugview shows display files
-(Ctrl-A codes, CP437) as callers see them, in a terminal or a web page.")
+always been, so existing datafiles keep working.
+.
+wugview shows display files (Ctrl-A codes, CP437) as callers see them, in a
+terminal or a web page; wugcheck finds what will go wrong in a datafile and
+can mend its count; wugmake builds a datafile from fortune files and other
+quote collections.")
 set(CPACK_STRIP_FILES ON)
 if(WIN32)
   set(CPACK_GENERATOR ZIP)

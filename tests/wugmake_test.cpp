@@ -22,6 +22,7 @@
 #include "vornwug/selection.h"
 #include "vornwug/texts.h"
 #include "vornwug/vornwug.h"
+#include "wugcheck/wugcheck.h"
 #include "wugmake/wrap.h"
 #include "wugsum/wugsum.h"
 
@@ -650,6 +651,16 @@ TEST_F(WugmakeRoundTrip, FortunesMinReadsBackEntryByEntry) {
         const std::vector<std::string_view> sum = {"wugsum", "wug1.dat"};
         EXPECT_EQ(run_wugsum(sum, console), 0);
         EXPECT_EQ(console.data, "\r\n\r\n\r\nThere is a total of " + n + " WUGs in wug1.dat\r\n\r\n\r\n");
+
+        // wugcheck finds no error and counts the entries too.
+        StringSink check_out;
+        StringSink check_err;
+        const std::vector<std::string_view> check = {"wugcheck", "--type", "2", "wug1.dat"};
+        EXPECT_EQ(run_wugcheck(check, check_out, check_err), 0) << check_out.data << check_err.data;
+        EXPECT_EQ(check_out.data.find(": error: "), std::string::npos) << check_out.data;
+        EXPECT_TRUE(
+            check_out.data.ends_with("wug1.dat: multi-line, " + n + " WUGs, the count line says " + n + "\n"))
+            << check_out.data;
 
         // vornwug draws entry k as entry k, for every k.
         const std::map<std::int32_t, std::int64_t> clocks = clocks_for(count);

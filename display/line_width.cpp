@@ -47,4 +47,12 @@ void LineWidth::ansi(const AnsiSequence& sequence) {
     }
 }
 
+std::size_t visible_width(std::string_view line) {
+    LineWidth width;
+    Parser parser(width);
+    parser.feed(line);
+    parser.finish();
+    return width.widest();
+}
+
 }  // namespace wug::display

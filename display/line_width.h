@@ -37,4 +37,10 @@ class LineWidth final : public Handler {
     std::size_t widest_ = 0;
 };
 
+// The columns a line takes on the screen: Ctrl-A codes take none, except
+// cursor right, which moves by its count; TAB goes to the next multiple of 8;
+// every CP437 byte takes one. The furthest column reached is the width, so a
+// carriage return or cursor left does not make a line narrower.
+[[nodiscard]] std::size_t visible_width(std::string_view line);
+
 }  // namespace wug::display

@@ -114,10 +114,4 @@ class Parser {
 // Whether that code clears the screen (Ctrl-A l).
 [[nodiscard]] bool clears_screen(unsigned char code) noexcept;
 
-// The columns a line takes on the screen: Ctrl-A codes take none, except
-// cursor right, which moves by its count; TAB goes to the next multiple of 8;
-// every CP437 byte takes one. The furthest column reached is the width, so a
-// carriage return or cursor left does not make a line narrower.
-[[nodiscard]] std::size_t visible_width(std::string_view line);
-
 }  // namespace wug::display

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "display/line_width.h"
 #include "display/parser.h"
 #include "tests/reading_rules.h"
 #include "tests/support.h"

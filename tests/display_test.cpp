@@ -7,6 +7,7 @@
 
 #include "display/attributes.h"
 #include "display/cp437.h"
+#include "display/line_width.h"
 #include "display/parser.h"
 
 namespace wug::display {

@@ -14,6 +14,7 @@
 #include "datafile/text_reader.h"
 #include "display/cp437.h"
 #include "display/cp437_from_unicode.h"
+#include "display/line_width.h"
 #include "display/parser.h"
 #include "io/stdio_file.h"
 #include "reading_rules.h"

@@ -15,7 +15,6 @@ namespace wug::check::texts {
 inline constexpr std::string_view description =
     "Checks WUG datafiles (*.dat) and header and footer files (*.wug) for what vornwug and wugsum would "
     "get wrong.";
-inline constexpr std::string_view help_hint = "Try 'wugcheck --help' for more information.\n";
 inline constexpr std::string_view refusal = "vornwug stops with \"ERROR! No WUGs in wug.dat\"";
 
 inline std::string lines(std::uint64_t count) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "io/command_line.h"
 #include "io/console.h"
 #include "wug/version.h"
 #include "wugcheck/datafile_check.h"
@@ -66,15 +67,6 @@ void write_text(ByteSink& sink, const std::string& text) {
 }
 
 // CLI11's words for a mistake, in the form every message of ours has.
-std::string usage_message(const CLI::ParseError& e) {
-    std::string what = e.what();
-    for (const std::string_view lead :
-         {"The following argument was not expected: ", "The following arguments were not expected: "}) {
-        if (what.rfind(lead, 0) == 0) return what.substr(lead.size()) + ": unknown option";
-    }
-    return what;
-}
-
 class Run {
   public:
     Run(const Options& options, ByteSink& out, ByteSink& err) : options_(options), report_(out), err_(err) {}
@@ -200,23 +192,11 @@ int run_wugcheck(std::span<const std::string_view> args, ByteSink& out, ByteSink
         ->required();
     app.set_version_flag("--version", std::string("wugcheck ") + WUG_VERSION);
 
-    // CLI11 takes the arguments last first, without the program's name.
-    std::vector<std::string> reversed;
-    for (std::size_t i = args.size(); i > 1; --i) reversed.emplace_back(args[i - 1]);
-    try {
-        app.parse(reversed);
-    } catch (const CLI::CallForHelp&) {
-        write_text(out, app.help());
-        return success;
-    } catch (const CLI::CallForAllHelp&) {
-        write_text(out, app.help());
-        return success;
-    } catch (const CLI::CallForVersion& e) {
-        write_text(out, std::string(e.what()) + "\n");
-        return success;
-    } catch (const CLI::ParseError& e) {
-        write_text(err, "wugcheck: " + usage_message(e) + "\n" + std::string(check::texts::help_hint));
-        return usage;
+    const CommandLine line = parse_command_line(app, args, "wugcheck");
+    if (line.status) {
+        write_text(out, line.out);
+        write_text(err, line.err);
+        return *line.status;
     }
     for (const std::string& name : options.files) {
         if (!kind_of(name, !options.type.empty())) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <map>
 
+#include "io/command_line.h"
 #include "io/console.h"
 #include "wug/version.h"
 
@@ -46,20 +47,12 @@ Parsed parse_options(std::span<const std::string_view> args) {
     app.add_option("FILE", options.inputs, "Quote collections, read in order; none or - is standard input")
         ->option_text("...");
 
-    std::vector<std::string> reversed(args.begin() + (args.empty() ? 0 : 1), args.end());
-    std::reverse(reversed.begin(), reversed.end());
     Parsed parsed;
-    try {
-        app.parse(reversed);
-    } catch (const CLI::CallForHelp&) {
-        parsed.out = app.help();
-        return parsed;
-    } catch (const CLI::CallForVersion& version) {
-        parsed.out = std::string(version.what()) + "\n";
-        return parsed;
-    } catch (const CLI::ParseError& error) {
-        parsed.status = exit_status::usage;
-        parsed.err = std::string("wugmake: ") + error.what() + "\nwugmake: see wugmake --help\n";
+    CommandLine line = parse_command_line(app, args, "wugmake");
+    if (line.status) {
+        parsed.status = *line.status;
+        parsed.out = std::move(line.out);
+        parsed.err = std::move(line.err);
         return parsed;
     }
     if (options.output == "-") options.output.clear();  // standard output, as for the inputs

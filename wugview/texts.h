@@ -13,6 +13,5 @@ inline constexpr std::string_view standard_input_name = "standard input";
 inline constexpr std::string_view heading_wug = ": WUG ";
 inline constexpr std::string_view heading_of = " of ";
 inline constexpr std::string_view no_wugs = ": no WUGs";
-inline constexpr std::string_view help_hint = "Try 'wugview --help' for more information.\n";
 
 }  // namespace wug::wugview_texts

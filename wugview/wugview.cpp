@@ -14,6 +14,7 @@
 #include "datafile/entry_tally.h"
 #include "datafile/text_reader.h"
 #include "display/parser.h"
+#include "io/command_line.h"
 #include "io/console.h"
 #include "io/stdio_file.h"
 #include "vornwug/texts.h"
@@ -72,15 +73,6 @@ struct Options {
 };
 
 // CLI11's words for a mistake, in the form every message of ours has.
-std::string usage_message(const CLI::ParseError& e) {
-    std::string what = e.what();
-    for (const std::string_view lead :
-         {"The following argument was not expected: ", "The following arguments were not expected: "}) {
-        if (what.rfind(lead, 0) == 0) return what.substr(lead.size()) + ": unknown option";
-    }
-    return what;
-}
-
 class Run {
   public:
     Run(const Options& options, ByteSource& standard_input, ByteSink& standard_output,
@@ -331,24 +323,11 @@ int run_wugview(std::span<const std::string_view> args, ByteSource& standard_inp
     app.add_option("FILE", options.files, "Files to show in turn; none, or -, is standard input");
     app.set_version_flag("--version", std::string("wugview ") + WUG_VERSION);
 
-    // CLI11 takes the arguments last first, without the program's name.
-    std::vector<std::string> reversed;
-    for (std::size_t i = args.size(); i > 1; --i) reversed.emplace_back(args[i - 1]);
-    try {
-        app.parse(reversed);
-    } catch (const CLI::CallForHelp&) {
-        write_text(standard_output, app.help());
-        return success;
-    } catch (const CLI::CallForAllHelp&) {
-        write_text(standard_output, app.help());
-        return success;
-    } catch (const CLI::CallForVersion& e) {
-        write_text(standard_output, std::string(e.what()) + "\n");
-        return success;
-    } catch (const CLI::ParseError& e) {
-        write_text(standard_error,
-                   "wugview: " + usage_message(e) + "\n" + std::string(wugview_texts::help_hint));
-        return usage;
+    const CommandLine line = parse_command_line(app, args, "wugview");
+    if (line.status) {
+        write_text(standard_output, line.out);
+        write_text(standard_error, line.err);
+        return *line.status;
     }
     if (!entries.empty()) options.entries = entries == "1" ? 1 : 2;
     if (plain) options.mode = wugview::Mode::plain;

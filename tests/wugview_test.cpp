@@ -215,8 +215,7 @@ TEST_F(WugviewRun, ShowsEveryWugOfADatafile) {
         {"Ctrl-Z ends the datafile", "1", "2\nfirst\n\032second\n", "d.dat: WUG 1 of 1\nfirst\n"},
         {"blank lines left at the end are no WUGs", "1", "2\nfirst\nsecond\n\n  \n",
          "d.dat: WUG 1 of 2\nfirst\nd.dat: WUG 2 of 2\nsecond\n"},
-        {"blank lines after the closing separator neither", "2", "1\n;\nA\n;\n\n",
-         "d.dat: WUG 1 of 1\nA\n"},
+        {"blank lines after the closing separator neither", "2", "1\n;\nA\n;\n\n", "d.dat: WUG 1 of 1\nA\n"},
         {"codes in a WUG", "1", "1\n\001rred\001n plain\001l\n",
          "d.dat: WUG 1 of 1\nred plain\n" + dashes + "\n\n"},
     };

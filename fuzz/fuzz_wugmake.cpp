@@ -1,7 +1,8 @@
 // Whole runs of wugmake in-process on random input, with options taken from
 // its first two bytes: status 0 or 1, nothing written on 1, and on 0 a
 // datafile whose every line is one chunk, within the width, never a
-// separator unless it is one, with a count that matches what is read back.
+// separator unless it is one, with a count that matches what is read back
+// and, for the multi-line layout, wugsum's total.
 
 #include <cstdio>
 #include <cstdlib>
@@ -10,9 +11,11 @@
 
 #include "display/line_width.h"
 #include "display/parser.h"
+#include "scratch_dir.h"
 #include "tests/reading_rules.h"
 #include "tests/support.h"
 #include "wugmake/wugmake.h"
+#include "wugsum/wugsum.h"
 
 namespace {
 
@@ -33,6 +36,11 @@ bool ends_in_space(const std::string& line) {
 }
 
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    wug::fuzz::enter_scratch_dir("fuzz-wugmake");
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 2) return 0;
@@ -86,5 +94,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const std::size_t entries = single ? lines.size() - 1 : separators - 1;
     if (entries != count) finding("the count is not the number of entries", out.data, err.data);
+
+    // The program that counts a multi-line file agrees with the count line.
+    if (!single) {
+        wug::test::write_file("wugs.dat", out.data);
+        const std::vector<std::string_view> wugsum = {"wugsum", "wugs.dat"};
+        wug::test::StringSink console;
+        if (wug::run_wugsum(wugsum, console) != 0 || console.data != "\r\n\r\n\r\nThere is a total of " +
+                                                                         std::to_string(count) +
+                                                                         " WUGs in wugs.dat\r\n\r\n\r\n") {
+            finding("wugsum's total is not the count", out.data, console.data);
+        }
+    }
     return 0;
 }

@@ -1,14 +1,16 @@
-// Whole runs of wugview in-process on random text from standard input, in
-// every form: status 0, nothing on standard error, and output that holds
-// nothing a terminal or browser would take as an order beyond colours and
-// cursor moves.
+// Whole runs of wugview in-process on random text, one file from standard
+// input and sometimes a second from a file, in every form: status 0, nothing
+// on standard error, and output that holds nothing a terminal or browser
+// would take as an order beyond colours and cursor moves.
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "scratch_dir.h"
 #include "tests/support.h"
 #include "wugview/wugview.h"
 
@@ -21,21 +23,23 @@ namespace {
 }
 
 // Well-formed UTF-8 of a printable character, or one of LF, CR, TAB. Returns
-// its length; 0 for anything else.
+// its length; 0 for anything else, overlong forms and surrogates included.
 std::size_t text_character(std::string_view s, std::size_t i) {
     const auto lead = static_cast<unsigned char>(s[i]);
     if (lead == '\n' || lead == '\r' || lead == '\t' || (lead >= 0x20 && lead < 0x7F)) return 1;
-    std::size_t length = lead >= 0xF0 && lead <= 0xF4  ? 4
-                         : lead >= 0xE0                ? 3
-                         : lead >= 0xC2 && lead < 0xE0 ? 2
-                                                       : 0;
-    if (length == 0 || lead > 0xF4 || i + length > s.size()) return 0;
+    const std::size_t length = lead >= 0xF0 && lead <= 0xF4  ? 4
+                               : lead >= 0xE0 && lead < 0xF0 ? 3
+                               : lead >= 0xC2 && lead < 0xE0 ? 2
+                                                             : 0;
+    if (length == 0 || i + length > s.size()) return 0;
     char32_t c = lead & (length == 2 ? 0x1FU : length == 3 ? 0x0FU : 0x07U);
     for (std::size_t k = 1; k < length; ++k) {
         const auto next = static_cast<unsigned char>(s[i + k]);
         if ((next & 0xC0U) != 0x80U) return 0;
         c = (c << 6) | (next & 0x3FU);
     }
+    static constexpr char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (c < smallest[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
     // No C1 control, which a terminal would obey.
     return c >= 0xA0 ? length : 0;
 }
@@ -61,31 +65,59 @@ void check_terminal(const std::string& out, bool escapes_allowed) {
     }
 }
 
-void check_html(const std::string& out) {
+// One page: our head, then for each file a <pre> holding text and spans of
+// our classes, every one closed, none nested.
+void check_html(const std::string& out, std::size_t files) {
     const std::size_t body = out.find("<body>\n");
     const std::size_t end = out.rfind("</body>\n</html>\n");
     if (body == std::string::npos || end == std::string::npos || end + 16 != out.size()) {
         fail("not one whole page", out, 0);
     }
+    std::size_t pres = 0;
+    bool in_pre = false;
+    bool in_span = false;
     std::size_t i = body + 7;
     while (i < end) {
+        if (!in_pre) {
+            // Between the files' blocks only their tags and line ends.
+            if (out.compare(i, 6, "<pre>\n") == 0) {
+                in_pre = true;
+                ++pres;
+                i += 6;
+            } else if (out[i] == '\n') {
+                ++i;
+            } else {
+                fail("text outside a <pre>", out, i);
+            }
+            continue;
+        }
         if (out[i] == '<') {
             const std::size_t close = out.find('>', i);
+            if (close == std::string::npos || close >= end) fail("a tag left open", out, i);
             const std::string_view tag(out.data() + i, close - i + 1);
-            bool ok = tag == "<pre>" || tag == "</pre>" || tag == "</span>";
-            if (!ok && tag.rfind("<span class=\"", 0) == 0 && tag.size() > 15 &&
-                tag.substr(tag.size() - 2) == "\">") {
-                ok =
-                    tag.substr(13, tag.size() - 15)
-                        .find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789 ") == std::string_view::npos;
+            if (tag == "</pre>") {
+                if (in_span) fail("a <pre> closed inside a <span>", out, i);
+                in_pre = false;
+            } else if (tag == "</span>") {
+                if (!in_span) fail("a </span> that closes nothing", out, i);
+                in_span = false;
+            } else if (tag.rfind("<span class=\"", 0) == 0 && tag.size() > 15 &&
+                       tag.substr(tag.size() - 2) == "\">" &&
+                       tag.substr(13, tag.size() - 15)
+                               .find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789 ") ==
+                           std::string_view::npos) {
+                if (in_span) fail("a <span> inside a <span>", out, i);
+                in_span = true;
+            } else {
+                fail("markup that is not ours", out, i);
             }
-            if (!ok) fail("markup that is not ours", out, i);
             i = close + 1;
             continue;
         }
         if (out[i] == '>' || out[i] == '"' || out[i] == '\'') fail("an unescaped character", out, i);
         if (out[i] == '&') {
             const std::size_t semicolon = out.find(';', i);
+            if (semicolon == std::string::npos) fail("an ampersand on its own", out, i);
             const std::string_view entity(out.data() + i, semicolon - i + 1);
             if (entity != "&lt;" && entity != "&gt;" && entity != "&amp;" && entity != "&quot;" &&
                 entity != "&#39;") {
@@ -98,14 +130,21 @@ void check_html(const std::string& out) {
         if (length == 0 || out[i] == '\r' || out[i] == '\t') fail("a control byte or broken UTF-8", out, i);
         i += length;
     }
+    if (in_pre) fail("a <pre> left open", out, end);
+    if (pres != files) fail("not one <pre> for each file", out, end);
 }
 
 }  // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    wug::fuzz::enter_scratch_dir("fuzz-wugview");
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size == 0) return 0;
+    if (size < 2) return 0;
     const unsigned choice = data[0];
-    const std::string input(reinterpret_cast<const char*>(data) + 1, size - 1);
+    const std::string input(reinterpret_cast<const char*>(data) + 2, size - 2);
     std::vector<std::string_view> args = {"wugview"};
     const unsigned mode = choice % 3;
     if (mode == 1) args.emplace_back("--plain");
@@ -114,13 +153,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const unsigned entries = (choice / 6) % 3;
     if (entries == 1) args.insert(args.end(), {"--entries", "1"});
     if (entries == 2) args.insert(args.end(), {"--entries", "2"});
-    wug::test::StringSource in(input);
+    // Sometimes the text is two files, standard input first, so what one
+    // leaves unfinished meets the start of the next.
+    const bool two_files = (choice / 18) % 2 != 0;
+    const std::size_t split = two_files ? std::min<std::size_t>(data[1], input.size()) : input.size();
+    if (two_files) {
+        wug::test::write_file("second", std::string_view(input).substr(split));
+        args.insert(args.end(), {"-", "second"});
+    }
+    wug::test::StringSource in(input.substr(0, split));
     wug::test::StringSink out;
     wug::test::StringSink err;
     const int status = wug::run_wugview(args, in, out, err);
     if (status != 0 || !err.data.empty()) fail("a failed run", err.data, 0);
     if (mode == 2) {
-        check_html(out.data);
+        check_html(out.data, two_files ? 2 : 1);
     } else {
         check_terminal(out.data, mode == 0);
     }

@@ -1,11 +1,13 @@
 // Whole runs of wugcheck in-process on random datafiles: the run ends with
 // status 0 or 1, every finding names a line of the file, the WUGs it counts
-// are wugsum's total unless it says they differ, and --fix-count leaves a
-// file whose count is right and whose other bytes are as they were.
+// are the entries the reading rules give, wugview's total, and wugsum's
+// total unless it says they differ, and --fix-count leaves a file whose
+// count is right and whose other bytes are as they were.
 
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -15,6 +17,7 @@
 #include "tests/reading_rules.h"
 #include "tests/support.h"
 #include "wugcheck/wugcheck.h"
+#include "wugview/wugview.h"
 
 namespace {
 
@@ -59,6 +62,49 @@ std::uint64_t summary_wugs(const std::vector<std::string>& lines) {
     return std::stoull(summary.substr(start + 2, end - start - 2));
 }
 
+// The WUGs the reading rules give: single-line, every chunk after the count
+// line up to the last that is not blank; multi-line, one for each separator
+// line but the closing one, and one more for text after the last. A file
+// without a count is read with one in front, as wugcheck reads it.
+std::uint64_t reference_wugs(const std::string& bytes, bool counted, bool multi_line) {
+    const wug::test::Expected read = wug::test::reference(counted ? bytes : "0\n" + bytes, true, SIZE_MAX);
+    std::uint64_t separators = 0;
+    std::uint64_t text_in = 0;
+    std::uint64_t chunk = 0;
+    std::uint64_t last_text = 0;
+    for (const wug::test::Read& r : read.reads) {
+        if (!r.delivered) continue;
+        const std::string text = r.chunk.substr(0, r.chunk.find('\0'));
+        const bool blank = text.find_first_not_of(" \t\n\v\f\r") == std::string::npos;
+        if (multi_line) {
+            if (r.chunk[0] == ';' || r.chunk[0] == '*') {
+                ++separators;
+            } else if (separators != 0 && !blank) {
+                text_in = separators;
+            }
+        } else if (chunk++ != 0 && !blank) {
+            last_text = chunk - 1;
+        }
+    }
+    if (!multi_line) return last_text;
+    if (separators != 0 && text_in == separators) return separators;
+    return separators == 0 ? 0 : separators - 1;
+}
+
+// The total of wugview --entries: "wugs.dat: WUG 1 of 3" or "wugs.dat: no WUGs".
+std::uint64_t wugview_total(std::string_view type) {
+    const std::vector<std::string_view> args = {"wugview", "--plain", "--entries", type, "wugs.dat"};
+    wug::test::StringSource in("");
+    wug::test::StringSink out;
+    wug::test::StringSink err;
+    check(wug::run_wugview(args, in, out, err) == 0, "wugview shows the file");
+    const std::string first = out.data.substr(0, out.data.find('\n'));
+    if (first == "wugs.dat: no WUGs") return 0;
+    const std::size_t of = first.find(" of ");
+    check(first.rfind("wugs.dat: WUG 1 of ", 0) == 0 && of != std::string::npos, "wugview's heading");
+    return std::stoull(first.substr(of + 4));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -95,17 +141,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     check(run.status == (errors ? 1 : 0), "status 1 exactly when there is an error");
     const std::uint64_t wugs = summary_wugs(lines);
-    if (multi_line && !wugsum_differs && bytes.find_first_not_of(" \t\r\n\v\f") != std::string::npos) {
-        const std::string text = wug::test::text_mode(bytes);
-        std::size_t word = text.find_first_not_of(" \t\r\n\v\f");
-        const bool counted = word != std::string::npos &&
-                             (std::isdigit(static_cast<unsigned char>(text[word])) ||
-                              ((text[word] == '+' || text[word] == '-') && word + 1 < text.size() &&
-                               std::isdigit(static_cast<unsigned char>(text[word + 1]))));
-        if (counted) {
-            const std::uint64_t separators = wug::test::reference_separators(bytes);
-            check(wugs == (separators == 0 ? 0 : separators - 1), "the WUGs wugsum counts");
-        }
+    const std::string read = wug::test::text_mode(bytes);
+    const std::size_t word = read.find_first_not_of(" \t\r\n\v\f");
+    const bool counted =
+        word != std::string::npos && (std::isdigit(static_cast<unsigned char>(read[word])) ||
+                                      ((read[word] == '+' || read[word] == '-') && word + 1 < read.size() &&
+                                       std::isdigit(static_cast<unsigned char>(read[word + 1]))));
+    check(wugs == reference_wugs(bytes, counted, multi_line), "the WUGs the reading rules give");
+    // wugview reads a file without a count as it is, the first word taken for one.
+    if (counted) check(wugs == wugview_total(type), "the WUGs wugview shows");
+    if (multi_line && !wugsum_differs && counted) {
+        const std::uint64_t separators = wug::test::reference_separators(bytes);
+        check(wugs == (separators == 0 ? 0 : separators - 1), "the WUGs wugsum counts");
     }
 
     const Outcome fixed = wugcheck({"--fix-count", "--type", type, "wugs.dat"});

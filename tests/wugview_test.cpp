@@ -216,6 +216,8 @@ TEST_F(WugviewRun, ShowsEveryWugOfADatafile) {
         {"blank lines left at the end are no WUGs", "1", "2\nfirst\nsecond\n\n  \n",
          "d.dat: WUG 1 of 2\nfirst\nd.dat: WUG 2 of 2\nsecond\n"},
         {"blank lines after the closing separator neither", "2", "1\n;\nA\n;\n\n", "d.dat: WUG 1 of 1\nA\n"},
+        {"a blank line between two is one", "1", "3\na\n\nc\n",
+         "d.dat: WUG 1 of 3\na\nd.dat: WUG 2 of 3\n\nd.dat: WUG 3 of 3\nc\n"},
         {"codes in a WUG", "1", "1\n\001rred\001n plain\001l\n",
          "d.dat: WUG 1 of 1\nred plain\n" + dashes + "\n\n"},
     };

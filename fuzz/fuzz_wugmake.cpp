@@ -2,7 +2,8 @@
 // its first two bytes: status 0 or 1, nothing written on 1, and on 0 a
 // datafile whose every line is one chunk, within the width, never a
 // separator unless it is one, with a count that matches what is read back
-// and, for the multi-line layout, wugsum's total.
+// and, for the multi-line layout, wugsum's total, on which wugcheck finds no
+// error.
 
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include "scratch_dir.h"
 #include "tests/reading_rules.h"
 #include "tests/support.h"
+#include "wugcheck/wugcheck.h"
 #include "wugmake/wugmake.h"
 #include "wugsum/wugsum.h"
 
@@ -95,14 +97,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t entries = single ? lines.size() - 1 : separators - 1;
     if (entries != count) finding("the count is not the number of entries", out.data, err.data);
 
+    wug::test::write_file("wugs.dat", out.data);
+    {
+        const std::vector<std::string_view> wugcheck = {"wugcheck", "--type", single ? "1" : "2", "wugs.dat"};
+        wug::test::StringSink report;
+        wug::test::StringSink trouble;
+        if (wug::run_wugcheck(wugcheck, report, trouble) != 0) {
+            finding("wugcheck finds an error", out.data, report.data + trouble.data);
+        }
+    }
     // The program that counts a multi-line file agrees with the count line.
     if (!single) {
-        wug::test::write_file("wugs.dat", out.data);
         const std::vector<std::string_view> wugsum = {"wugsum", "wugs.dat"};
         wug::test::StringSink console;
-        if (wug::run_wugsum(wugsum, console) != 0 || console.data != "\r\n\r\n\r\nThere is a total of " +
-                                                                         std::to_string(count) +
-                                                                         " WUGs in wugs.dat\r\n\r\n\r\n") {
+        const std::string total =
+            "\r\n\r\n\r\nThere is a total of " + std::to_string(count) + " WUGs in wugs.dat\r\n\r\n\r\n";
+        if (wug::run_wugsum(wugsum, console) != 0 || console.data != total) {
             finding("wugsum's total is not the count", out.data, console.data);
         }
     }

@@ -177,6 +177,13 @@ TEST(WugmakeText, FollowsTheRules) {
          multi({{"\001\x85x", "abc"}})},
         {"a Ctrl-A at the end of a line", {"--from", "lines"}, "a\001\n", multi({{"a\001"}})},
         {"other control characters are kept", {"--from", "lines"}, "_\bx\a\n", multi({{"_\bx\a"}})},
+        // VT and FF are blank to the datafile's reader, which would take an
+        // entry of them for an empty WUG.
+        {"a line of VT, FF and blanks is a blank line",
+         {"--type", "1"},
+         "one\n\v\f \v\ntwo\n\v\n",
+         single({"one", "two"})},
+        {"VT and FF at the start of text are kept", {"--from", "lines"}, "\v\fx\v\n", multi({{"\v\fx\v"}})},
         {"single-line layout", {"--type", "1"}, "one\ntwo\n", single({"one", "two"})},
         {"single-line layout within the width",
          {"--type", "1", "--width", "10"},

@@ -158,6 +158,7 @@ class FileReader final : public LineOut {
         }
         state_ = LineState::start;
         prefix_ = 0;
+        leading_controls_.clear();
         column_ = 0;
         raw_column_ = 0;
         at_file_start_ = false;
@@ -295,6 +296,12 @@ class FileReader final : public LineOut {
             blank(1);
         } else if (byte == '\t') {
             blank(tab_stop - column_ % tab_stop);
+        } else if ((byte == '\v' || byte == '\f') && state_ != LineState::content) {
+            // Blank to the datafile's reader: a line of these and blanks
+            // alone is a blank line, not an entry that shows nothing. Kept
+            // for the line should text follow.
+            leading_controls_ += static_cast<char>(byte);
+            ++column_;
         } else {
             const char c = static_cast<char>(byte);
             cell({&c, 1}, 1);
@@ -350,6 +357,8 @@ class FileReader final : public LineOut {
         wrapper_.begin();
         if (was == LineState::percent) (void)wrapper_.cell("%", 1);
         if (prefix_ > 0) wrapper_.space(prefix_);
+        for (const char c : leading_controls_) (void)wrapper_.cell({&c, 1}, 1);
+        leading_controls_.clear();
     }
 
     void end_content() {
@@ -448,9 +457,10 @@ class FileReader final : public LineOut {
     bool invalid_reported_ = false;
 
     LineState state_ = LineState::start;
-    std::size_t prefix_ = 0;  // blank columns at the start of the line, after any %
-    std::size_t column_ = 0;  // for tab stops
-    bool code_held_ = false;  // a Ctrl-A, waiting for its code byte
+    std::size_t prefix_ = 0;        // blank columns at the start of the line, after any %
+    std::string leading_controls_;  // VT and FF among them, in order
+    std::size_t column_ = 0;        // for tab stops
+    bool code_held_ = false;        // a Ctrl-A, waiting for its code byte
 
     bool in_entry_ = false;
     bool seen_percent_ = false;

@@ -1,0 +1,101 @@
+#!/bin/sh
+# The real wugcheck on real files: exact findings and summaries, exit
+# statuses, and --fix-count's file byte for byte.
+# Usage: wugcheck_end_to_end.sh WUGCHECK EXAMPLES_DIR
+# WUG_RUN_UNDER prefixes every run (valgrind, or wine for the Windows build);
+# WUG_WINDOWS=1 leaves out what only POSIX systems have (devices).
+set -u
+windows=${WUG_WINDOWS:-0}
+run=${WUG_RUN_UNDER:-}
+wugcheck=$1
+examples=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cp "$examples"/* "$work"/
+cd "$work" || exit 1
+failures=0
+
+fail() {
+    echo "FAIL: $*" >&2
+    failures=$((failures + 1))
+}
+
+# expect STATUS COMMAND...: runs the command, its output into out and err.
+expect() {
+    want_status=$1
+    shift
+    $run "$@" >out 2>err
+    got=$?
+    [ "$got" -eq "$want_status" ] || fail "exit $got, not $want_status: $* $(head -c 2000 err)"
+}
+
+same() { cmp -s "$1" "$2" || fail "$3: $(od -c "$1" | head -8)"; }
+
+# The bundled examples check clean: a summary each.
+expect 0 "$wugcheck" wug1.dat wug2.dat header1.wug footer1.wug
+{
+    printf 'wug1.dat: multi-line (guessed), 4 WUGs, the count line says 4\n'
+    printf 'wug2.dat: single-line (guessed), 6 WUGs, the count line says 6\n'
+    printf 'header1.wug: header, 3 lines\nfooter1.wug: footer, 3 lines\n'
+} >want
+same out want "the examples"
+[ ! -s err ] || fail "the examples: standard error: $(cat err)"
+
+# A datafile with a wrong count, an empty WUG and a Ctrl-A at a line end.
+printf '5\r\n;\r\nA\r\n;\r\n;\r\nB\001\r\n;\r\n' >bad.dat
+cp bad.dat kept.dat
+empty='WUG 2 is empty: a draw of it shows nothing'
+code='a Ctrl-A at character 2 ends the line with no code after it: it takes the line end, or what follows, for its code'
+expect 1 "$wugcheck" --type 2 bad.dat
+{
+    printf 'bad.dat:4: warning: %s\nbad.dat:6: warning: %s\n' "$empty" "$code"
+    printf 'bad.dat:1: error: the count line says 5; the file holds 3 WUGs, so draws of WUGs 4 and 5 show nothing\n'
+    printf 'bad.dat: multi-line, 3 WUGs, the count line says 5\n'
+} >want
+same out want "findings"
+same bad.dat kept.dat "a check changes nothing"
+expect 1 "$wugcheck" --quiet bad.dat
+grep -q ': multi-line' out && fail "--quiet printed a summary"
+
+# --fix-count mends the count and leaves every other byte.
+expect 0 "$wugcheck" --fix-count bad.dat
+printf '3\r\n;\r\nA\r\n;\r\n;\r\nB\001\r\n;\r\n' >want
+same bad.dat want "the mended file"
+grep -q '^bad.dat:1: note: count line changed from 5 to 3$' out || fail "no note of the change: $(cat out)"
+ls -a | grep -q '\.tmp$' && fail "temporary file left behind"
+expect 0 "$wugcheck" --fix-count bad.dat
+same bad.dat want "a right count left alone"
+
+# A file of a few hundred kilobytes.
+{
+    printf '3000\r\n'
+    i=0
+    while [ $i -lt 3000 ]; do
+        printf ';\r\n\001h\001cWUG %d\001n: %0100d\r\n' $i 0
+        i=$((i + 1))
+    done
+    printf ';\r\n'
+} >big.dat
+expect 0 "$wugcheck" --quiet --type 2 big.dat
+[ "$(grep -c 'is over 79 columns\|columns wide' out)" -eq 3000 ] || fail "large file: $(head -3 out)"
+
+# Files it cannot read, and usage errors.
+expect 2 "$wugcheck" missing.dat wug1.dat
+printf 'wugcheck: missing.dat: No such file or directory\n' >want
+same err want "missing file"
+grep -q '^wug1.dat: ' out || fail "the other file not checked after a missing one"
+expect 2 "$wugcheck" --bogus wug1.dat
+printf "wugcheck: --bogus: unknown option\nTry 'wugcheck --help' for more information.\n" >want
+same err want "usage error"
+expect 2 "$wugcheck" --type 3 wug1.dat
+expect 0 "$wugcheck" --help
+grep -q 'Usage: wugcheck' out || fail "no help"
+expect 0 "$wugcheck" --version
+grep -q '^wugcheck ' out || fail "no version"
+
+if [ "$windows" = 0 ]; then
+    $run "$wugcheck" wug1.dat >/dev/full 2>err && fail "standard output on a full device exited 0"
+fi
+
+[ "$failures" -eq 0 ] || { echo "$failures failures" >&2; exit 1; }
+echo "wugcheck end to end: ok"

@@ -2,13 +2,16 @@
 #include <string_view>
 #include <vector>
 
+#include "io/platform.h"
 #include "io/stdio_file.h"
 #include "wugcheck/wugcheck.h"
 
 namespace {
 
+// Standard error, in binary mode: messages end in LF on every platform.
 class StandardError final : public wug::ByteSink {
   public:
+    StandardError() { wug::set_binary_mode(stderr); }
     bool write(std::span<const char> bytes) override {
         return std::fwrite(bytes.data(), 1, bytes.size(), stderr) == bytes.size();
     }

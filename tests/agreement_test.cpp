@@ -18,6 +18,7 @@
 
 #include "datafile/entry_tally.h"
 #include "datafile/format.h"
+#include "draws.h"
 #include "reading_rules.h"
 #include "support.h"
 #include "temp_dir.h"
@@ -209,18 +210,13 @@ std::map<std::uint64_t, std::string> sections(const std::string& out, std::uint6
     return shown;
 }
 
-// For each entry of `count`, a clock second whose draw gives it.
-const std::vector<std::int64_t>& clocks_for(std::int16_t count) {
-    static std::map<std::int16_t, std::vector<std::int64_t>> known;
-    std::vector<std::int64_t>& clocks = known[count];
-    if (clocks.empty()) {
-        clocks.assign(static_cast<std::size_t>(count) + 1, -1);
-        for (std::int64_t clock = 0; clock < 65536; ++clock) {
-            const std::int32_t entry = entry_number(Generator(clock).draw(), count);
-            if (clocks[static_cast<std::size_t>(entry)] < 0) clocks[static_cast<std::size_t>(entry)] = clock;
-        }
-    }
-    return clocks;
+// For each entry of `count`, a clock second whose draw gives it; the same
+// counts come up again and again.
+const std::map<std::int32_t, std::int64_t>& clocks_for(std::int16_t count) {
+    static std::map<std::int16_t, std::map<std::int32_t, std::int64_t>> known;
+    auto found = known.find(count);
+    if (found == known.end()) found = known.emplace(count, test::clocks_for(count)).first;
+    return found->second;
 }
 
 class Agreement : public test::InTempDir {};
@@ -269,12 +265,13 @@ TEST_F(Agreement, VornwugDrawsEveryWugAsWugcheckAndWugviewSeeIt) {
         const std::map<std::uint64_t, std::string> colour_shown = sections(colour.out, wugs);
         ASSERT_EQ(plain_shown.size(), wugs) << "wugview shows another number of WUGs:\n" << plain.out;
 
-        const std::vector<std::int64_t>& clocks = clocks_for(static_cast<std::int16_t>(wugs));
+        const std::map<std::int32_t, std::int64_t>& clocks = clocks_for(static_cast<std::int16_t>(wugs));
         for (std::uint64_t wug = 1; wug <= wugs; ++wug) {
             SCOPED_TRACE("WUG " + std::to_string(wug) + " of " + std::to_string(wugs));
             const std::vector<std::string_view> args = {"vornwug", "out.msg", type, "1"};
             StringSink console;
-            ASSERT_EQ(run_vornwug(args, clocks[wug], console), 0) << console.data;
+            ASSERT_EQ(run_vornwug(args, clocks.at(static_cast<std::int32_t>(wug)), console), 0)
+                << console.data;
             const std::string display = test::read_file("out.msg");
             ASSERT_GE(display.size(), banner.size() + credit.size());
             ASSERT_EQ(display.rfind(banner, 0), 0U);

@@ -11,7 +11,26 @@
 
 #include "io/byte_stream.h"
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 namespace wug::test {
+
+#ifdef _WIN32
+inline constexpr bool on_windows = true;
+#else
+inline constexpr bool on_windows = false;
+#endif
+
+// Root may write any file, as a plain open for writing would.
+inline bool running_as_root() {
+#ifdef _WIN32
+    return false;
+#else
+    return ::geteuid() == 0;
+#endif
+}
 
 // Console text captured as raw bytes.
 class StringSink final : public ByteSink {

@@ -4,6 +4,7 @@
 
 #include "datafile/decimal.h"
 #include "datafile/text_reader.h"
+#include "draws.h"
 #include "reading_rules.h"
 #include "support.h"
 #include "temp_dir.h"
@@ -25,26 +26,16 @@ namespace wug {
 namespace {
 
 namespace fs = std::filesystem;
+using test::clock_for;
+using test::on_windows;
 using test::read_file;
+using test::running_as_root;
 using test::StringSink;
 using test::write_file;
 
-#ifdef _WIN32
-constexpr bool on_windows = true;
-#else
-constexpr bool on_windows = false;
-#endif
 // A folder opens for reading on POSIX systems and fails at the first read;
 // on Windows it does not open at all.
 const std::string_view folder_read = on_windows ? "Opening" : "Reading";
-
-bool running_as_root() {
-#ifdef _WIN32
-    return false;
-#else
-    return ::geteuid() == 0;
-#endif
-}
 
 const std::string banner_bytes = test::crlf(vornwug_texts::banner);
 const std::string credit_bytes = test::crlf(vornwug_texts::credit);
@@ -52,16 +43,6 @@ const std::string credit_bytes = test::crlf(vornwug_texts::credit);
 std::string display(std::string_view header, std::string_view entry, std::string_view footer) {
     return banner_bytes + std::string(header) + "\001h\001b" + std::string(entry) + "\001n" +
            std::string(footer) + credit_bytes;
-}
-
-// A clock reading whose draw gives `entry` for `count` entries.
-std::int64_t clock_for(std::int32_t entry, std::int16_t count) {
-    for (std::int64_t clock = 0; clock < 65536; ++clock) {
-        Generator generator(clock);
-        if (entry_number(generator.draw(), count) == entry) return clock;
-    }
-    ADD_FAILURE() << "no clock draws entry " << entry << " of " << count;
-    return 0;
 }
 
 struct Outcome {

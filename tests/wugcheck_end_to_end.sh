@@ -5,31 +5,10 @@
 # WUG_RUN_UNDER prefixes every run (valgrind, or wine for the Windows build);
 # WUG_WINDOWS=1 leaves out what only POSIX systems have (devices).
 set -u
-windows=${WUG_WINDOWS:-0}
-run=${WUG_RUN_UNDER:-}
 wugcheck=$1
 examples=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cp "$examples"/* "$work"/
-cd "$work" || exit 1
-failures=0
-
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
-
-# expect STATUS COMMAND...: runs the command, its output into out and err.
-expect() {
-    want_status=$1
-    shift
-    $run "$@" >out 2>err
-    got=$?
-    [ "$got" -eq "$want_status" ] || fail "exit $got, not $want_status: $* $(head -c 2000 err)"
-}
-
-same() { cmp -s "$1" "$2" || fail "$3: $(od -c "$1" | head -8)"; }
+. "$(dirname "$0")/end_to_end_lib.sh"
+cp "$examples"/* .
 
 # The bundled examples check clean: a summary each.
 expect 0 "$wugcheck" wug1.dat wug2.dat header1.wug footer1.wug
@@ -97,5 +76,4 @@ if [ "$windows" = 0 ]; then
     $run "$wugcheck" wug1.dat >/dev/full 2>err && fail "standard output on a full device exited 0"
 fi
 
-[ "$failures" -eq 0 ] || { echo "$failures failures" >&2; exit 1; }
-echo "wugcheck end to end: ok"
+finish wugcheck

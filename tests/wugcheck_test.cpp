@@ -20,6 +20,7 @@
 #include "datafile/text_reader.h"
 #include "display/line_width.h"
 #include "display/parser.h"
+#include "draws.h"
 #include "reading_rules.h"
 #include "support.h"
 #include "temp_dir.h"
@@ -36,23 +37,12 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::string_literals;
+using test::clock_for;
+using test::on_windows;
 using test::read_file;
+using test::running_as_root;
 using test::StringSink;
 using test::write_file;
-
-#ifdef _WIN32
-constexpr bool on_windows = true;
-#else
-constexpr bool on_windows = false;
-#endif
-
-bool running_as_root() {
-#ifdef _WIN32
-    return false;
-#else
-    return ::geteuid() == 0;
-#endif
-}
 
 struct Outcome {
     int status;
@@ -531,16 +521,6 @@ TEST_F(WugcheckRun, FindsNothingInTheExamples) {
               "footer2.wug: footer, 2 lines\n");
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.status, 0);
-}
-
-// A clock reading whose draw gives `entry` for `count` entries.
-std::int64_t clock_for(std::int32_t entry, std::int16_t count) {
-    for (std::int64_t clock = 0; clock < 65536; ++clock) {
-        Generator generator(clock);
-        if (entry_number(generator.draw(), count) == entry) return clock;
-    }
-    ADD_FAILURE() << "no clock draws entry " << entry << " of " << count;
-    return 0;
 }
 
 // The number after "N WUGs" in wugcheck's summary of one file.

@@ -16,6 +16,7 @@
 #include "display/cp437_from_unicode.h"
 #include "display/line_width.h"
 #include "display/parser.h"
+#include "draws.h"
 #include "io/stdio_file.h"
 #include "reading_rules.h"
 #include "support.h"
@@ -31,16 +32,12 @@ namespace wug {
 namespace {
 
 namespace fs = std::filesystem;
+using test::clocks_for;
+using test::on_windows;
 using test::read_file;
 using test::StringSink;
 using test::StringSource;
 using test::write_file;
-
-#ifdef _WIN32
-constexpr bool on_windows = true;
-#else
-constexpr bool on_windows = false;
-#endif
 
 struct Made {
     int status;
@@ -593,16 +590,6 @@ std::vector<std::string> reference_entries(const std::string& text, std::size_t&
         entries.push_back(entry);
     }
     return entries;
-}
-
-// For each entry of `count`, a clock whose draw gives it.
-std::map<std::int32_t, std::int64_t> clocks_for(std::int16_t count) {
-    std::map<std::int32_t, std::int64_t> clocks;
-    for (std::int64_t clock = 0; clock < 65536; ++clock) {
-        Generator generator(clock);
-        clocks.emplace(entry_number(generator.draw(), count), clock);
-    }
-    return clocks;
 }
 
 std::string display_of(const std::string& entry) {

@@ -6,31 +6,10 @@
 # WUG_WINDOWS=1 leaves out what only POSIX systems have (devices, folders
 # that open).
 set -u
-windows=${WUG_WINDOWS:-0}
-run=${WUG_RUN_UNDER:-}
 wugview=$1
 examples=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cp "$examples"/* "$work"/
-cd "$work" || exit 1
-failures=0
-
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
-
-# expect STATUS COMMAND...: runs the command, its output into out and err.
-expect() {
-    want_status=$1
-    shift
-    $run "$@" >out 2>err
-    got=$?
-    [ "$got" -eq "$want_status" ] || fail "exit $got, not $want_status: $* $(head -c 2000 err)"
-}
-
-same() { cmp -s "$1" "$2" || fail "$3: $(od -c "$1" | head -8)"; }
+. "$(dirname "$0")/end_to_end_lib.sh"
+cp "$examples"/* .
 
 # A display file with codes, CP437 and markup in it.
 printf '\001h\001rRed\001n <b>&amp;</b>\r\n\333\334\r\n' >a.msg
@@ -120,5 +99,4 @@ if [ "$windows" = 0 ]; then
     grep -q '^wugview: standard output: ' err || fail "full device: $(cat err)"
 fi
 
-[ "$failures" -eq 0 ] || { echo "$failures failures" >&2; exit 1; }
-echo "wugview end to end: ok"
+finish wugview

@@ -1,0 +1,33 @@
+# Sourced by the end-to-end scripts of the newer programs, after `set -u`
+# and after they have taken their arguments: goes into a scratch folder,
+# removed at exit, and gives fail, expect, same and finish.
+# WUG_RUN_UNDER prefixes every run (valgrind, or wine for the Windows build);
+# WUG_WINDOWS=1 tells a script to leave out what only POSIX systems have.
+windows=${WUG_WINDOWS:-0}
+run=${WUG_RUN_UNDER:-}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work" || exit 1
+failures=0
+
+fail() {
+    echo "FAIL: $*" >&2
+    failures=$((failures + 1))
+}
+
+# expect STATUS COMMAND...: runs the command, its output into out and err.
+expect() {
+    want_status=$1
+    shift
+    $run "$@" >out 2>err
+    got=$?
+    [ "$got" -eq "$want_status" ] || fail "exit $got, not $want_status: $* $(head -c 2000 err)"
+}
+
+same() { cmp -s "$1" "$2" || fail "$3: $(od -c "$1" | head -8)"; }
+
+# finish NAME: the verdict, as the script's exit status.
+finish() {
+    [ "$failures" -eq 0 ] || { echo "$failures failures" >&2; exit 1; }
+    echo "$1 end to end: ok"
+}

@@ -1,5 +1,10 @@
 #include "datafile/line_scan_impl.h"
 
+#if WUG_X86_KERNELS && defined(__GLIBC__) && __has_include(<sys/platform/x86.h>)
+#include <sys/platform/x86.h>
+#define WUG_CPU_FROM_LOADER 1
+#endif
+
 namespace wug {
 
 #if WUG_X86_KERNELS
@@ -9,7 +14,13 @@ LineScan scan_lines_avx2(const char* block, std::size_t start, std::size_t end, 
 
 LineScanner line_scanner(ScanKernel which) noexcept {
 #if WUG_X86_KERNELS
+#if WUG_CPU_FROM_LOADER
+    // What the loader found out at start-up: asking the processor again
+    // costs every run a round of CPUID, which a virtual machine traps.
+    const bool has_avx2 = CPU_FEATURE_ACTIVE(AVX2);
+#else
     const bool has_avx2 = __builtin_cpu_supports("avx2");
+#endif
     switch (which) {
         case ScanKernel::automatic:
             return has_avx2 ? scan_lines_avx2 : scan_lines<Sse2>;

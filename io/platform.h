@@ -25,6 +25,10 @@ void set_binary_mode(std::FILE* stream) noexcept;
 
 namespace platform {
 
+// Bits that no other run can guess, for the names of temporary files; 0
+// when the system has none to give.
+[[nodiscard]] std::uint64_t unpredictable_bits() noexcept;
+
 // A file or folder the system holds open for us, in binary mode; closed when
 // the handle goes.
 class Handle {

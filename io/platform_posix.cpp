@@ -28,6 +28,14 @@ namespace platform {
 
 namespace fs = std::filesystem;
 
+std::uint64_t unpredictable_bits() noexcept {
+    // Straight from the system: a random device of the C++ library would
+    // first ask the processor what it has, with CPUID, which a virtual
+    // machine traps.
+    std::uint64_t bits = 0;
+    return ::getentropy(&bits, sizeof bits) == 0 ? bits : 0;
+}
+
 Handle::Handle(Handle&& other) noexcept : descriptor_(std::exchange(other.descriptor_, -1)) {}
 
 Handle& Handle::operator=(Handle&& other) noexcept {
@@ -332,21 +340,30 @@ std::span<const int> stopping_signals() noexcept {
 }
 
 void handle_unless_ignored(int signal_number, SignalHandler handler) noexcept {
+    // One clean-up at a time: the other stopping signals wait for it.
+    static const sigset_t others = [] {
+        sigset_t set;
+        sigemptyset(&set);
+        for (const int other : stopping_signals()) (void)sigaddset(&set, other);
+        return set;
+    }();
+    struct sigaction action {};
+    action.sa_handler = handler;
+    action.sa_mask = others;
+    // Set, and the action before read back, in one call; where that was not
+    // the default it is put back. The signal is held meanwhile, so should it
+    // come it finds the action put back: an ignored one is dropped, one with
+    // a handler of its own goes to that handler.
+    const HeldSignals held;
     struct sigaction previous {};
-    if (::sigaction(signal_number, nullptr, &previous) != 0) return;
+    // Should this fail, the signal keeps its default action: the run is
+    // still stopped, only its temporary file stays.
+    if (::sigaction(signal_number, &action, &previous) != 0) return;
     // An ignored signal stays ignored; one that has a handler already (a
     // sanitizer's, a fuzzer's) is that handler's to deal with.
     if ((previous.sa_flags & SA_SIGINFO) != 0 ||
         (previous.sa_handler != SIG_DFL && previous.sa_handler != handler))
-        return;
-    struct sigaction action {};
-    action.sa_handler = handler;
-    // One clean-up at a time: the other stopping signals wait for it.
-    sigemptyset(&action.sa_mask);
-    for (const int other : stopping_signals()) (void)sigaddset(&action.sa_mask, other);
-    // Should this fail, the signal keeps its default action: the run is
-    // still stopped, only its temporary file stays.
-    (void)::sigaction(signal_number, &action, nullptr);
+        (void)::sigaction(signal_number, &previous, nullptr);
 }
 
 void fail_writes_past_size_limit() noexcept {

@@ -6,6 +6,8 @@
 #include <array>
 #include <climits>
 #include <csignal>
+#include <exception>
+#include <random>
 #include <system_error>
 #include <utility>
 
@@ -27,6 +29,15 @@ std::FILE* create_exclusive(const std::string& path) noexcept {
 }
 
 namespace platform {
+
+std::uint64_t unpredictable_bits() noexcept {
+    try {
+        std::random_device device;
+        return (static_cast<std::uint64_t>(device()) << 32) ^ device();
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
 
 namespace fs = std::filesystem;
 

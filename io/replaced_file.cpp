@@ -15,13 +15,9 @@ std::string unique_suffix() {
     static std::uint64_t calls = 0;
     std::uint64_t seed = ++calls * 0x9E3779B97F4A7C15u;
     seed ^= static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-    try {
-        std::random_device device;
-        seed ^= (static_cast<std::uint64_t>(device()) << 32) ^ device();
-    } catch (const std::exception&) {
-        // The clock and the counter still make a collision unlikely, and
-        // create_in() refuses one.
-    }
+    // Without them, the clock and the counter still make a collision
+    // unlikely, and create_in() refuses one.
+    seed ^= platform::unpredictable_bits();
     std::mt19937_64 mix(seed);
     static constexpr char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
     std::string suffix(12, '0');

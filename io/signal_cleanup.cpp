@@ -33,6 +33,8 @@ void prepare_signal_cleanup() noexcept {
     static bool installed = false;
     if (installed) return;
     installed = true;
+    // Held once for all of them, rather than once a signal.
+    const platform::HeldSignals held;
     for (const int signal_number : platform::stopping_signals()) {
         platform::handle_unless_ignored(signal_number, remove_and_end);
     }

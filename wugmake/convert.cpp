@@ -97,7 +97,7 @@ class FileReader final : public LineOut {
                 return false;
             }
             if (*got == 0) break;
-            for (std::size_t i = 0; i < *got && !stopped_; ++i) raw(static_cast<unsigned char>(block[i]));
+            take(std::string_view(block.data(), *got));
         }
         if (!stopped_) finish();
         return ok_;
@@ -110,6 +110,60 @@ class FileReader final : public LineOut {
     }
 
   private:
+    // Printable ASCII but the space: a character of one byte and one column
+    // in either encoding, which none of the rules below looks at more
+    // closely once a line has text.
+    static constexpr bool is_plain(char c) noexcept { return c > ' ' && c < '\x7F'; }
+
+    // In the middle of a line's text, with no sequence, code or CR pending:
+    // where a plain character or a space takes the shortest way.
+    [[nodiscard]] bool plain_state() const noexcept {
+        return state_ == LineState::content && !pending_cr_ && needed_ == 0 && !code_byte_next_ &&
+               !code_held_;
+    }
+
+    // The bytes of a block, as raw() would take them one by one: runs of
+    // plain characters and single spaces at once where they can be.
+    void take(std::string_view bytes) {
+        std::size_t i = 0;
+        while (i < bytes.size() && !stopped_) {
+            if (plain_state()) {
+                // Most often the rest of the line fits on the datafile line
+                // being filled, and goes there at once.
+                std::size_t line_end = i;
+                while (line_end < bytes.size() && (is_plain(bytes[line_end]) || bytes[line_end] == ' '))
+                    ++line_end;
+                if (line_end > i + 1 && (detect_ || wrapper_.text_on_line(bytes.substr(i, line_end - i)))) {
+                    raw_column_ += line_end - i;
+                    column_ += line_end - i;
+                    at_file_start_ = false;
+                    i = line_end;
+                    continue;
+                }
+                std::size_t end = i;
+                while (end < bytes.size() && is_plain(bytes[end])) ++end;
+                if (end > i) {
+                    const std::string_view run = bytes.substr(i, end - i);
+                    raw_column_ += run.size();
+                    column_ += run.size();
+                    at_file_start_ = false;
+                    if (!detect_) wrapper_.characters(run);
+                    i = end;
+                    continue;
+                }
+                if (bytes[i] == ' ') {
+                    ++raw_column_;
+                    at_file_start_ = false;
+                    blank(1);
+                    ++i;
+                    continue;
+                }
+            }
+            raw(static_cast<unsigned char>(bytes[i]));
+            ++i;
+        }
+    }
+
     // --- Line ends: LF, CR LF and a lone CR each end a line.
 
     void raw(unsigned char byte) {

@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
-"""Times wugsum and vornwug against the tools a sysop would otherwise use.
+"""Times our programs against the tools a sysop would otherwise use.
 
-Generates its datafiles deterministically in a temporary directory, times
-whole processes side by side with hyperfine in one run, and prints a table of
-medians, throughput, ratios to the peers and peak resident memory. Absolute
-times depend on the machine; the ratios within one run are the figures.
+Generates its datafiles and display files deterministically in a temporary
+directory, times whole processes side by side with hyperfine in one run, and
+prints a table of medians, throughput, ratios to the peers and peak resident
+memory. Absolute times depend on the machine; the ratios within one run are
+the figures.
 
     bench/run.py BIN_DIR [--smoke] [--keep DIR]
 """
@@ -78,6 +79,48 @@ def write_far(path, seed):
     return 32767
 
 
+def display_pair(path, ansi_path, size, seed):
+    """A display file of coloured lines in Ctrl-A codes, and the same text
+    with the same colours in ANSI codes, the way another tool would get it."""
+    rng = random.Random(seed)
+    letters = "krgybmcw"  # the ANSI colour order, 30 to 37
+    ctrl, ansi, total = [], [], 0
+    while total < size:
+        line_ctrl, line_ansi = [], []
+        for word in entry_lines(rng)[0].split(" "):
+            if rng.random() < 0.3:
+                colour, high = rng.randrange(8), rng.random() < 0.5
+                line_ctrl.append(("\x01h" if high else "\x01n") + "\x01" + letters[colour])
+                line_ansi.append("\x1b[%d;3%dm" % (1 if high else 0, colour))
+            line_ctrl.append(word + " ")
+            line_ansi.append(word + " ")
+        text = "".join(line_ctrl).rstrip(" ")
+        ctrl.append(text + "\r\n")
+        ansi.append("".join(line_ansi).rstrip(" ") + "\n")
+        total += len(text) + 2
+    with open(path, "wb") as f:
+        f.write("".join(ctrl).encode("ascii"))
+    with open(ansi_path, "wb") as f:
+        f.write("".join(ansi).encode("ascii"))
+
+
+def quote_collection(path, smoke):
+    """Debian's fortune collections as one file: those of the fortunes
+    package where it is installed, else those of fortunes-min; the first
+    alone for a smoke run."""
+    folder = "/usr/share/games/fortunes"
+    names = sorted(n for n in os.listdir(folder)
+                   if not n.endswith((".dat", ".u8")) and os.path.isfile(os.path.join(folder, n))
+                   and not os.path.islink(os.path.join(folder, n)))
+    if smoke:
+        names = ["fortunes"] if "fortunes" in names else names[:1]
+    with open(path, "wb") as out:
+        for name in names:
+            with open(os.path.join(folder, name), "rb") as f:
+                out.write(f.read())
+    return names
+
+
 def fortune_file(datafile, path):
     """The same entries in the fortune format, indexed by strfile."""
     with open(datafile, "rb") as f:
@@ -101,23 +144,29 @@ def peak_rss_kib(peak_memory, command, cwd):
     return int(result.stdout.strip())
 
 
-def hyperfine(commands, cwd, runs, warmup, rounds, ignore_failure=False):
+def hyperfine(commands, cwd, runs, warmup, rounds, outputs=None, ignore_failure=False):
     """Medians over all runs of several rounds, the commands taking turns
     between rounds, so that a burst of load on a shared machine falls on
-    every command rather than on one. `ignore_failure` for a checker whose
-    exit status tells of findings."""
+    every command rather than on one. Standard output goes to a pipe (grep
+    stops early on /dev/null), or where `outputs` says, command by command.
+    `ignore_failure` for a checker whose exit status tells of findings."""
+    outputs = outputs or ["pipe"] * len(commands)
     times = [[] for _ in commands]
     fd, json_path = tempfile.mkstemp(suffix=".json")
     os.close(fd)
     try:
         for _ in range(rounds):
-            args = ["hyperfine", "-N", "--output=pipe", "--style=none", "--warmup", str(warmup),
-                    "--runs", str(runs), "--export-json", json_path] + (["--ignore-failure"] if ignore_failure else [])
-            subprocess.run(args + [" ".join(c) for c in commands], cwd=cwd, check=True,
-                           stdout=subprocess.DEVNULL)
-            with open(json_path) as f:
-                for i, result in enumerate(json.load(f)["results"]):
-                    times[i].extend(result["times"])
+            for output in dict.fromkeys(outputs):
+                which = [i for i, o in enumerate(outputs) if o == output]
+                args = ["hyperfine", "-N", "--output=" + output, "--style=none", "--warmup", str(warmup),
+                        "--runs", str(runs), "--export-json", json_path]
+                if ignore_failure:
+                    args.append("--ignore-failure")
+                subprocess.run(args + [" ".join(commands[i]) for i in which], cwd=cwd, check=True,
+                               stdout=subprocess.DEVNULL)
+                with open(json_path) as f:
+                    for i, result in zip(which, json.load(f)["results"]):
+                        times[i].extend(result["times"])
     finally:
         os.unlink(json_path)
     return [statistics.median(t) for t in times]
@@ -128,35 +177,56 @@ def filesystem_of(folder):
     return result.stdout.strip() or "unknown"
 
 
+def run_group(rows, name, mib, group, commands, folder, runs, warmup, rounds, peak_memory, ignore_failure=False):
+    """Times the commands, (label, argv, output) each, side by side and
+    adds a row for each: file, MiB, group, label, median, peak RSS."""
+    argvs = [argv for _, argv, _ in commands]
+    times = hyperfine(argvs, folder, runs, warmup, rounds, [output for _, _, output in commands], ignore_failure)
+    medians = {}
+    for (label, argv, _), median in zip(commands, times):
+        medians[label] = median
+        rows.append((name, mib, group, label, median, peak_rss_kib(peak_memory, argv, folder)))
+    return medians
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("bin_dir", help="folder holding the built vornwug and wugsum")
+    parser.add_argument("bin_dir", help="folder holding the built programs, peak_memory, draw_floor and sync_switch.so")
     parser.add_argument("--smoke", action="store_true", help="small files and few runs, to keep the benchmark working")
     parser.add_argument("--keep", help="generate into this folder and keep it")
     args = parser.parse_args()
 
-    for tool in ("hyperfine", "strfile", "shuf", "wc", "grep"):
+    for tool in ("hyperfine", "strfile", "shuf", "wc", "grep", "cat", "aha"):
         if shutil.which(tool) is None:
-            sys.exit(f"bench: {tool} is needed (Debian: apt-get install hyperfine fortune-mod coreutils grep)")
+            sys.exit(f"bench: {tool} is needed (Debian: apt-get install hyperfine fortune-mod fortunes-min aha "
+                     "coreutils grep)")
+    if not os.path.isdir("/usr/share/games/fortunes"):
+        sys.exit("bench: a fortune collection is needed (Debian: apt-get install fortunes-min, or fortunes)")
     fortune = shutil.which("fortune") or "/usr/games/fortune"
     bin_dir = os.path.abspath(args.bin_dir)
     wugsum = os.path.join(bin_dir, "wugsum")
     vornwug = os.path.join(bin_dir, "vornwug")
     wugcheck = os.path.join(bin_dir, "wugcheck")
+    wugview = os.path.join(bin_dir, "wugview")
+    wugmake = os.path.join(bin_dir, "wugmake")
+    draw_floor = os.path.join(bin_dir, "draw_floor")
     peak_memory = os.path.join(bin_dir, "peak_memory")
     # Preloaded into both commands of the sync measurement; WUG_SKIP_SYNC makes
     # its fsync return at once.
     sync_switch = os.path.join(bin_dir, "sync_switch.so")
     sync_cost = None
+    make_sync = None
 
     work = args.keep or tempfile.mkdtemp(prefix="wugbench-")
     os.makedirs(work, exist_ok=True)
     # Runs per round for each file, and rounds.
-    runs = {"typical": 100, "10MB": 30, "1GB": 4, "far": 60}
+    runs = {"typical": 100, "10MB": 30, "1GB": 4, "far": 60, "display": 10, "fortunes": 20}
     warmup, rounds = 5, 3
+    display_size = 8 << 20
     if args.smoke:
-        runs = {"typical": 5, "1MB": 5, "far": 5}
+        runs = {"typical": 5, "1MB": 5, "far": 5, "display": 3, "fortunes": 3}
         warmup, rounds = 1, 1
+        display_size = 256 << 10
     files = [("typical", 50 << 10), ("10MB", 10 << 20)]
     if args.smoke:
         files = [("typical", 50 << 10), ("1MB", 1 << 20)]
@@ -183,59 +253,108 @@ def main():
                 fortune_file(datafile, fortune_path)
             mib = os.path.getsize(datafile) / (1 << 20)
             file_runs = runs[name]
+            file_warmup = 1 if huge else warmup
 
-            vornwug_peers = [["shuf", "-n", "1", datafile]] + ([] if huge else [[fortune, fortune_path]])
-            groups = [
-                ("wugsum", [[wugsum, datafile], ["wc", "-l", datafile], ["grep", "-c", "^;", datafile]]),
-                ("vornwug", [[vornwug, "out.msg", "2", "1"]] + vornwug_peers),
-                # The checker reads every chunk, where wugsum skips whole lines.
-                ("wugcheck", [[wugcheck, "--quiet", datafile], [wugsum, datafile]]),
-            ]
-            medians = {}
-            for group, commands in groups:
-                times = hyperfine(commands, folder, file_runs, 1 if huge else warmup, rounds,
-                                  ignore_failure=group == "wugcheck")
-                for command, median in zip(commands, times):
-                    label = os.path.basename(command[0])
-                    medians[label] = median
-                    rss = peak_rss_kib(peak_memory, command, folder)
-                    rows.append((name, mib, group, label, median, rss))
+            # The cost of reading the file at all: cat to /dev/null.
+            sums = run_group(rows, name, mib, "wugsum",
+                             [("wugsum", [wugsum, datafile], "pipe"), ("wc", ["wc", "-l", datafile], "pipe"),
+                              ("grep", ["grep", "-c", "^;", datafile], "pipe"),
+                              ("cat", ["cat", datafile], "null")],
+                             folder, file_runs, file_warmup, rounds, peak_memory)
+            # The floor of a draw, on the file a draw usually reads.
+            draws = [("vornwug", [vornwug, "out.msg", "2", "1"], "pipe"),
+                     ("shuf", ["shuf", "-n", "1", datafile], "pipe")]
+            if not huge:
+                draws.append(("fortune", [fortune, fortune_path], "pipe"))
+            if name == "typical":
+                draws.append(("draw_floor", [draw_floor, "1", "floor.msg"], "pipe"))
+            draw = run_group(rows, name, mib, "vornwug", draws, folder, file_runs, file_warmup, rounds, peak_memory)
             if name == "typical" and os.path.exists(sync_switch):
                 preload = ["env", "LD_PRELOAD=" + sync_switch]
                 run = [vornwug, "out.msg", "2", "1"]
                 synced, unsynced = hyperfine([preload + run, preload + ["WUG_SKIP_SYNC=1"] + run], folder,
                                              file_runs, warmup, rounds)
                 sync_cost = (name, synced, unsynced, filesystem_of(folder))
-            w, v = medians["wugsum"], medians["vornwug"]
+            # The checker reads every chunk, where wugsum skips whole lines.
+            check = run_group(rows, name, mib, "wugcheck",
+                              [("wugcheck", [wugcheck, "--quiet", datafile], "pipe"),
+                               ("wugsum", [wugsum, datafile], "pipe")],
+                              folder, file_runs, file_warmup, rounds, peak_memory, ignore_failure=True)
+            w, v = sums["wugsum"], draw["vornwug"]
             if name == "10MB":
-                goals.append(("wugcheck <= 0.25 s (10MB)", medians["wugcheck"], 0.25, "<="))
+                goals.append(("wugcheck <= 0.25 s (10MB)", check["wugcheck"], 0.25, "<="))
             if name == "1GB":
-                goals.append(("wugsum <= 1.5 x wc -l (1GB)", w / medians["wc"], 1.5, "<="))
-                goals.append(("wugsum >= 3 x faster than grep -c (1GB)", medians["grep"] / w, 3.0, ">="))
+                goals.append(("wugsum <= 1.5 x wc -l (1GB)", w / sums["wc"], 1.5, "<="))
+                goals.append(("wugsum >= 3 x faster than grep -c (1GB)", sums["grep"] / w, 3.0, ">="))
+                goals.append(("wugsum <= 1.5 x cat FILE >/dev/null (1GB)", w / sums["cat"], 1.5, "<="))
+                goals.append(("wugsum faster than wc -l (1GB)", w / sums["wc"], 1.0, "<"))
+                goals.append(("wugcheck <= 2 x wugsum (1GB)", check["wugcheck"] / check["wugsum"], 2.0, "<="))
             if name == "typical":
-                goals.append(("wugsum <= 1.2 x shuf -n 1 (50KB)", w / medians["shuf"], 1.2, "<="))
-                goals.append(("vornwug <= 1.2 x shuf -n 1 (50KB)", v / medians["shuf"], 1.2, "<="))
+                goals.append(("wugsum <= 1.2 x shuf -n 1 (50KB)", w / draw["shuf"], 1.2, "<="))
+                goals.append(("vornwug <= 1.2 x shuf -n 1 (50KB)", v / draw["shuf"], 1.2, "<="))
+                goals.append(("vornwug <= 1.15 x draw_floor (50KB)", v / draw["draw_floor"], 1.15, "<="))
             if name == "far":
-                goals.append(("vornwug <= fortune (32767 entries)", v / medians["fortune"], 1.0, "<="))
-                goals.append(("vornwug <= 0.5 x shuf -n 1 (32767 entries)", v / medians["shuf"], 0.5, "<="))
+                goals.append(("vornwug <= fortune (32767 entries)", v / draw["fortune"], 1.0, "<="))
+                goals.append(("vornwug <= 0.5 x shuf -n 1 (32767 entries)", v / draw["shuf"], 0.5, "<="))
+
+        # A large display file as a web page, beside an ANSI to HTML converter
+        # given the same text with the same colours in ANSI codes.
+        folder = os.path.join(work, "display")
+        os.makedirs(folder, exist_ok=True)
+        display, ansi = os.path.join(folder, "big.msg"), os.path.join(folder, "big.ans")
+        display_pair(display, ansi, display_size, len(files) + 1)
+        mib = os.path.getsize(display) / (1 << 20)
+        view = run_group(rows, "display", mib, "wugview",
+                         [("wugview", [wugview, "--html", display], "pipe"), ("aha", ["aha", "-f", ansi], "pipe")],
+                         folder, runs["display"], 1, rounds, peak_memory)
+        goals.append(("wugview --html <= aha (display)", view["wugview"] / view["aha"], 1.0, "<="))
+
+        # Debian's fortune collections made into a datafile, beside strfile
+        # indexing the same text.
+        folder = os.path.join(work, "fortunes")
+        os.makedirs(folder, exist_ok=True)
+        collection = os.path.join(folder, "fortunes")
+        names = quote_collection(collection, args.smoke)
+        mib = os.path.getsize(collection) / (1 << 20)
+        made = run_group(rows, "fortunes", mib, "wugmake",
+                         [("wugmake", [wugmake, "-o", "made.dat", collection], "pipe"),
+                          ("strfile", ["strfile", "-s", collection, collection + ".dat"], "pipe")],
+                         folder, runs["fortunes"], 1, rounds, peak_memory)
+        goals.append(("wugmake <= strfile (fortunes)", made["wugmake"] / made["strfile"], 1.0, "<="))
+        if os.path.exists(sync_switch):
+            preload = ["env", "LD_PRELOAD=" + sync_switch]
+            make = [wugmake, "-o", "made.dat", collection]
+            synced, unsynced = hyperfine([preload + make, preload + ["WUG_SKIP_SYNC=1"] + make], folder,
+                                         runs["fortunes"], 1, rounds)
+            make_sync = (synced, unsynced, len(names))
     finally:
         if not args.keep:
             shutil.rmtree(work, ignore_errors=True)
 
-    print(f"{'file':8} {'MiB':>8} {'command':10} {'median ms':>10} {'MiB/s':>8}  {'ours / peer':26} {'peak RSS KiB':>12}")
+    print(f"{'file':8} {'MiB':>8} {'command':10} {'median ms':>10} {'MiB/s':>8}  {'ours / peer':40} {'peak RSS KiB':>12}")
     for name, mib, group, label, median, rss in rows:
         ratios = ""
         if group == label:
             peers = [r for r in rows if r[0] == name and r[2] == group and r[3] != group]
             ratios = "  ".join(f"{median / p[4]:.2f} {p[3]}" for p in peers)
-        print(f"{name:8} {mib:8.2f} {label:10} {median * 1000:10.3f} {mib / median:8.0f}  {ratios:26} {rss:12}")
+        print(f"{name:8} {mib:8.2f} {label:10} {median * 1000:10.3f} {mib / median:8.0f}  {ratios:40} {rss:12}")
     print(f"medians of all runs: {rounds} rounds of " + ", ".join(f"{n} {r}" for n, r in runs.items())
           + " runs; page cache warm; MiB/s is file size over median")
     print()
+    ours = [r for r in rows if r[2] == r[3]]
+    goals.append(("peak RSS of ours <= 4096 KiB on every file (KiB, the largest)", max(r[5] for r in ours), 4096, "<="))
+    by_file = {r[0]: r[5] for r in ours if r[3] == "wugsum"}
+    if "1GB" in by_file:
+        goals.append(("wugsum peak RSS on 1GB <= on 50KB + 64 KiB (KiB more)",
+                      by_file["1GB"] - by_file["typical"], 64, "<="))
+    by_file = {r[0]: r[5] for r in ours if r[3] == "vornwug"}
+    if "1GB" in by_file:
+        goals.append(("vornwug peak RSS on 1GB <= on 50KB + 64 KiB (KiB more)",
+                      by_file["1GB"] - by_file["typical"], 64, "<="))
     for text, value, limit, sense in goals:
-        met = value <= limit if sense == "<=" else value >= limit
+        met = {"<=": value <= limit, ">=": value >= limit, "<": value < limit}[sense]
         print(f"{'met ' if met else 'MISS'} {text}: {value:.2f} (goal {sense} {limit})")
-    print("peak RSS of ours:", ", ".join(f"{r[0]} {r[3]} {r[5]} KiB" for r in rows if r[2] == r[3]))
+    print("peak RSS of ours:", ", ".join(f"{r[0]} {r[3]} {r[5]} KiB" for r in ours))
     if sync_cost:
         name, synced, unsynced, filesystem = sync_cost
         cost = synced - unsynced
@@ -244,6 +363,11 @@ def main():
               f"{cost * 1000:.3f} ms ({cost / unsynced * 100:.0f} %) for the sync")
     else:
         print("syncing cost not measured: no sync_switch.so in the folder of the programs")
+    if make_sync:
+        synced, unsynced, count = make_sync
+        cost = synced - unsynced
+        print(f"wugmake on {count} collection(s), syncing the datafile: {synced * 1000:.3f} ms a run with it, "
+              f"{unsynced * 1000:.3f} ms without, {cost * 1000:.3f} ms for the sync (strfile does not sync)")
 
 
 if __name__ == "__main__":

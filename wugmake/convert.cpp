@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 
+#include "datafile/format.h"
 #include "display/cp437_from_unicode.h"
 #include "wugmake/wrap.h"
 
@@ -127,6 +128,14 @@ class FileReader final : public LineOut {
     void take(std::string_view bytes) {
         std::size_t i = 0;
         while (i < bytes.size() && !stopped_) {
+            if (state_ == LineState::start && !pending_cr_ && needed_ == 0 && !code_byte_next_ &&
+                !code_held_) {
+                const std::size_t used = whole_line(bytes.substr(i));
+                if (used > 0) {
+                    i += used;
+                    continue;
+                }
+            }
             if (plain_state()) {
                 // Most often the rest of the line fits on the datafile line
                 // being filled, and goes there at once.
@@ -162,6 +171,55 @@ class FileReader final : public LineOut {
             raw(static_cast<unsigned char>(bytes[i]));
             ++i;
         }
+    }
+
+    // A whole line of plain characters and spaces, its line end in the
+    // block, that fits on one datafile line as it stands: taken as the rules
+    // below take it a byte at a time, with the wrapping left out, as it
+    // would change nothing. Returns the bytes taken with the line end, 0
+    // when the line is not one of these.
+    std::size_t whole_line(std::string_view rest) {
+        std::size_t end = 0;
+        while (end < rest.size() && (is_plain(rest[end]) || rest[end] == ' ')) ++end;
+        std::size_t after = 0;
+        if (end < rest.size() && rest[end] == '\n') {
+            after = end + 1;
+        } else if (end + 1 < rest.size() && rest[end] == '\r' && rest[end + 1] == '\n') {
+            after = end + 2;
+        } else {
+            return 0;
+        }
+        const std::string_view text = rest.substr(0, end);
+        const std::size_t first = text.find_first_not_of(' ');
+        // Blank lines, and % lines, which end entries, go the long way.
+        if (first == std::string_view::npos || (first == 0 && format_ == Format::percent && text[0] == '%'))
+            return 0;
+        const std::string_view shown = text.substr(0, text.find_last_not_of(' ') + 1);
+        // The indentation stays; a separator mark with none before it gets a
+        // space, as the wrapping gives it.
+        const bool lead = first == 0 && is_separator(shown[0]);
+        const std::size_t width = shown.size() + (lead ? 1 : 0);
+        if (width > rules_.columns || width > Wrapper::max_bytes) return 0;
+        at_file_start_ = false;
+        if (!detect_) {
+            enter_entry();
+            if (stopped_) return after;
+            if (lead) {
+                led_.assign(1, ' ');
+                led_ += shown;
+                line(led_);
+            } else {
+                line(shown);
+            }
+            if (stopped_) return after;
+            if (format_ == Format::lines) in_entry_ = false;
+        }
+        state_ = LineState::start;
+        prefix_ = 0;
+        column_ = 0;
+        raw_column_ = 0;
+        ++line_;
+        return after;
     }
 
     // --- Line ends: LF, CR LF and a lone CR each end a line.
@@ -402,17 +460,23 @@ class FileReader final : public LineOut {
         const LineState was = state_;
         state_ = LineState::content;
         if (detect_) return;
-        if (format_ == Format::lines || !in_entry_) {
-            start_entry();
-        } else {
-            for (; pending_blanks_ > 0 && !stopped_; --pending_blanks_) line("");
-        }
+        enter_entry();
         if (stopped_) return;
         wrapper_.begin();
         if (was == LineState::percent) (void)wrapper_.cell("%", 1);
         if (prefix_ > 0) wrapper_.space(prefix_);
         for (const char c : leading_controls_) (void)wrapper_.cell({&c, 1}, 1);
         leading_controls_.clear();
+    }
+
+    // A line with text is in an entry: a new one, or the one going on, with
+    // the blank lines kept back before it.
+    void enter_entry() {
+        if (format_ == Format::lines || !in_entry_) {
+            start_entry();
+        } else {
+            for (; pending_blanks_ > 0 && !stopped_; --pending_blanks_) line("");
+        }
     }
 
     void end_content() {
@@ -516,6 +580,7 @@ class FileReader final : public LineOut {
     std::size_t column_ = 0;        // for tab stops
     bool code_held_ = false;        // a Ctrl-A, waiting for its code byte
 
+    std::string led_;  // a line given its leading space
     bool in_entry_ = false;
     bool seen_percent_ = false;
     std::uint64_t pending_blanks_ = 0;

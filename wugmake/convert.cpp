@@ -1,12 +1,17 @@
 #include "wugmake/convert.h"
 
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <optional>
 #include <span>
 #include <string>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "datafile/format.h"
 #include "display/cp437_from_unicode.h"
@@ -67,6 +72,25 @@ std::string hex(std::uint32_t value, int digits) {
 }
 
 enum class LineState { start, blank, percent, content };
+
+// How many bytes from the start are printable ASCII or spaces, 0x20 to 0x7E:
+// sixteen at a time where the processor can.
+std::size_t printable_prefix(std::string_view bytes) noexcept {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i low = _mm_set1_epi8(0x20);
+    const __m128i span = _mm_set1_epi8(0x7E - 0x20);
+    for (; i + 16 <= bytes.size(); i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + i));
+        const __m128i above = _mm_sub_epi8(v, low);
+        const __m128i inside = _mm_cmpeq_epi8(_mm_max_epu8(above, span), span);
+        const auto outside = static_cast<unsigned>(~_mm_movemask_epi8(inside)) & 0xFFFFU;
+        if (outside != 0) return i + static_cast<unsigned>(std::countr_zero(outside));
+    }
+#endif
+    while (i < bytes.size() && bytes[i] >= ' ' && bytes[i] < '\x7F') ++i;
+    return i;
+}
 
 // One input read through: line ends, decoding, the format's entries and the
 // wrapping, byte by byte. `detect` reads only for a `%` line and says
@@ -139,9 +163,7 @@ class FileReader final : public LineOut {
             if (plain_state()) {
                 // Most often the rest of the line fits on the datafile line
                 // being filled, and goes there at once.
-                std::size_t line_end = i;
-                while (line_end < bytes.size() && (is_plain(bytes[line_end]) || bytes[line_end] == ' '))
-                    ++line_end;
+                const std::size_t line_end = i + printable_prefix(bytes.substr(i));
                 if (line_end > i + 1 && (detect_ || wrapper_.text_on_line(bytes.substr(i, line_end - i)))) {
                     raw_column_ += line_end - i;
                     column_ += line_end - i;
@@ -179,8 +201,7 @@ class FileReader final : public LineOut {
     // would change nothing. Returns the bytes taken with the line end, 0
     // when the line is not one of these.
     std::size_t whole_line(std::string_view rest) {
-        std::size_t end = 0;
-        while (end < rest.size() && (is_plain(rest[end]) || rest[end] == ' ')) ++end;
+        const std::size_t end = printable_prefix(rest);
         std::size_t after = 0;
         if (end < rest.size() && rest[end] == '\n') {
             after = end + 1;

@@ -1,8 +1,13 @@
 #include "datafile/text_reader.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <new>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "datafile/decimal.h"
 #include "io/text_writer.h"
@@ -19,17 +24,30 @@ constexpr bool is_whitespace(int c) noexcept {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-const char* find_byte(const char* from, const char* to, char wanted) noexcept {
-    const void* hit = std::memchr(from, wanted, static_cast<std::size_t>(to - from));
-    return hit == nullptr ? to : static_cast<const char*>(hit);
+// The first LF, CR, Ctrl-Z or zero byte in [from, to), or `to`: one pass,
+// sixteen bytes at a time where the processor can, as a chunk is too short
+// for a call of memchr for each to pay.
+const char* find_stop(const char* from, const char* to) noexcept {
+#if defined(__SSE2__)
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i z = _mm_set1_epi8(ctrl_z);
+    for (; to - from >= 16; from += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+        const __m128i hit =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)),
+                         _mm_or_si128(_mm_cmpeq_epi8(v, z), _mm_cmpeq_epi8(v, _mm_setzero_si128())));
+        const auto bits = static_cast<unsigned>(_mm_movemask_epi8(hit));
+        if (bits != 0) return from + std::countr_zero(bits);
+    }
+#endif
+    while (from < to && *from != '\n' && *from != '\r' && *from != ctrl_z && *from != '\0') ++from;
+    return from;
 }
 
 }  // namespace
 
-std::string_view Chunk::text() const noexcept {
-    const std::string_view all = bytes();
-    return all.substr(0, std::min(all.find('\0'), all.size()));
-}
+std::string_view Chunk::text() const noexcept { return {bytes_.data(), text_size_}; }
 
 void TextReader::BlockDeleter::operator()(char* block) const noexcept {
     ::operator delete(block, block_alignment);
@@ -94,9 +112,7 @@ void TextReader::take() noexcept {
 std::size_t TextReader::copy_plain_run(char* out, std::size_t limit) noexcept {
     const char* from = block_.get() + pos_;
     const char* to = from + std::min(limit, end_ - pos_);
-    to = find_byte(from, to, '\n');
-    to = find_byte(from, to, '\r');
-    to = find_byte(from, to, ctrl_z);
+    to = find_stop(from, to);
     const auto count = static_cast<std::size_t>(to - from);
     std::memcpy(out, from, count);
     pos_ += count;
@@ -106,6 +122,8 @@ std::size_t TextReader::copy_plain_run(char* out, std::size_t limit) noexcept {
 bool TextReader::read_chunk(Chunk& chunk) {
     char* out = chunk.bytes_.data();
     std::size_t taken = 0;
+    // The plain runs stop at a zero byte, so the text's end is found here.
+    std::size_t first_zero = chunk_capacity;
     while (taken < chunk_capacity) {
         if (!pending_cr_ && pos_ < end_ && !text_ended_) {
             taken += copy_plain_run(out + taken, chunk_capacity - taken);
@@ -117,12 +135,16 @@ bool TextReader::read_chunk(Chunk& chunk) {
             break;
         }
         take();
+        if (c == '\0' && first_zero > taken) first_zero = taken;
         out[taken++] = static_cast<char>(c);
         if (c == '\n') break;
     }
     // Nothing delivered leaves the previous chunk in place; only bytes that
     // were delivered have been written over it.
-    if (taken > 0) chunk.size_ = taken;
+    if (taken > 0) {
+        chunk.size_ = taken;
+        chunk.text_size_ = std::min(first_zero, taken);
+    }
     return taken > 0;
 }
 

@@ -25,6 +25,7 @@ class Chunk {
     friend class TextReader;
     std::array<char, chunk_capacity> bytes_{};
     std::size_t size_ = 0;
+    std::size_t text_size_ = 0;  // up to the first zero byte
 };
 
 // A text-mode reading of a byte source: CR LF comes out as LF, a lone CR as

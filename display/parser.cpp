@@ -1,7 +1,12 @@
 #include "display/parser.h"
 
 #include <algorithm>
+#include <bit>
 #include <limits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace wug::display {
 namespace {
@@ -10,6 +15,25 @@ constexpr unsigned char esc = 0x1B;
 constexpr std::size_t no_run = std::numeric_limits<std::size_t>::max();
 
 constexpr bool is_glyph(unsigned char byte) noexcept { return (byte >= 0x20 && byte < 0x7F) || byte >= 0x80; }
+
+// How many glyph bytes `text` begins with: sixteen at a time where the
+// processor can, as text is mostly glyphs.
+std::size_t glyph_run(std::string_view text) noexcept {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i below = _mm_set1_epi8(0x1F);
+    const __m128i del = _mm_set1_epi8(0x7F);
+    for (; i + 16 <= text.size(); i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+        const __m128i control =
+            _mm_or_si128(_mm_cmpeq_epi8(_mm_max_epu8(v, below), below), _mm_cmpeq_epi8(v, del));
+        const auto bits = static_cast<unsigned>(_mm_movemask_epi8(control));
+        if (bits != 0) return i + static_cast<unsigned>(std::countr_zero(bits));
+    }
+#endif
+    while (i < text.size() && is_glyph(static_cast<unsigned char>(text[i]))) ++i;
+    return i;
+}
 
 constexpr unsigned char lower(unsigned char byte) noexcept {
     return byte >= 'A' && byte <= 'Z' ? static_cast<unsigned char>(byte - 'A' + 'a') : byte;
@@ -92,6 +116,14 @@ void Parser::feed(std::string_view text) {
     run_start_ = no_run;
     std::size_t i = 0;
     while (i < text.size()) {
+        if (state_ == State::text) {
+            const std::size_t glyphs = glyph_run(text.substr(i));
+            if (glyphs > 0) {
+                if (run_start_ == no_run) run_start_ = i;
+                i += glyphs;
+                if (i == text.size()) break;
+            }
+        }
         const auto byte = static_cast<unsigned char>(text[i]);
         // A byte that ends a broken sequence is then read again as text.
         bool again = false;

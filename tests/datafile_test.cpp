@@ -356,6 +356,23 @@ TEST(TextReader, SkipsExactlyLikeReadingChunkByChunk) {
     for (int i = 0; i < 2000; ++i) lines += i % 3 == 0 ? ";\r\n" : "entry line " + std::to_string(i) + "\r\n";
     inputs.push_back(lines);
     inputs.push_back(std::string(70, 'a') + "\r\n" + std::string(10, 'b') + "\r\n;\r\n" + lines);
+    // Long lines with a separator mark where a later chunk of theirs begins,
+    // or a byte before or after it, among separator lines and short ones.
+    const std::size_t long_lines[] = {79, 80, 81, 159, 160, 161, 400, 5000};
+    for (const std::size_t length : long_lines) {
+        // The mark a byte before a later chunk of the line begins, where it
+        // begins, and a byte after.
+        for (const std::size_t off_by : {std::size_t{0}, std::size_t{1}, std::size_t{2}}) {
+            for (const std::string end : {"\n", "\r\n"}) {
+                std::string line(length, 'l');
+                for (std::size_t at = chunk_capacity - 1 + off_by; at < length; at += chunk_capacity)
+                    line[at] = at % 2 == 0 ? '*' : ';';
+                std::string input = "3" + end;
+                for (int i = 0; i < 40; ++i) input += (i % 4 == 0 ? ";" : "text of a wug") + end + line + end;
+                inputs.push_back(input);
+            }
+        }
+    }
 
     const std::size_t blocks[] = {65, 100, 129, 1000, 4096, TextReader::default_block_size};
     const ScanKernel kernels[] = {ScanKernel::portable, ScanKernel::sse2, ScanKernel::avx2};
@@ -415,6 +432,70 @@ TEST(TextReader, SkipsExactlyLikeReadingChunkByChunk) {
 
 namespace wug {
 namespace {
+
+// Where text without Ctrl-Z or lone CR begins its chunks, in raw offsets: a
+// chunk is up to chunk_capacity characters or through a line end, CR LF one
+// character of two bytes.
+std::vector<std::size_t> raw_chunk_starts(const std::string& raw) {
+    std::vector<std::size_t> starts;
+    for (std::size_t i = 0; i < raw.size();) {
+        starts.push_back(i);
+        for (std::size_t taken = 0; i < raw.size() && taken < chunk_capacity; ++taken) {
+            const bool crlf = raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n';
+            const bool line_end = crlf || raw[i] == '\n';
+            i += crlf ? 2 : 1;
+            if (line_end) break;
+        }
+    }
+    return starts;
+}
+
+// A scan may stop anywhere, but only where a chunk starts, having counted
+// exactly the chunks before it: for every kernel, from every chunk start of
+// long lines of every length near the size of a chunk, to every end.
+TEST(LineScan, StopsAtAChunkStartHavingCountedTheChunksBefore) {
+    std::string text = "12\r\n";
+    std::mt19937 random(11);
+    for (std::size_t length = 1; length < 260; ++length) {
+        std::string line(length, 'x');
+        // Marks here and there, some where a later chunk of the line begins.
+        for (std::size_t at = 0; at < length; ++at) {
+            if (random() % 23 == 0) line[at] = random() % 2 == 0 ? ';' : '*';
+        }
+        const char* end = random() % 3 == 0 ? "\n" : "\r\n";
+        text += (length % 5 == 0 ? std::string(";") + end : std::string()) + line + end;
+    }
+    // A line that fills a chunk but for its CR LF, at every distance from
+    // where a scan starts.
+    for (std::size_t pad = 0; pad < 64; ++pad)
+        text += std::string(pad, 'p') + "\r\n" + std::string(79, 'f') + "\r\n";
+    const std::vector<std::size_t> starts = raw_chunk_starts(text);
+    const ScanKernel kernels[] = {ScanKernel::portable, ScanKernel::sse2, ScanKernel::avx2};
+    for (const ScanKernel kernel : kernels) {
+        const LineScanner scan = line_scanner(kernel);
+        if (scan == nullptr) continue;
+        for (std::size_t from = 0; from < starts.size(); from += 5) {
+            const std::size_t start = starts[from];
+            // Every end within a few long lines, and further on a few.
+            for (std::size_t end = start + 1; end <= text.size(); end += end < start + 700 ? 1 : 97) {
+                for (const bool every : {true, false}) {
+                    const LineScan got = scan(text.data(), start, end, UINT64_MAX, every);
+                    const auto where = ::testing::Message()
+                                       << "kernel " << static_cast<int>(kernel) << " start " << start
+                                       << " end " << end << " every " << every;
+                    ASSERT_TRUE(std::binary_search(starts.begin(), starts.end(), got.resume)) << where;
+                    ASSERT_GE(got.resume, start) << where;
+                    ASSERT_LE(got.resume, end) << where;
+                    std::uint64_t before = 0;
+                    for (std::size_t i = from; i < starts.size() && starts[i] < got.resume; ++i) {
+                        if (every || is_separator(text[starts[i]])) ++before;
+                    }
+                    ASSERT_EQ(got.counted, before) << where;
+                }
+            }
+        }
+    }
+}
 
 // One pass over every entry must show each entry exactly as the scan for
 // that entry alone writes it.

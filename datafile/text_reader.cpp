@@ -53,6 +53,14 @@ void TextReader::BlockDeleter::operator()(char* block) const noexcept {
     ::operator delete(block, block_alignment);
 }
 
+std::size_t TextReader::block_size_for(const ByteSource& source) {
+    const std::optional<std::uint64_t> size = source.size_hint();
+    if (!size || *size >= default_block_size) return default_block_size;
+    constexpr std::size_t page = 4096;
+    const auto wanted = static_cast<std::size_t>(*size) + 1;
+    return std::min(default_block_size, (wanted + page - 1) / page * page);
+}
+
 TextReader::TextReader(ByteSource& source, std::size_t block_size, ScanKernel kernel)
     : source_(source),
       block_(static_cast<char*>(::operator new(std::max<std::size_t>(block_size, 1), block_alignment))),

@@ -39,6 +39,13 @@ class TextReader {
     explicit TextReader(ByteSource& source, std::size_t block_size = default_block_size,
                         ScanKernel kernel = ScanKernel::automatic);
 
+    // A block no larger than the source needs, where it tells its size: for
+    // a run that reads a few small files, each then takes a small buffer
+    // from the heap rather than pages of its own, mapped and unmapped again.
+    // One byte more than the file lets the first read take it all; a file
+    // that grows meanwhile is read on in more blocks.
+    [[nodiscard]] static std::size_t block_size_for(const ByteSource& source);
+
     // Takes characters until a newline, the 80th character or the end of the
     // text, and returns true. Returns false, leaving the chunk exactly as it
     // was, only when no text is left (at_end() is then set) or a read failed

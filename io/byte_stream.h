@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <span>
 
@@ -12,6 +13,10 @@ class ByteSource {
   public:
     virtual ~ByteSource() = default;
     virtual std::optional<std::size_t> read(std::span<char> into) = 0;
+    // How many bytes there are to read, where that is known beforehand (a
+    // regular file): a reader then needs no larger buffer. Only a hint; the
+    // reads say what there is.
+    [[nodiscard]] virtual std::optional<std::uint64_t> size_hint() const { return std::nullopt; }
 };
 
 // Where the text writer puts its raw bytes. Each call reports success, so a

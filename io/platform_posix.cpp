@@ -20,6 +20,13 @@ namespace wug {
 // POSIX streams have no text mode to turn off.
 void set_binary_mode(std::FILE*) noexcept {}
 
+std::optional<std::uint64_t> regular_file_size(std::FILE* stream) noexcept {
+    struct stat info {};
+    if (::fstat(::fileno(stream), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0)
+        return std::nullopt;
+    return static_cast<std::uint64_t>(info.st_size);
+}
+
 bool may_write(const std::string& path) noexcept { return ::access(path.c_str(), W_OK) == 0; }
 
 std::FILE* create_exclusive(const std::string& path) noexcept { return std::fopen(path.c_str(), "wbx"); }

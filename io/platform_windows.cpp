@@ -17,6 +17,13 @@ namespace wug {
 
 void set_binary_mode(std::FILE* stream) noexcept { _setmode(_fileno(stream), _O_BINARY); }
 
+std::optional<std::uint64_t> regular_file_size(std::FILE* stream) noexcept {
+    struct _stat64 info {};
+    if (_fstat64(_fileno(stream), &info) != 0 || (info.st_mode & _S_IFMT) != _S_IFREG || info.st_size < 0)
+        return std::nullopt;
+    return static_cast<std::uint64_t>(info.st_size);
+}
+
 // Write access on Windows is the read-only attribute.
 bool may_write(const std::string& path) noexcept { return _access(path.c_str(), 2) == 0; }
 

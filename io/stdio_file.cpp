@@ -66,6 +66,11 @@ std::optional<std::size_t> StdioFile::read(std::span<char> into) {
     return got;
 }
 
+std::optional<std::uint64_t> StdioFile::size_hint() const {
+    if (file_ == nullptr) return std::nullopt;
+    return regular_file_size(file_);
+}
+
 bool StdioFile::write(std::span<const char> bytes) {
     if (file_ == nullptr) return false;
     return std::fwrite(bytes.data(), 1, bytes.size(), file_) == bytes.size();

@@ -31,6 +31,7 @@ class StdioFile final : public ByteSource, public ByteSink {
 
     [[nodiscard]] bool is_open() const noexcept { return file_ != nullptr; }
     std::optional<std::size_t> read(std::span<char> into) override;
+    [[nodiscard]] std::optional<std::uint64_t> size_hint() const override;
     bool write(std::span<const char> bytes) override;
     bool flush() override;
     // Reports a failed flush or close; the file is closed either way.

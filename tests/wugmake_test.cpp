@@ -283,6 +283,70 @@ class Lines final : public make::LineOut {
     std::vector<std::string> lines;
 };
 
+// Whole lines, and runs of plain text, take shorter ways when a read holds
+// them; taken a byte a read, every byte goes the long way. Both must make the
+// same datafile, messages and status, whatever the options.
+TEST(WugmakeText, MakesTheSameWhateverPiecesTheInputComesIn) {
+    std::mt19937 random(5);
+    const std::vector<std::string> pieces = {"a",
+                                             "word",
+                                             " ",
+                                             "   ",
+                                             "\t",
+                                             ";",
+                                             "*",
+                                             "%",
+                                             "\n",
+                                             "\r\n",
+                                             "\r",
+                                             "\x01",
+                                             "\x01h",
+                                             "\x01\x90",
+                                             "\xC3\xA9",
+                                             "\xE2\x80\x94",
+                                             "\xE2\x80",
+                                             "\x0B",
+                                             "\x0C",
+                                             " \x0B text",
+                                             std::string(30, 'x'),
+                                             std::string(79, 'y'),
+                                             std::string(85, 'z'),
+                                             std::string(40, ' '),
+                                             "\n%\n",
+                                             "%\n",
+                                             "\n\n"};
+    const std::vector<std::string> words = {"lorem ", "ipsum ", "dolor", " sit ",
+                                            "amet,",  "\n",     "\r\n",  "\n%\n"};
+    const std::vector<std::vector<std::string_view>> options = {{},
+                                                                {"--width", "2"},
+                                                                {"--width", "20"},
+                                                                {"--width", "79", "--type", "1"},
+                                                                {"--from", "lines"},
+                                                                {"--from", "paragraphs", "--width", "40"},
+                                                                {"--from", "percent", "--encoding", "cp437"}};
+    for (int i = 0; i < 150; ++i) {
+        std::string input;
+        const int count = 1 + static_cast<int>(random() % 300);
+        for (int j = 0; j < count; ++j) {
+            input += random() % 10 < 3 ? pieces[random() % pieces.size()] : words[random() % words.size()];
+        }
+        for (const std::vector<std::string_view>& option : options) {
+            std::vector<std::string_view> args = {"wugmake"};
+            args.insert(args.end(), option.begin(), option.end());
+            StringSource whole(input);
+            StringSource bytes(input, 1);
+            StringSink whole_out, whole_err, bytes_out, bytes_err;
+            const int whole_status = run_wugmake(args, whole, whole_out, whole_err);
+            const int bytes_status = run_wugmake(args, bytes, bytes_out, bytes_err);
+            const auto where = ::testing::Message() << ::testing::PrintToString(input) << " options "
+                                                    << ::testing::PrintToString(option);
+            ASSERT_EQ(whole_status, bytes_status) << where;
+            ASSERT_EQ(whole_out.data, bytes_out.data) << where;
+            ASSERT_EQ(whole_err.data, bytes_err.data) << where;
+        }
+    }
+}
+
 TEST(WugmakeWrap, KeepsEveryLineWithinItsLimitsAndLosesNothing) {
     std::mt19937 random(12345);
     const auto pick = [&random](unsigned n) { return static_cast<unsigned>(random() % n); };

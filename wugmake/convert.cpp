@@ -152,8 +152,9 @@ class FileReader final : public LineOut {
     void take(std::string_view bytes) {
         std::size_t i = 0;
         while (i < bytes.size() && !stopped_) {
-            if (state_ == LineState::start && !pending_cr_ && needed_ == 0 && !code_byte_next_ &&
-                !code_held_) {
+            // At the very start of a line, nothing of it taken yet.
+            if (raw_column_ == 0 && state_ == LineState::start && !pending_cr_ && needed_ == 0 &&
+                !code_byte_next_ && !code_held_ && leading_controls_.empty()) {
                 const std::size_t used = whole_line(bytes.substr(i));
                 if (used > 0) {
                     i += used;
@@ -171,9 +172,11 @@ class FileReader final : public LineOut {
                     i = line_end;
                     continue;
                 }
+                // A single character goes the long way, so text read a byte
+                // at a time takes every step as one cell at a time would.
                 std::size_t end = i;
                 while (end < bytes.size() && is_plain(bytes[end])) ++end;
-                if (end > i) {
+                if (end > i + 1) {
                     const std::string_view run = bytes.substr(i, end - i);
                     raw_column_ += run.size();
                     column_ += run.size();

@@ -1,6 +1,7 @@
 #include "datafile/line_scan_impl.h"
 
-#if WUG_X86_KERNELS && defined(__GLIBC__) && __has_include(<sys/platform/x86.h>)
+// The C library's header is C: GCC takes its _Bool in C++, clang does not.
+#if WUG_X86_KERNELS && defined(__GLIBC__) && !defined(__clang__) && __has_include(<sys/platform/x86.h>)
 #include <sys/platform/x86.h>
 #define WUG_CPU_FROM_LOADER 1
 #endif

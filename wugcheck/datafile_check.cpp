@@ -1,6 +1,7 @@
 #include "wugcheck/datafile_check.h"
 
 #include <cerrno>
+#include <array>
 #include <cstdlib>
 #include <utility>
 
@@ -9,6 +10,8 @@
 #include "datafile/text_reader.h"
 #include "io/stdio_file.h"
 #include "wugcheck/file_walk.h"
+#include "wugcheck/line_feed.h"
+#include "wugcheck/plain_lines.h"
 #include "wugcheck/texts.h"
 
 namespace wug::check {
@@ -38,6 +41,11 @@ class Sniffer final : public ByteSource {
 
     [[nodiscard]] const CountToken& token() const noexcept { return lead_.token(); }
     [[nodiscard]] LineEnd first_line_end() const noexcept { return ends_.first; }
+    // The first word is read, and the first line end found or no longer
+    // looked for: more bytes would change neither.
+    [[nodiscard]] bool settled() const noexcept {
+        return lead_.done() && (ends_.first != LineEnd::none || !looking_);
+    }
     [[nodiscard]] int error() const noexcept { return error_; }
 
   private:
@@ -71,6 +79,9 @@ class Sniffer final : public ByteSource {
     int error_ = 0;
 };
 
+// The reader's block: the feed hands it a line a read.
+constexpr std::size_t reader_block_size = 4096;
+
 // What a file line began as, which says what a piece later in it does.
 enum class Role : std::uint8_t { count, preamble, separator, wug };
 
@@ -88,6 +99,7 @@ class Walk final : public FileWalk {
         const bool continues = !chunk0 && !line_ended_;
         const bool ends_line = !bytes.empty() && bytes.back() == '\n';
         if (!continues) start_line(walk, piece, chunk0);
+        if (role_ == Role::count && walk.separator()) ++count_line_separators_;
         ++line_chunks_;
         line_chars_ += bytes.size() - (ends_line ? 1 : 0);
         last_line_ = piece.line;
@@ -115,8 +127,225 @@ class Walk final : public FileWalk {
     }
 
     [[nodiscard]] std::uint64_t last_line() const noexcept { return last_line_; }
+    // Multi-line: the separator lines among the chunks of the count line.
+    [[nodiscard]] std::uint64_t count_line_separators() const noexcept { return count_line_separators_; }
+    // Between two chunks, at the start of a line.
+    [[nodiscard]] bool at_line_start() const noexcept { return !first_chunk_ && line_ended_; }
+
+    // Multi-line: a plain line (plain_lines.h), `line` of the file, as
+    // chunk() takes the one chunk it is, or false when it must go through
+    // chunk() after all. Counts the separator lines and the last entry
+    // with text for the walk and the tally. A WUG that begins in plain
+    // lines is followed on the screen only in numbers until plain_done().
+    bool plain_line(std::string_view text, std::uint64_t line, std::uint64_t& separators,
+                    std::uint64_t& last_with_text) {
+        // For plain text only a space is blank space.
+        const bool blank = text.empty() || (text.front() == ' ' && is_blank(text));
+        if (!text.empty() && is_separator(text.front())) {
+            // The separator branch of multi_line(); the line before it
+            // ended, so nothing is left open.
+            role_ = Role::separator;
+            ++separators;
+            const std::uint64_t opened = entry_ + 1;
+            if (opened == 1) {
+                close_preamble(false);
+            } else if (unshown_) {
+                close_entry(opened - 1, [&] { return unshown_rows(); });
+            } else {
+                close_entry(opened - 1);
+            }
+            entry_ = opened;
+            entry_line_ = line;
+            entry_text_ = false;
+            spill_ = false;
+            // shown_.restart(), put off.
+            unshown_ = true;
+            unshown_lines_ = 0;
+            unshown_first_ = 0;
+        } else if (entry_ == 0) {
+            role_ = Role::preamble;
+            if (!blank) {
+                if (preamble_lines_ == 0) preamble_line_ = line;
+                ++preamble_lines_;
+            }
+        } else {
+            if (!unshown_ && !shown_.plain()) return false;
+            role_ = Role::wug;
+            line_wug_ = entry_;
+            if (!blank) {
+                entry_text_ = true;
+                last_with_text = entry_;
+            }
+            if (unshown_) {
+                if (unshown_lines_ == 0) unshown_first_ = text.size();
+                ++unshown_lines_;
+            } else {
+                shown_.plain_line(text);
+            }
+        }
+        line_ = line;
+        line_chunks_ = 1;
+        line_chars_ = text.size();
+        preamble_counted_ = role_ == Role::preamble && !blank;
+        last_line_ = line;
+        return true;
+    }
+
+    // The plain lines whose LFs are at ends[0] to ends[count - 1] of
+    // `bytes`, the first beginning at `start` on line `first_line`, as
+    // plain_line() takes each: returns how many were taken, fewer when one
+    // must go through chunk() after all, and moves `start` past them.
+    // Kept out of line: the loop has the registers to itself.
+    [[gnu::noinline]] std::size_t plain_lines(const char* bytes, const std::uint32_t* ends, std::size_t count,
+                                              std::size_t& start,
+                            std::uint64_t first_line, RawTrail::Passed& passed, std::uint64_t& separators,
+                            std::uint64_t& last_with_text) {
+        std::size_t i = 0;
+        while (i < count) {
+            if (entry_ == 0 || !unshown_) {
+                // The first line of a run, or before the first separator line.
+                const std::size_t end = ends[i];
+                const bool crlf = end > start && bytes[end - 1] == '\r';
+                const std::size_t size = end - start - (crlf ? 1 : 0);
+                if (size > plain_line_limit ||
+                    !plain_line({bytes + start, size}, first_line + i, separators, last_with_text))
+                    return i;
+                passed.ends.add(crlf ? LineEnd::crlf : LineEnd::lf, first_line + i);
+                ++passed.lines;
+                passed.bytes += end + 1 - start;
+                start = end + 1;
+                ++i;
+                continue;
+            }
+            // WUGs followed in numbers: plain_line() with its state at hand.
+            Unshown wug{entry_, entry_line_, unshown_lines_, unshown_first_, entry_text_};
+            std::size_t from = start;
+            const std::size_t i0 = i;
+            bool separator = false;
+            std::size_t last_size = 0;
+            std::uint64_t crlf_lines = 0;
+            std::uint64_t first_lf = 0;
+            std::uint64_t first_crlf = 0;
+            for (; i < count; ++i) {
+                const std::size_t end = ends[i];
+                // An empty line's byte before the LF is no CR of its own:
+                // its LF is looked at instead.
+                const bool crlf = bytes[end - 1 + (end == from ? 1 : 0)] == '\r';
+                const std::size_t size = end - from - (crlf ? 1 : 0);
+                if (size > plain_line_limit) break;
+                const std::uint64_t line = first_line + i;
+                // The line end, when the line is empty.
+                const char lead = bytes[from];
+                separator = size != 0 && is_separator(lead);
+                if (separator) {
+                    close_unshown(wug);
+                    ++separators;
+                    wug = {wug.entry + 1, line, 0, 0, false};
+                } else {
+                    if (size != 0 && (lead != ' ' || !is_blank({bytes + from, size}))) {
+                        wug.text = true;
+                        last_with_text = wug.entry;
+                    }
+                    if (wug.lines == 0) wug.first = size;
+                    ++wug.lines;
+                }
+                last_size = size;
+                crlf_lines += crlf ? 1 : 0;
+                if (crlf) {
+                    if (first_crlf == 0) first_crlf = line;
+                } else if (first_lf == 0) {
+                    first_lf = line;
+                }
+                from = end + 1;
+            }
+            if (i != i0) {
+                const std::size_t lines = i - i0;
+                if (passed.ends.first == LineEnd::none) {
+                    passed.ends.first = first_crlf == first_line + i0 ? LineEnd::crlf : LineEnd::lf;
+                }
+                passed.ends.crlf += crlf_lines;
+                passed.ends.lf += lines - crlf_lines;
+                if (passed.ends.first_crlf_line == 0) passed.ends.first_crlf_line = first_crlf;
+                if (passed.ends.first_lf_line == 0) passed.ends.first_lf_line = first_lf;
+                passed.lines += lines;
+                passed.bytes += from - start;
+            }
+            const std::uint64_t entry = wug.entry;
+            entry_line_ = wug.line;
+            unshown_lines_ = wug.lines;
+            unshown_first_ = wug.first;
+            entry_text_ = wug.text;
+            if (i != i0) {
+                const std::uint64_t line = first_line + i - 1;
+                role_ = separator ? Role::separator : Role::wug;
+                line_wug_ = entry;
+                line_ = line;
+                line_chunks_ = 1;
+                line_chars_ = last_size;
+                preamble_counted_ = false;
+                last_line_ = line;
+            }
+            entry_ = entry;
+            start = from;
+            if (i < count) return i;
+        }
+        return i;
+    }
+
+    // A WUG begun in plain lines and followed in numbers.
+    struct Unshown {
+        std::uint64_t entry;
+        std::uint64_t line;   // of its separator line
+        std::uint64_t lines;  // lines of it so far
+        std::size_t first;    // its first line's columns
+        bool text;
+    };
+    // close_entry() for such a WUG, which nothing spilled into.
+    [[gnu::noinline]] void close_unshown(const Unshown& wug) {
+        if (!wug.text) {
+            report_.add(wug.line, Severity::warning, texts::empty_wug(wug.entry));
+        } else {
+            check_rows(wug.entry, wug.line, [&] { return plain_rows(wug.first, wug.lines); });
+        }
+    }
+
+    // The plain lines are over: the screen is brought to where they left it.
+    void plain_done() {
+        if (!unshown_) return;
+        unshown_ = false;
+        shown_.restart(surroundings_.before());
+        if (unshown_lines_ == 0) return;
+        shown_.plain_line(std::string_view(plain_glyphs.data(), unshown_first_));
+        for (std::uint64_t i = 1; i < unshown_lines_; ++i) shown_.plain_line({});
+    }
 
   private:
+    // Columns for plain_done(): only how many there are counts.
+    static constexpr std::array<char, plain_line_limit> plain_glyphs = [] {
+        std::array<char, plain_line_limit> glyphs{};
+        glyphs.fill('x');
+        return glyphs;
+    }();
+    static constexpr std::uint64_t remembered_lines = 8;
+
+    // The rows of the display with the WUG that is being followed in
+    // numbers: as plain_done() would leave the screen, remembered for the
+    // few lines most WUGs have.
+    std::uint64_t unshown_rows() { return plain_rows(unshown_first_, unshown_lines_); }
+    std::uint64_t plain_rows(std::size_t first, std::uint64_t lines) {
+        const auto count = [&] {
+            ShownText screen(report_, Place::wug);
+            screen.restart(surroundings_.before());
+            screen.plain_line(std::string_view(plain_glyphs.data(), first));
+            for (std::uint64_t i = 1; i < lines; ++i) screen.plain_line({});
+            return surroundings_.rows(screen.rows());
+        };
+        if (lines > remembered_lines) return count();
+        std::uint64_t& rows = rows_of_plain_[first][lines - 1];
+        if (rows == 0) rows = count();
+        return rows;
+    }
+
     void start_line(const EntryWalk& walk, const RawTrail::Piece& piece, bool chunk0) {
         line_ = piece.line;
         line_chunks_ = 0;
@@ -261,16 +490,25 @@ class Walk final : public FileWalk {
     // A WUG is over: at the separator line after it, or at the end of the
     // file when text follows the last separator line.
     void close_entry(std::uint64_t wug) {
+        close_entry(wug, [&] { return surroundings_.rows(shown_.rows()); });
+    }
+    // With the rows the display takes, asked only when they are needed.
+    template <class Rows>
+    void close_entry(std::uint64_t wug, Rows rows) {
         if (spill_) report_.add(spill_line_, Severity::error, texts::separator_spill(wug, spill_blank_));
         spill_ = false;
         if (!entry_text_) {
             report_.add(entry_line_, Severity::warning, texts::empty_wug(wug));
         } else {
-            check_rows(wug, entry_line_, shown_.rows());
+            check_rows(wug, entry_line_, rows);
         }
     }
 
     void check_rows(std::uint64_t wug, std::uint64_t line, const ScreenState& end) {
+        check_rows(wug, line, [&] { return surroundings_.rows(end); });
+    }
+    template <class Rows>
+    void check_rows(std::uint64_t wug, std::uint64_t line, Rows count_rows) {
         if (always_too_tall_) return;
         if (!rows_checked_) {
             // Surroundings too tall for any WUG are told once, not for each.
@@ -285,7 +523,7 @@ class Walk final : public FileWalk {
                 return;
             }
         }
-        const std::uint64_t rows = surroundings_.rows(end);
+        const std::uint64_t rows = count_rows();
         if (rows > screen_rows) {
             report_.add(line, Severity::warning, texts::too_tall(wug, rows, surroundings_.described()));
         }
@@ -327,7 +565,40 @@ class Walk final : public FileWalk {
 
     bool rows_checked_ = false;
     bool always_too_tall_ = false;
+    std::uint64_t count_line_separators_ = 0;
+
+    // A WUG begun in plain lines, not yet fed to shown_.
+    bool unshown_ = false;
+    std::uint64_t unshown_lines_ = 0;
+    std::size_t unshown_first_ = 0;  // the first line's columns
+    // The rows such a WUG takes by its first line's columns and its lines,
+    // 0 until counted.
+    std::array<std::array<std::uint64_t, remembered_lines>, plain_line_limit + 1> rows_of_plain_{};
 };
+
+// Takes the plain lines ahead in bulk, as many as follow one another.
+constexpr std::size_t refill_below = 4096;
+void pass_plain_lines(PlainFinder find, LineFeed& feed, RawTrail& trail, EntryWalk& entries, EntryTally& tally,
+                      Walk& walk) {
+    std::uint64_t separators = 0;
+    std::uint64_t last_with_text = 0;
+    std::array<std::uint32_t, 512> ends{};
+    for (;;) {
+        // The block is filled again only when little of it is left.
+        const std::string_view bytes = feed.ahead(refill_below);
+        const PlainScan scan = find(bytes.data(), bytes.size(), ends.data(), ends.size());
+        std::size_t start = 0;
+        RawTrail::Passed passed;
+        const std::size_t taken = walk.plain_lines(bytes.data(), ends.data(), scan.lines, start, trail.line(),
+                                                   passed, separators, last_with_text);
+        trail.pass(passed);
+        feed.pass(start);
+        if (taken < scan.lines || scan.stopped || (start == 0 && feed.drained())) break;
+    }
+    walk.plain_done();
+    entries.passed(separators);
+    tally.passed(entries, last_with_text);
+}
 
 // Why the count line is wrong, or nothing when it is right.
 std::optional<std::string> count_verdict(const CountToken& token, std::int16_t count, std::uint64_t wugs,
@@ -364,7 +635,7 @@ std::string count_as_written(const CountToken& token, std::int16_t count) {
 }
 
 DatafileResult check_datafile(const std::string& path, std::optional<Layout> layout,
-                              const Surroundings& surroundings, Report& report) {
+                              const Surroundings& surroundings, Report& report, const ReadTuning& tuning) {
     DatafileResult result;
     const auto open = [&](StdioFile& file) {
         errno = 0;
@@ -375,14 +646,33 @@ DatafileResult check_datafile(const std::string& path, std::optional<Layout> lay
         return false;
     };
 
-    // First as wugsum reads it, which also shows how the file begins.
-    std::uint64_t wugsum_separators = 0;
+    // First as wugsum reads it, as far as the end of the count token's line,
+    // which shows how the file begins. From there on its chunks are the
+    // walk's, whose separator lines make up the rest of wugsum's count.
+    // Only a layout to be guessed needs the first separator line after it.
+    std::uint64_t wugsum_lead = 0;
+    bool wugsum_more = false;
     {
         StdioFile file;
         if (!open(file)) return result;
         Sniffer sniffer(file);
-        TextReader reader(sniffer);
-        wugsum_separators = reader.skip_separators(UINT64_MAX);
+        TextReader reader(sniffer, tuning.block_size == 0 ? TextReader::default_block_size : tuning.block_size);
+        Chunk chunk;
+        std::uint64_t line_ends = 0;
+        bool past = false;  // the count token's line has ended
+        bool over = false;  // so has the text
+        while (!(past && sniffer.settled())) {
+            if (!reader.read_chunk(chunk)) {
+                over = true;
+                break;
+            }
+            if (past) continue;
+            if (chunk.is_separator()) ++wugsum_lead;
+            if (chunk.bytes().back() == '\n') ++line_ends;
+            const CountToken& token = sniffer.token();
+            past = sniffer.settled() && token.found && line_ends >= token.line;
+        }
+        if (!layout && !over && wugsum_lead == 0) wugsum_more = reader.skip_separators(1) != 0;
         if (reader.failed()) {
             result.error = sniffer.error();
             return result;
@@ -390,7 +680,7 @@ DatafileResult check_datafile(const std::string& path, std::optional<Layout> lay
         result.token = sniffer.token();
         result.first_line_end = sniffer.first_line_end();
     }
-    result.layout = layout.value_or(wugsum_separators != 0 ? Layout::multi_line : Layout::single_line);
+    result.layout = layout.value_or(wugsum_lead != 0 || wugsum_more ? Layout::multi_line : Layout::single_line);
     result.guessed = !layout;
     result.count_line = result.token.found ? result.token.line : 1;
 
@@ -400,13 +690,21 @@ DatafileResult check_datafile(const std::string& path, std::optional<Layout> lay
     if (!result.token.is_number()) prefix = result.first_line_end == LineEnd::lf ? "0\n" : "0\r\n";
     StdioFile file;
     if (!open(file)) return result;
+    LineFeed feed(file, tuning.block_size);
     Walk walk(result.layout, report, surroundings);
-    RawTrail trail(file, prefix, true, walk);
-    TextReader reader(trail);
+    RawTrail trail(feed, prefix, true, walk);
+    // The feed hands the reader a line a read; a small block does.
+    TextReader reader(trail, tuning.block_size == 0 ? reader_block_size : tuning.block_size);
     const std::int16_t count = reader.read_count_token();
     EntryWalk entries(reader, result.layout);
     EntryTally tally(result.layout);
-    while (entries.next()) {
+    const bool plain = tuning.plain_lines && result.layout == Layout::multi_line;
+    const PlainFinder find = plain_finder();
+    for (;;) {
+        if (plain && walk.at_line_start() && trail.drained() && !reader.at_end() && !reader.failed()) {
+            pass_plain_lines(find, feed, trail, entries, tally, walk);
+        }
+        if (!entries.next()) break;
         const RawTrail::Piece piece = trail.follow(entries.chunk());
         tally.add(entries);
         walk.chunk(entries, piece);
@@ -423,6 +721,9 @@ DatafileResult check_datafile(const std::string& path, std::optional<Layout> lay
     if (prefix.empty()) result.count = count;
 
     if (result.layout == Layout::multi_line) {
+        // wugsum's chunks of the count line and what is before it, then the walk's.
+        const std::uint64_t wugsum_separators =
+            (prefix.empty() ? wugsum_lead : 0) + entries.opened() - walk.count_line_separators();
         const std::uint64_t counted = multi_line_entries(wugsum_separators);
         if (counted != result.wugs) {
             if (tally.last_unclosed() && counted + 1 == result.wugs) {

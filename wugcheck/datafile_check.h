@@ -6,6 +6,7 @@
 
 #include "datafile/entries.h"
 #include "wugcheck/raw_trail.h"
+#include "wugcheck/read_tuning.h"
 #include "wugcheck/report.h"
 #include "wugcheck/screen.h"
 
@@ -36,7 +37,8 @@ struct DatafileResult {
 // line, which comes back in the result. `layout` is the one given, or
 // nothing to decide it from the file.
 [[nodiscard]] DatafileResult check_datafile(const std::string& path, std::optional<Layout> layout,
-                                            const Surroundings& surroundings, Report& report);
+                                            const Surroundings& surroundings, Report& report,
+                                            const ReadTuning& tuning = {});
 
 // What a count token reads as, for the summary: "40", "40000 (read as -25536)".
 [[nodiscard]] std::string count_as_written(const CountToken& token, std::int16_t count);

@@ -24,17 +24,6 @@ constexpr std::uint64_t compact_at = std::uint64_t{64} * 1024;
 
 }  // namespace
 
-void LineEndCounts::add(LineEnd end, std::uint64_t line) noexcept {
-    if (first == LineEnd::none) first = end;
-    if (end == LineEnd::lf) {
-        ++lf;
-        if (first_lf_line == 0) first_lf_line = line;
-    } else if (end == LineEnd::crlf) {
-        ++crlf;
-        if (first_crlf_line == 0) first_crlf_line = line;
-    }
-}
-
 void LeadScanner::lone_cr() const {
     if (observer_ != nullptr) observer_->lone_cr(line_);
 }

@@ -24,7 +24,16 @@ struct LineEndCounts {
     std::uint64_t first_crlf_line = 0;
     LineEnd first = LineEnd::none;
 
-    void add(LineEnd end, std::uint64_t line) noexcept;
+    void add(LineEnd end, std::uint64_t line) noexcept {
+        if (first == LineEnd::none) first = end;
+        if (end == LineEnd::lf) {
+            ++lf;
+            if (first_lf_line == 0) first_lf_line = line;
+        } else if (end == LineEnd::crlf) {
+            ++crlf;
+            if (first_crlf_line == 0) first_crlf_line = line;
+        }
+    }
 };
 
 // The first word of a file, as the count token is read: raw bytes from the
@@ -130,6 +139,35 @@ class RawTrail final : public ByteSource {
 
     // Once the text is over: reads the rest of the file.
     [[nodiscard]] Tail finish();
+
+    // Every byte read has been matched to a chunk, the count token read
+    // and the prefix served: the reader holds nothing, and a line may be
+    // taken past it straight from the file.
+    [[nodiscard]] bool drained() const noexcept {
+        return lead_.done() && prefix_served_ == prefix_.size() && cursor_ - base_ == window_.size();
+    }
+    // The line that begins at the next byte.
+    [[nodiscard]] std::uint64_t line() const noexcept { return line_; }
+    // Whole lines that went by, not through the reader, counted as
+    // follow() counts each chunk that ends a line.
+    struct Passed {
+        std::uint64_t lines = 0;
+        std::uint64_t bytes = 0;  // with their line ends
+        LineEndCounts ends;       // their line numbers the file's
+    };
+    void pass(const Passed& passed) noexcept {
+        window_.clear();
+        if (ends_.first == LineEnd::none) ends_.first = passed.ends.first;
+        ends_.lf += passed.ends.lf;
+        ends_.crlf += passed.ends.crlf;
+        if (ends_.first_lf_line == 0) ends_.first_lf_line = passed.ends.first_lf_line;
+        if (ends_.first_crlf_line == 0) ends_.first_crlf_line = passed.ends.first_crlf_line;
+        line_ += passed.lines;
+        cursor_ += passed.bytes;
+        line_start_ = cursor_;
+        base_ = cursor_;
+        file_bytes_ += passed.bytes;
+    }
 
     [[nodiscard]] const LineEndCounts& line_ends() const noexcept { return ends_; }
     // Bytes of the file read so far (the prefix not included): after

@@ -69,6 +69,13 @@ class ShownText {
     // The line is over; returns the columns it takes.
     std::uint64_t end_line();
     [[nodiscard]] bool line_open() const noexcept { return line_open_; }
+    // A whole line of glyphs alone (at most 79 of them), its LF after it:
+    // begin_line(), feed() and end_line() in one, for text that can hold
+    // no code and no finding. Only while plain() holds.
+    void plain_line(std::string_view glyphs);
+    // Since the last restart nothing was fed that leaves the parser inside
+    // a sequence at a line end, so a plain line is read as glyphs.
+    [[nodiscard]] bool plain() const noexcept { return !escape_seen_; }
     // Where the screen is now.
     [[nodiscard]] ScreenState rows() const;
 
@@ -84,6 +91,7 @@ class ShownText {
     std::uint64_t ctrl_a_at_ = 0;
     bool ctrl_a_pending_ = false;
     bool line_open_ = false;
+    bool escape_seen_ = false;
 };
 
 // The display file around each WUG of a datafile: the banner and header

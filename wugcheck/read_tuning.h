@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstddef>
+
+namespace wug::check {
+
+// How a datafile is read. The defaults are the fast ones; tests turn the
+// bulk reading of plain lines off to compare the two readings, and make the
+// blocks small to put line ends at their edges.
+struct ReadTuning {
+    // Runs of plain lines are taken in bulk rather than chunk by chunk.
+    bool plain_lines = true;
+    // The bytes read from the file at a time; 0 for as many as it needs,
+    // up to the usual block.
+    std::size_t block_size = 0;
+};
+
+}  // namespace wug::check

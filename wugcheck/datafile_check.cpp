@@ -1,7 +1,7 @@
 #include "wugcheck/datafile_check.h"
 
-#include <cerrno>
 #include <array>
+#include <cerrno>
 #include <cstdlib>
 #include <utility>
 
@@ -197,9 +197,9 @@ class Walk final : public FileWalk {
     // must go through chunk() after all, and moves `start` past them.
     // Kept out of line: the loop has the registers to itself.
     [[gnu::noinline]] std::size_t plain_lines(const char* bytes, const std::uint32_t* ends, std::size_t count,
-                                              std::size_t& start,
-                            std::uint64_t first_line, RawTrail::Passed& passed, std::uint64_t& separators,
-                            std::uint64_t& last_with_text) {
+                                              std::size_t& start, std::uint64_t first_line,
+                                              RawTrail::Passed& passed, std::uint64_t& separators,
+                                              std::uint64_t& last_with_text) {
         std::size_t i = 0;
         while (i < count) {
             if (entry_ == 0 || !unshown_) {
@@ -578,8 +578,8 @@ class Walk final : public FileWalk {
 
 // Takes the plain lines ahead in bulk, as many as follow one another.
 constexpr std::size_t refill_below = 4096;
-void pass_plain_lines(PlainFinder find, LineFeed& feed, RawTrail& trail, EntryWalk& entries, EntryTally& tally,
-                      Walk& walk) {
+void pass_plain_lines(PlainFinder find, LineFeed& feed, RawTrail& trail, EntryWalk& entries,
+                      EntryTally& tally, Walk& walk) {
     std::uint64_t separators = 0;
     std::uint64_t last_with_text = 0;
     std::array<std::uint32_t, 512> ends{};
@@ -656,12 +656,15 @@ DatafileResult check_datafile(const std::string& path, std::optional<Layout> lay
         StdioFile file;
         if (!open(file)) return result;
         Sniffer sniffer(file);
-        TextReader reader(sniffer, tuning.block_size == 0 ? TextReader::default_block_size : tuning.block_size);
+        TextReader reader(sniffer,
+                          tuning.block_size == 0 ? TextReader::default_block_size : tuning.block_size);
         Chunk chunk;
         std::uint64_t line_ends = 0;
         bool past = false;  // the count token's line has ended
         bool over = false;  // so has the text
-        while (!(past && sniffer.settled())) {
+        // As wugsum reads it: the whole file.
+        if (tuning.whole_wugsum_reading) wugsum_lead = reader.skip_separators(UINT64_MAX);
+        while (!tuning.whole_wugsum_reading && !(past && sniffer.settled())) {
             if (!reader.read_chunk(chunk)) {
                 over = true;
                 break;
@@ -672,7 +675,8 @@ DatafileResult check_datafile(const std::string& path, std::optional<Layout> lay
             const CountToken& token = sniffer.token();
             past = sniffer.settled() && token.found && line_ends >= token.line;
         }
-        if (!layout && !over && wugsum_lead == 0) wugsum_more = reader.skip_separators(1) != 0;
+        if (!layout && !over && wugsum_lead == 0 && !tuning.whole_wugsum_reading)
+            wugsum_more = reader.skip_separators(1) != 0;
         if (reader.failed()) {
             result.error = sniffer.error();
             return result;
@@ -680,7 +684,8 @@ DatafileResult check_datafile(const std::string& path, std::optional<Layout> lay
         result.token = sniffer.token();
         result.first_line_end = sniffer.first_line_end();
     }
-    result.layout = layout.value_or(wugsum_lead != 0 || wugsum_more ? Layout::multi_line : Layout::single_line);
+    result.layout =
+        layout.value_or(wugsum_lead != 0 || wugsum_more ? Layout::multi_line : Layout::single_line);
     result.guessed = !layout;
     result.count_line = result.token.found ? result.token.line : 1;
 
@@ -699,7 +704,8 @@ DatafileResult check_datafile(const std::string& path, std::optional<Layout> lay
     EntryWalk entries(reader, result.layout);
     EntryTally tally(result.layout);
     const bool plain = tuning.plain_lines && result.layout == Layout::multi_line;
-    const PlainFinder find = plain_finder();
+    PlainFinder find = plain_finder(tuning.kernel);
+    if (find == nullptr) find = plain_finder();
     for (;;) {
         if (plain && walk.at_line_start() && trail.drained() && !reader.at_end() && !reader.failed()) {
             pass_plain_lines(find, feed, trail, entries, tally, walk);
@@ -723,7 +729,9 @@ DatafileResult check_datafile(const std::string& path, std::optional<Layout> lay
     if (result.layout == Layout::multi_line) {
         // wugsum's chunks of the count line and what is before it, then the walk's.
         const std::uint64_t wugsum_separators =
-            (prefix.empty() ? wugsum_lead : 0) + entries.opened() - walk.count_line_separators();
+            tuning.whole_wugsum_reading
+                ? wugsum_lead
+                : (prefix.empty() ? wugsum_lead : 0) + entries.opened() - walk.count_line_separators();
         const std::uint64_t counted = multi_line_entries(wugsum_separators);
         if (counted != result.wugs) {
             if (tally.last_unclosed() && counted + 1 == result.wugs) {

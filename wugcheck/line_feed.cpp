@@ -15,7 +15,8 @@ std::size_t block_size_for(const ByteSource& file, std::size_t asked) {
     // A small file takes a small block: its pages are all that is touched.
     constexpr std::size_t page = 4096;
     const auto wanted = static_cast<std::size_t>(*size) + 1;
-    return std::clamp((wanted + page - 1) / page * page, LineFeed::least_block_size, LineFeed::default_block_size);
+    return std::clamp((wanted + page - 1) / page * page, LineFeed::least_block_size,
+                      LineFeed::default_block_size);
 }
 
 }  // namespace
@@ -61,7 +62,8 @@ std::optional<std::size_t> LineFeed::read(std::span<char> into) {
     const std::size_t limit = std::min(into.size(), end_ - pos_);
     const char* from = block_.get() + pos_;
     const void* lf = std::memchr(from, '\n', limit);
-    const std::size_t count = lf == nullptr ? limit : static_cast<std::size_t>(static_cast<const char*>(lf) - from) + 1;
+    const std::size_t count =
+        lf == nullptr ? limit : static_cast<std::size_t>(static_cast<const char*>(lf) - from) + 1;
     std::memcpy(into.data(), from, count);
     pos_ += count;
     return count;

@@ -9,7 +9,9 @@ namespace {
 
 struct Avx2 {
     // Every processor with AVX2 counts bits in one instruction.
-    static std::size_t count(std::uint64_t bits) noexcept { return static_cast<std::size_t>(std::popcount(bits)); }
+    static std::size_t count(std::uint64_t bits) noexcept {
+        return static_cast<std::size_t>(std::popcount(bits));
+    }
     static std::uint64_t bits(__m256i mask) noexcept {
         return std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(mask))};
     }

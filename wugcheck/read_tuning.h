@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+#include "wugcheck/plain_lines.h"
+
 namespace wug::check {
 
 // How a datafile is read. The defaults are the fast ones; tests turn the
@@ -10,6 +12,10 @@ namespace wug::check {
 struct ReadTuning {
     // Runs of plain lines are taken in bulk rather than chunk by chunk.
     bool plain_lines = true;
+    PlainKernel kernel = PlainKernel::automatic;  // the automatic one where the one asked for does not run
+    // The file is first read whole as wugsum reads it, for its count of
+    // separator lines, rather than only as far as that count needs.
+    bool whole_wugsum_reading = false;
     // The bytes read from the file at a time; 0 for as many as it needs,
     // up to the usual block.
     std::size_t block_size = 0;

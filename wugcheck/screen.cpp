@@ -185,6 +185,7 @@ void ShownText::restart(const ScreenState& from) {
     parts_->parser.reset();
     parts_->follow = ScreenFollow(from);
     escape_seen_ = false;
+    line_fed_ = true;
 }
 
 void ShownText::begin_line(std::uint64_t line, std::uint64_t column) {
@@ -199,6 +200,7 @@ void ShownText::feed(std::string_view shown) {
     parts_->parser.feed(shown);
     // Only an escape sequence's string goes on past a line end.
     if (!escape_seen_ && shown.find('\x1B') != std::string_view::npos) escape_seen_ = true;
+    if (!shown.empty()) line_fed_ = shown.back() == '\n';
     std::size_t i = 0;
     if (ctrl_a_pending_ && !shown.empty()) {
         // The byte after a Ctrl-A is its code, whatever it is.
@@ -245,6 +247,7 @@ void ShownText::plain_line(std::string_view glyphs) {
     parts_->width.glyphs(glyphs);
     parts_->width.action(display::Action::new_line, 1);
     parts_->follow.plain_line(glyphs);
+    line_fed_ = true;
     ctrl_a_pending_ = false;
     line_open_ = false;
 }

@@ -73,9 +73,10 @@ class ShownText {
     // begin_line(), feed() and end_line() in one, for text that can hold
     // no code and no finding. Only while plain() holds.
     void plain_line(std::string_view glyphs);
-    // Since the last restart nothing was fed that leaves the parser inside
-    // a sequence at a line end, so a plain line is read as glyphs.
-    [[nodiscard]] bool plain() const noexcept { return !escape_seen_; }
+    // The parser is in no sequence, so a plain line is read as glyphs: what
+    // was fed since the last restart ended in LF, which ends any Ctrl-A
+    // code or escape sequence but a string, and held no escape.
+    [[nodiscard]] bool plain() const noexcept { return !escape_seen_ && line_fed_; }
     // Where the screen is now.
     [[nodiscard]] ScreenState rows() const;
 
@@ -92,6 +93,7 @@ class ShownText {
     bool ctrl_a_pending_ = false;
     bool line_open_ = false;
     bool escape_seen_ = false;
+    bool line_fed_ = true;  // nothing fed since the restart, or an LF last
 };
 
 // The display file around each WUG of a datafile: the banner and header

@@ -292,6 +292,78 @@ class Walk final : public FileWalk {
         return i;
     }
 
+    // Groups of plain lines can be taken (PlainGrouper): a WUG begun in
+    // plain lines is open, and where its rows are counted from, its first
+    // line's columns change nothing.
+    [[nodiscard]] bool groups_taken() {
+        if (entry_ == 0 || !unshown_) return false;
+        if (!first_checked_) {
+            first_checked_ = true;
+            const auto after_first = [&](std::size_t columns) {
+                ShownText screen(report_, Place::wug);
+                screen.restart(surroundings_.before());
+                screen.plain_line(std::string_view(plain_glyphs.data(), columns));
+                return screen.rows();
+            };
+            const ScreenState narrow = after_first(0);
+            first_counts_ = false;
+            for (std::size_t columns = 1; columns <= plain_line_limit; ++columns) {
+                const ScreenState state = after_first(columns);
+                if (state.row != narrow.row || state.column != narrow.column ||
+                    state.widest != narrow.widest || state.used != narrow.used)
+                    first_counts_ = true;
+            }
+        }
+        return !first_counts_;
+    }
+
+    // The lines of `run`, from line `first_line`, as plain_lines() takes
+    // each: separator lines and text lines with text in WUGs followed in
+    // numbers (groups_taken()), the first line's columns not counted.
+    void plain_groups(const PlainGroups& run, const PlainSeparator* marks, std::uint64_t first_line,
+                      RawTrail::Passed& passed, std::uint64_t& separators, std::uint64_t& last_with_text) {
+        if (run.lines == 0) return;
+        for (std::size_t i = 0; i < run.separators; ++i) {
+            const PlainSeparator& mark = marks[i];
+            if (mark.text_lines != 0) {
+                entry_text_ = true;
+                last_with_text = entry_;
+            }
+            close_unshown({entry_, entry_line_, unshown_lines_ + mark.text_lines, 0, entry_text_});
+            ++entry_;
+            ++separators;
+            entry_line_ = first_line + mark.line;
+            entry_text_ = false;
+            unshown_lines_ = 0;
+            unshown_first_ = 0;
+        }
+        if (run.text_lines != 0) {
+            entry_text_ = true;
+            last_with_text = entry_;
+            unshown_lines_ += run.text_lines;
+        }
+        const std::uint64_t last = first_line + run.lines - 1;
+        const bool separator = run.separators != 0 && marks[run.separators - 1].line == run.lines - 1;
+        role_ = separator ? Role::separator : Role::wug;
+        line_wug_ = entry_;
+        line_ = last;
+        line_chunks_ = 1;
+        line_chars_ = 0;  // read only of single-line files
+        preamble_counted_ = false;
+        last_line_ = last;
+
+        if (passed.ends.first == LineEnd::none)
+            passed.ends.first = run.first_crlf == 1 ? LineEnd::crlf : LineEnd::lf;
+        passed.ends.crlf += run.crlf;
+        passed.ends.lf += run.lines - run.crlf;
+        if (passed.ends.first_crlf_line == 0 && run.first_crlf != 0)
+            passed.ends.first_crlf_line = first_line + run.first_crlf - 1;
+        if (passed.ends.first_lf_line == 0 && run.first_lf != 0)
+            passed.ends.first_lf_line = first_line + run.first_lf - 1;
+        passed.lines += run.lines;
+        passed.bytes += run.taken;
+    }
+
     // A WUG begun in plain lines and followed in numbers.
     struct Unshown {
         std::uint64_t entry;
@@ -567,6 +639,9 @@ class Walk final : public FileWalk {
     bool always_too_tall_ = false;
     std::uint64_t count_line_separators_ = 0;
 
+    // Whether a WUG's first line's columns change where the screen is after it.
+    bool first_checked_ = false;
+    bool first_counts_ = true;
     // A WUG begun in plain lines, not yet fed to shown_.
     bool unshown_ = false;
     std::uint64_t unshown_lines_ = 0;
@@ -578,19 +653,30 @@ class Walk final : public FileWalk {
 
 // Takes the plain lines ahead in bulk, as many as follow one another.
 constexpr std::size_t refill_below = 4096;
-void pass_plain_lines(PlainFinder find, LineFeed& feed, RawTrail& trail, EntryWalk& entries,
-                      EntryTally& tally, Walk& walk) {
+void pass_plain_lines(PlainFinder find, PlainGrouper group, LineFeed& feed, RawTrail& trail,
+                      EntryWalk& entries, EntryTally& tally, Walk& walk) {
     std::uint64_t separators = 0;
     std::uint64_t last_with_text = 0;
-    std::array<std::uint32_t, 512> ends{};
+    std::array<std::uint32_t, 128> ends{};
+    std::array<PlainSeparator, 2048> marks{};
     for (;;) {
         // The block is filled again only when little of it is left.
         const std::string_view bytes = feed.ahead(refill_below);
-        const PlainScan scan = find(bytes.data(), bytes.size(), ends.data(), ends.size());
         std::size_t start = 0;
         RawTrail::Passed passed;
-        const std::size_t taken = walk.plain_lines(bytes.data(), ends.data(), scan.lines, start, trail.line(),
-                                                   passed, separators, last_with_text);
+        if (walk.groups_taken()) {
+            const PlainGroups run = group(bytes.data(), bytes.size(), marks.data(), marks.size());
+            walk.plain_groups(run, marks.data(), trail.line(), passed, separators, last_with_text);
+            start = run.taken;
+        }
+        // Then line by line, until groups can be taken again.
+        const char* rest = bytes.data() + start;
+        const PlainScan scan = find(rest, bytes.size() - start, ends.data(), ends.size());
+        std::size_t from = 0;
+        const std::size_t taken =
+            walk.plain_lines(rest, ends.data(), scan.lines, from, trail.line() + passed.lines, passed,
+                             separators, last_with_text);
+        start += from;
         trail.pass(passed);
         feed.pass(start);
         if (taken < scan.lines || scan.stopped || (start == 0 && feed.drained())) break;
@@ -706,9 +792,11 @@ DatafileResult check_datafile(const std::string& path, std::optional<Layout> lay
     const bool plain = tuning.plain_lines && result.layout == Layout::multi_line;
     PlainFinder find = plain_finder(tuning.kernel);
     if (find == nullptr) find = plain_finder();
+    PlainGrouper group = plain_grouper(tuning.kernel);
+    if (group == nullptr) group = plain_grouper();
     for (;;) {
         if (plain && walk.at_line_start() && trail.drained() && !reader.at_end() && !reader.failed()) {
-            pass_plain_lines(find, feed, trail, entries, tally, walk);
+            pass_plain_lines(find, group, feed, trail, entries, tally, walk);
         }
         if (!entries.next()) break;
         const RawTrail::Piece piece = trail.follow(entries.chunk());

@@ -30,10 +30,50 @@ struct Sse2 {
         }
         return m;
     }
+    static GroupMasks group_masks(const char* p) noexcept {
+        GroupMasks m{masks(p), 0, 0};
+        for (unsigned part = 0; part < 4; ++part) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * part));
+            const __m128i separator = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(separator_marks[0])),
+                                                   _mm_cmpeq_epi8(v, _mm_set1_epi8(separator_marks[1])));
+            const __m128i blankish = _mm_or_si128(
+                _mm_cmpeq_epi8(v, _mm_set1_epi8(' ')),
+                _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))));
+            const unsigned shift = 16 * part;
+            m.separator |= bits(separator) << shift;
+            m.blankish |= bits(blankish) << shift;
+        }
+        return m;
+    }
 };
 
 }  // namespace
 #endif
+
+#if WUG_PLAIN_X86
+PlainGroups take_plain_groups_avx2(const char* bytes, std::size_t size, PlainSeparator* separators,
+                                   std::size_t most) noexcept;
+#endif
+
+PlainGrouper plain_grouper(PlainKernel which) noexcept {
+#if WUG_PLAIN_X86
+    const bool avx2 = line_scanner(ScanKernel::avx2) != nullptr;
+    switch (which) {
+        case PlainKernel::automatic:
+            return avx2 ? take_plain_groups_avx2 : take_groups<Sse2>;
+        case PlainKernel::avx2:
+            return avx2 ? take_plain_groups_avx2 : nullptr;
+        case PlainKernel::sse2:
+            return take_groups<Sse2>;
+        case PlainKernel::portable:
+            return take_groups<Portable>;
+    }
+    return nullptr;
+#else
+    return which == PlainKernel::automatic || which == PlainKernel::portable ? take_groups<Portable>
+                                                                             : nullptr;
+#endif
+}
 
 PlainFinder plain_finder(PlainKernel which) noexcept {
 #if WUG_PLAIN_X86

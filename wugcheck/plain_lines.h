@@ -34,4 +34,30 @@ enum class PlainKernel { automatic, portable, sse2, avx2 };
 // here; nullptr when it does not.
 [[nodiscard]] PlainFinder plain_finder(PlainKernel which = PlainKernel::automatic) noexcept;
 
+// A separator line among plain lines taken a group at a time.
+struct PlainSeparator {
+    std::uint64_t line;        // lines taken before it
+    std::uint64_t text_lines;  // of them, since the separator line before it or the start
+};
+
+struct PlainGroups {
+    std::size_t taken = 0;       // bytes of whole lines
+    std::uint64_t lines = 0;     // those lines
+    std::uint64_t crlf = 0;      // of them, ending in CR LF
+    std::uint64_t first_lf = 0;  // the first to end in LF alone, from 1; 0 for none
+    std::uint64_t first_crlf = 0;
+    std::size_t separators = 0;    // in `separators`
+    std::uint64_t text_lines = 0;  // after the last separator line, or all when there is none
+};
+
+// Takes plain lines a group of bytes at a time from the start of the
+// `size` bytes at `bytes`, while every line in the group is one that
+// neither is blank nor could be (begins with a space, CR or LF) and is
+// well short of too long: text lines, all of them with text, and separator
+// lines, at most `most` of those (room for 64 more is kept). Stops at the
+// start of the line where that no longer holds, or near the end of the bytes.
+using PlainGrouper = PlainGroups (*)(const char* bytes, std::size_t size, PlainSeparator* separators,
+                                     std::size_t most) noexcept;
+[[nodiscard]] PlainGrouper plain_grouper(PlainKernel which = PlainKernel::automatic) noexcept;
+
 }  // namespace wug::check

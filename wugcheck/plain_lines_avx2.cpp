@@ -15,17 +15,27 @@ struct Avx2 {
     static std::uint64_t bits(__m256i mask) noexcept {
         return std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(mask))};
     }
-    static Masks masks(const char* p) noexcept {
+    static Masks masks(const char* p) noexcept { return group_masks(p).plain; }
+    static GroupMasks group_masks(const char* p) noexcept {
         const __m256i below = _mm256_set1_epi8(0x1F);
-        Masks m{0, 0, 0};
+        GroupMasks m{{0, 0, 0}, 0, 0};
         for (unsigned half = 0; half < 2; ++half) {
             const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 * half));
+            const __m256i lf = _mm256_cmpeq_epi8(v, _mm256_set1_epi8('\n'));
+            const __m256i cr = _mm256_cmpeq_epi8(v, _mm256_set1_epi8('\r'));
             const __m256i control = _mm256_or_si256(_mm256_cmpeq_epi8(_mm256_max_epu8(v, below), below),
                                                     _mm256_cmpeq_epi8(v, _mm256_set1_epi8(0x7F)));
+            const __m256i separator =
+                _mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(separator_marks[0])),
+                                _mm256_cmpeq_epi8(v, _mm256_set1_epi8(separator_marks[1])));
+            const __m256i blankish =
+                _mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(' ')), _mm256_or_si256(lf, cr));
             const unsigned shift = 32 * half;
-            m.lf |= bits(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('\n'))) << shift;
-            m.cr |= bits(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('\r'))) << shift;
-            m.control |= bits(control) << shift;
+            m.plain.lf |= bits(lf) << shift;
+            m.plain.cr |= bits(cr) << shift;
+            m.plain.control |= bits(control) << shift;
+            m.separator |= bits(separator) << shift;
+            m.blankish |= bits(blankish) << shift;
         }
         return m;
     }
@@ -36,6 +46,11 @@ struct Avx2 {
 PlainScan find_plain_lines_avx2(const char* bytes, std::size_t size, std::uint32_t* ends,
                                 std::size_t most) noexcept {
     return find<Avx2>(bytes, size, ends, most);
+}
+
+PlainGroups take_plain_groups_avx2(const char* bytes, std::size_t size, PlainSeparator* separators,
+                                   std::size_t most) noexcept {
+    return take_groups<Avx2>(bytes, size, separators, most);
 }
 
 }  // namespace wug::check

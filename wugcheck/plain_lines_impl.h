@@ -24,6 +24,12 @@ struct Masks {
     std::uint64_t control;  // bytes below 0x20 and DEL
 };
 
+struct GroupMasks {
+    Masks plain;
+    std::uint64_t separator;  // separator marks
+    std::uint64_t blankish;   // a space, CR or LF: what a blank line may begin with
+};
+
 // Set bits, without the instruction where the processor may lack it.
 inline std::size_t count_bits(std::uint64_t bits) noexcept {
     std::size_t count = 0;
@@ -33,6 +39,15 @@ inline std::size_t count_bits(std::uint64_t bits) noexcept {
 
 struct Portable {
     static std::size_t count(std::uint64_t bits) noexcept { return count_bits(bits); }
+    static GroupMasks group_masks(const char* p) noexcept {
+        GroupMasks m{masks(p), 0, 0};
+        for (unsigned i = 0; i < group; ++i) {
+            const std::uint64_t bit = std::uint64_t{1} << i;
+            if (is_separator(p[i])) m.separator |= bit;
+            if (p[i] == ' ' || p[i] == '\r' || p[i] == '\n') m.blankish |= bit;
+        }
+        return m;
+    }
     static Masks masks(const char* p) noexcept {
         Masks m{0, 0, 0};
         for (unsigned i = 0; i < group; ++i) {
@@ -82,6 +97,103 @@ PlainScan find(const char* bytes, std::size_t size, std::uint32_t* ends, std::si
         }
     }
     return scan;
+}
+
+// Bits 0 to `bit` - 1.
+constexpr std::uint64_t below(unsigned bit) noexcept {
+    return bit >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << bit) - 1;
+}
+
+template <class Kernel>
+PlainGroups take_groups(const char* bytes, std::size_t size, PlainSeparator* separators,
+                        std::size_t most) noexcept {
+    PlainGroups run;
+    // Lines are told apart by the byte they begin with. The line open at a
+    // group's start began at its first byte or in an earlier group; such a
+    // line (pending) is counted as if it began at the first byte, where no
+    // other line can then begin. Branches are kept for what is rare: which
+    // lines are separator lines changes from group to group.
+    std::uint64_t start_carry = 1;  // a line begins at the first byte
+    std::uint64_t cr_carry = 0;     // the byte before the group is a CR
+    std::uint64_t pending = 0;      // 1: the open line began in an earlier group
+    std::uint64_t pending_separator = 0;
+    std::size_t last_end = 0;  // one past the last LF taken
+    constexpr std::size_t unrolled = 3;
+    for (std::size_t g = 0; g + group < size && run.separators + group + unrolled <= most; g += group) {
+        const GroupMasks m = Kernel::group_masks(bytes + g);
+        const std::uint64_t lf = m.plain.lf;
+        const std::uint64_t lf_next = (lf >> 1) | (bytes[g + group] == '\n' ? std::uint64_t{1} << 63 : 0);
+        const std::uint64_t odd = m.plain.control & ~lf & ~(m.plain.cr & lf_next);
+        const std::uint64_t starts = (lf << 1) | start_carry;
+        if (odd != 0 || (starts & m.blankish) != 0) break;
+        if (lf == 0) {
+            // A line that goes on through the group, still short enough.
+            if (g + group - last_end > plain_line_limit) break;
+            pending_separator = pending != 0 ? pending_separator : m.separator & start_carry;
+            pending |= start_carry;
+            start_carry = 0;
+            cr_carry = m.plain.cr >> 63;
+            continue;
+        }
+        const auto first_lf = static_cast<unsigned>(std::countr_zero(lf));
+        const auto last_lf = static_cast<unsigned>(63 - std::countl_zero(lf));
+        // The first line the group ends: at most the limit and its line
+        // end; lines inside the group are shorter than a group anyway.
+        if (g + first_lf - last_end > plain_line_limit) break;
+        const std::uint64_t taken = (starts | pending) & below(last_lf + 1);
+        const std::uint64_t marks = (m.separator & ~pending) | pending_separator;
+        const std::uint64_t separator_starts = taken & marks;
+        const std::uint64_t text_starts = taken & ~marks;
+        const std::uint64_t lines_before = run.lines;
+
+        // The first few separator lines written whatever there are.
+        PlainSeparator* out = separators + run.separators;
+        std::uint64_t left = separator_starts;
+        std::uint64_t text_base = run.text_lines;
+        for (std::size_t i = 0; i < unrolled; ++i) {
+            const auto at = static_cast<unsigned>(std::countr_zero(left));
+            const std::uint64_t text_below = Kernel::count(text_starts & below(at));
+            out[i] = {lines_before + Kernel::count(taken & below(at)), text_base + text_below};
+            text_base = 0 - text_below;
+            left &= left - 1;
+        }
+        for (std::size_t i = unrolled; left != 0; ++i, left &= left - 1) {
+            const auto at = static_cast<unsigned>(std::countr_zero(left));
+            const std::uint64_t text_below = Kernel::count(text_starts & below(at));
+            out[i] = {lines_before + Kernel::count(taken & below(at)), text_base + text_below};
+            text_base = 0 - text_below;
+        }
+        const std::size_t found = Kernel::count(separator_starts);
+        run.separators += found;
+        const unsigned after_last =
+            found == 0 ? 0U : 64U - static_cast<unsigned>(std::countl_zero(separator_starts));
+        const std::uint64_t text_after = Kernel::count(text_starts & ~below(after_last));
+        run.text_lines = (found == 0 ? run.text_lines : 0) + text_after;
+
+        const std::uint64_t crlf_ends = lf & ((m.plain.cr << 1) | cr_carry);
+        const std::size_t ended = Kernel::count(lf);
+        const std::size_t crlf = Kernel::count(crlf_ends);
+        run.lines += ended;
+        run.crlf += crlf;
+        if (run.first_crlf == 0 && crlf_ends != 0) {
+            run.first_crlf = lines_before +
+                             Kernel::count(lf & below(static_cast<unsigned>(std::countr_zero(crlf_ends)))) +
+                             1;
+        }
+        if (run.first_lf == 0 && crlf != ended) {
+            const std::uint64_t lf_ends = lf & ~crlf_ends;
+            run.first_lf = lines_before +
+                           Kernel::count(lf & below(static_cast<unsigned>(std::countr_zero(lf_ends)))) + 1;
+        }
+        last_end = g + last_lf + 1;
+        run.taken = last_end;
+        // The line left open begins right after the last LF.
+        pending = last_lf != 63 ? 1 : 0;
+        pending_separator = last_lf != 63 ? (m.separator >> (last_lf + 1)) & 1 : 0;
+        start_carry = last_lf == 63 ? 1 : 0;
+        cr_carry = m.plain.cr >> 63;
+    }
+    return run;
 }
 
 }  // namespace

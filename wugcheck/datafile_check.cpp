@@ -79,7 +79,7 @@ class Sniffer final : public ByteSource {
     int error_ = 0;
 };
 
-// The reader's block: the feed hands it a line a read.
+// The reader's block: the feed has the file's block.
 constexpr std::size_t reader_block_size = 4096;
 
 // What a file line began as, which says what a piece later in it does.
@@ -781,15 +781,16 @@ DatafileResult check_datafile(const std::string& path, std::optional<Layout> lay
     if (!result.token.is_number()) prefix = result.first_line_end == LineEnd::lf ? "0\n" : "0\r\n";
     StdioFile file;
     if (!open(file)) return result;
-    LineFeed feed(file, tuning.block_size);
+    const bool plain = tuning.plain_lines && result.layout == Layout::multi_line;
+    LineFeed feed(file, tuning.block_size, plain);
     Walk walk(result.layout, report, surroundings);
     RawTrail trail(feed, prefix, true, walk);
-    // The feed hands the reader a line a read; a small block does.
+    // The feed reads the file a block at a time and hands the reader a
+    // line a read where plain lines are taken past it: a small block does.
     TextReader reader(trail, tuning.block_size == 0 ? reader_block_size : tuning.block_size);
     const std::int16_t count = reader.read_count_token();
     EntryWalk entries(reader, result.layout);
     EntryTally tally(result.layout);
-    const bool plain = tuning.plain_lines && result.layout == Layout::multi_line;
     PlainFinder find = plain_finder(tuning.kernel);
     if (find == nullptr) find = plain_finder();
     PlainGrouper group = plain_grouper(tuning.kernel);

@@ -21,8 +21,8 @@ std::size_t block_size_for(const ByteSource& file, std::size_t asked) {
 
 }  // namespace
 
-LineFeed::LineFeed(ByteSource& file, std::size_t block_size)
-    : file_(file), size_(block_size_for(file, block_size)) {
+LineFeed::LineFeed(ByteSource& file, std::size_t block_size, bool by_line)
+    : file_(file), size_(block_size_for(file, block_size)), by_line_(by_line) {
     block_.reset(new char[size_]);
 }
 
@@ -61,7 +61,7 @@ std::optional<std::size_t> LineFeed::read(std::span<char> into) {
     }
     const std::size_t limit = std::min(into.size(), end_ - pos_);
     const char* from = block_.get() + pos_;
-    const void* lf = std::memchr(from, '\n', limit);
+    const void* lf = by_line_ ? std::memchr(from, '\n', limit) : nullptr;
     const std::size_t count =
         lf == nullptr ? limit : static_cast<std::size_t>(static_cast<const char*>(lf) - from) + 1;
     std::memcpy(into.data(), from, count);

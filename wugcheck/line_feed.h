@@ -24,7 +24,9 @@ class LineFeed final : public ByteSource {
     static constexpr std::size_t least_block_size = 256;
 
     // `block_size` 0: as large as the file needs, at most the default.
-    explicit LineFeed(ByteSource& file, std::size_t block_size = 0);
+    // Not `by_line`, reads are handed on whole, for a reader that reads
+    // every chunk itself.
+    explicit LineFeed(ByteSource& file, std::size_t block_size = 0, bool by_line = true);
 
     // At most one line, up to and including its LF: fewer bytes when the
     // line is longer than `into` or than what the block holds.
@@ -46,6 +48,7 @@ class LineFeed final : public ByteSource {
     ByteSource& file_;
     std::unique_ptr<char[]> block_;
     std::size_t size_;
+    bool by_line_;
     std::size_t pos_ = 0;
     std::size_t end_ = 0;
     bool done_ = false;

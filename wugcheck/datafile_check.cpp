@@ -1,5 +1,6 @@
 #include "wugcheck/datafile_check.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdlib>
@@ -653,12 +654,14 @@ class Walk final : public FileWalk {
 
 // Takes the plain lines ahead in bulk, as many as follow one another.
 constexpr std::size_t refill_below = 4096;
+// What the grouper keeps free of its room for separator lines.
+constexpr std::size_t plain_group_room = 64 + 3;
 void pass_plain_lines(PlainFinder find, PlainGrouper group, LineFeed& feed, RawTrail& trail,
                       EntryWalk& entries, EntryTally& tally, Walk& walk) {
     std::uint64_t separators = 0;
     std::uint64_t last_with_text = 0;
     std::array<std::uint32_t, 128> ends{};
-    std::array<PlainSeparator, 2048> marks{};
+    std::array<PlainSeparator, 256> marks{};
     for (;;) {
         // The block is filled again only when little of it is left.
         const std::string_view bytes = feed.ahead(refill_below);
@@ -668,6 +671,12 @@ void pass_plain_lines(PlainFinder find, PlainGrouper group, LineFeed& feed, RawT
             const PlainGroups run = group(bytes.data(), bytes.size(), marks.data(), marks.size());
             walk.plain_groups(run, marks.data(), trail.line(), passed, separators, last_with_text);
             start = run.taken;
+            // Out of room for separator lines, not out of plain lines.
+            if (run.separators + plain_group_room > marks.size()) {
+                trail.pass(passed);
+                feed.pass(start);
+                continue;
+            }
         }
         // Then line by line, until groups can be taken again.
         const char* rest = bytes.data() + start;

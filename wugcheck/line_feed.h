@@ -18,7 +18,10 @@ namespace wug::check {
 
 class LineFeed final : public ByteSource {
   public:
-    static constexpr std::size_t default_block_size = std::size_t{128} * 1024;
+    // Half the reader's usual block: the pages a large file touches are
+    // all that it holds more than a small one, and reads this size cost
+    // little more.
+    static constexpr std::size_t default_block_size = std::size_t{64} * 1024;
     // Large enough for a whole line of the plain kind and the bytes the
     // scan looks at past it.
     static constexpr std::size_t least_block_size = 256;

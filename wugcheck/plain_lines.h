@@ -54,7 +54,7 @@ struct PlainGroups {
 // `size` bytes at `bytes`, while every line in the group is one that
 // neither is blank nor could be (begins with a space, CR or LF) and is
 // well short of too long: text lines, all of them with text, and separator
-// lines, at most `most` of those (room for 64 more is kept). Stops at the
+// lines, at most `most` of those (room for 67 more is kept). Stops at the
 // start of the line where that no longer holds, or near the end of the bytes.
 using PlainGrouper = PlainGroups (*)(const char* bytes, std::size_t size, PlainSeparator* separators,
                                      std::size_t most) noexcept;

@@ -6,13 +6,13 @@
 #include <string_view>
 
 #include "datafile/entries.h"
-#include "io/text_writer.h"
+#include "io/byte_stream.h"
 #include "wugmake/convert.h"
 #include "wugmake/report.h"
 
 namespace wug::make {
 
-// Lays the entries out as a datafile: the count line, then in the
+// Lays the entries out as a datafile, DOS text: the count line, then in the
 // multi-line layout a separator line before every entry and one closing
 // separator line, in the single-line layout one line an entry. The count is
 // known only at the end, so the count line is written first as blanks of
@@ -23,31 +23,40 @@ class DatafileWriter final : public EntrySink {
     static constexpr std::uint32_t max_entries = 32768;
     static constexpr std::size_t count_width = 5;
 
-    // Writes to `stream` as it goes when there is one; holds the datafile
-    // otherwise, for held_datafile().
-    DatafileWriter(Layout layout, std::size_t columns, Reporter& report, TextWriter* stream);
+    // Writes to `stream` as it goes when there is one, in large pieces;
+    // holds the datafile otherwise, for held_datafile().
+    DatafileWriter(Layout layout, std::size_t columns, Reporter& report, ByteSink* stream);
 
     bool begin_entry(const Place& at) override;
     bool line(std::string_view cp437) override;
-    // Ends the datafile: the closing separator line, and the count line
-    // filled in where the datafile is held.
+    // Ends the datafile: the closing separator line, then the rest handed
+    // to the stream, or the count line filled in where the datafile is held.
     void finish();
 
     [[nodiscard]] std::uint32_t entries() const noexcept { return entries_; }
+    // False once the stream failed to take a piece; nothing more is given
+    // to it then.
+    [[nodiscard]] bool written() const noexcept { return !failed_; }
     // The count right-aligned in count_width columns, which read as the
     // count alone: blanks before the count token are skipped.
     [[nodiscard]] std::string count_field() const;
-    // The datafile as text with LF line ends, after finish().
-    [[nodiscard]] const std::string& held_datafile() const noexcept { return held_; }
+    // The whole datafile as DOS text, after finish().
+    [[nodiscard]] const std::string& held_datafile() const noexcept { return text_; }
 
   private:
-    void put(std::string_view text);
+    // The size of the pieces handed to the stream: few system calls, and
+    // little memory.
+    static constexpr std::size_t piece_size = std::size_t{128} * 1024;
+
+    void put_line(std::string_view text);
+    void drain();
 
     Layout layout_;
     std::size_t columns_;
     Reporter& report_;
-    TextWriter* stream_;
-    std::string held_;
+    ByteSink* stream_;
+    std::string text_;  // DOS text not yet given to the stream, or all of it when held
+    bool failed_ = false;
     std::uint32_t entries_ = 0;
     std::uint64_t lines_in_entry_ = 0;
     Place entry_at_{};

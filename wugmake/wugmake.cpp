@@ -12,7 +12,6 @@
 #include "io/console.h"
 #include "io/replaced_file.h"
 #include "io/stdio_file.h"
-#include "io/text_writer.h"
 #include "wugmake/convert.h"
 #include "wugmake/datafile_writer.h"
 #include "wugmake/options.h"
@@ -83,7 +82,7 @@ class Run {
 
     int go() {
         std::optional<ReplacedFile> file;
-        TextWriter* stream = nullptr;
+        ByteSink* stream = nullptr;
         if (!options_.output.empty()) {
             file.emplace("wugmake");
             if (!file->open(options_.output)) {
@@ -94,7 +93,7 @@ class Run {
             }
             // A device or FIFO is written in place and cannot go back to
             // fill in the count: the datafile is held for it.
-            if (file->replacing()) stream = &file->text();
+            if (file->replacing()) stream = &file->bytes();
         }
         DatafileWriter writer(options_.layout, options_.rules.columns, report_, stream);
         Converter converter(options_.rules, writer, report_);
@@ -127,14 +126,11 @@ class Run {
 
         bool written = false;
         if (stream != nullptr) {
-            written = file->overwrite_start(writer.count_field()) && file->commit();
+            written = writer.written() && file->overwrite_start(writer.count_field()) && file->commit();
         } else if (file) {
-            file->text().write(writer.held_datafile());
-            written = file->commit();
+            written = file->bytes().write(writer.held_datafile()) && file->commit();
         } else {
-            TextWriter text(out_);
-            text.write(writer.held_datafile());
-            written = text.flush();
+            written = out_.write(writer.held_datafile()) && out_.flush();
         }
         if (!written) {
             const std::string name = options_.output.empty() ? "standard output" : options_.output;

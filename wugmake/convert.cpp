@@ -92,6 +92,45 @@ std::size_t printable_prefix(std::string_view bytes) noexcept {
     return i;
 }
 
+// The start of a line that holds only printable ASCII, spaces and tabs: how
+// many bytes, and whether a tab is among them.
+struct LineText {
+    std::size_t size;
+    bool tabs;
+};
+
+LineText line_text(std::string_view bytes) noexcept {
+    std::size_t i = 0;
+    unsigned tabs = 0;
+#if defined(__SSE2__)
+    const __m128i low = _mm_set1_epi8(0x20);
+    const __m128i span = _mm_set1_epi8(0x7E - 0x20);
+    const __m128i tab = _mm_set1_epi8('\t');
+    for (; i + 16 <= bytes.size(); i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + i));
+        const __m128i above = _mm_sub_epi8(v, low);
+        const __m128i printable = _mm_cmpeq_epi8(_mm_max_epu8(above, span), span);
+        const __m128i tabbed = _mm_cmpeq_epi8(v, tab);
+        const auto tab_bits = static_cast<unsigned>(_mm_movemask_epi8(tabbed));
+        const auto outside = static_cast<unsigned>(~_mm_movemask_epi8(_mm_or_si128(printable, tabbed))) & 0xFFFFU;
+        if (outside != 0) {
+            const auto n = static_cast<unsigned>(std::countr_zero(outside));
+            tabs |= tab_bits & ((1U << n) - 1U);
+            return {i + n, tabs != 0};
+        }
+        tabs |= tab_bits;
+    }
+#endif
+    for (; i < bytes.size(); ++i) {
+        if (bytes[i] == '\t') {
+            tabs = 1;
+        } else if (bytes[i] < ' ' || bytes[i] >= '\x7F') {
+            break;
+        }
+    }
+    return {i, tabs != 0};
+}
+
 // One input read through: line ends, decoding, the format's entries and the
 // wrapping, byte by byte. `detect` reads only for a `%` line and says
 // nothing.
@@ -198,13 +237,14 @@ class FileReader final : public LineOut {
         }
     }
 
-    // A whole line of plain characters and spaces, its line end in the
-    // block, that fits on one datafile line as it stands: taken as the rules
-    // below take it a byte at a time, with the wrapping left out, as it
-    // would change nothing. Returns the bytes taken with the line end, 0
-    // when the line is not one of these.
+    // A whole line of plain characters, spaces and tabs, its line end in the
+    // block, that is blank, a % line, or fits on one datafile line as it
+    // stands: taken as the rules below take it a byte at a time, with the
+    // wrapping left out, as it would change nothing. Returns the bytes taken
+    // with the line end, 0 when the line is not one of these.
     std::size_t whole_line(std::string_view rest) {
-        const std::size_t end = printable_prefix(rest);
+        const LineText scanned = line_text(rest);
+        const std::size_t end = scanned.size;
         std::size_t after = 0;
         if (end < rest.size() && rest[end] == '\n') {
             after = end + 1;
@@ -213,37 +253,59 @@ class FileReader final : public LineOut {
         } else {
             return 0;
         }
-        const std::string_view text = rest.substr(0, end);
-        const std::size_t first = text.find_first_not_of(' ');
-        // Blank lines, and % lines, which end entries, go the long way.
-        if (first == std::string_view::npos || (first == 0 && format_ == Format::percent && text[0] == '%'))
-            return 0;
-        const std::string_view shown = text.substr(0, text.find_last_not_of(' ') + 1);
-        // The indentation stays; a separator mark with none before it gets a
-        // space, as the wrapping gives it.
-        const bool lead = first == 0 && is_separator(shown[0]);
-        const std::size_t width = shown.size() + (lead ? 1 : 0);
-        if (width > rules_.columns || width > Wrapper::max_bytes) return 0;
-        at_file_start_ = false;
-        if (!detect_) {
-            enter_entry();
-            if (stopped_) return after;
-            if (lead) {
-                led_.assign(1, ' ');
-                led_ += shown;
-                line(led_);
-            } else {
-                line(shown);
+        std::string_view text = rest.substr(0, end);
+        if (scanned.tabs) {
+            // Blanks to the next tab stop, as a tab is taken.
+            expanded_.clear();
+            for (std::size_t tab = text.find('\t'); tab != std::string_view::npos; tab = text.find('\t')) {
+                expanded_.append(text.substr(0, tab));
+                expanded_.append(tab_stop - expanded_.size() % tab_stop, ' ');
+                text.remove_prefix(tab + 1);
             }
-            if (stopped_) return after;
-            if (format_ == Format::lines) in_entry_ = false;
+            expanded_.append(text);
+            text = expanded_;
         }
+        const std::size_t first = text.find_first_not_of(' ');
+        if (first == std::string_view::npos) {
+            blank_line();
+        } else if (first == 0 && format_ == Format::percent && text[0] == '%') {
+            // Text after the % makes it an entry's line, which goes the long way.
+            if (text.find_first_not_of(' ', 1) != std::string_view::npos) return 0;
+            percent_line();
+        } else if (!take_text(text, first)) {
+            return 0;
+        }
+        at_file_start_ = false;
         state_ = LineState::start;
         prefix_ = 0;
         column_ = 0;
         raw_column_ = 0;
         ++line_;
         return after;
+    }
+
+    // A line's text that has a character at `first`, when it fits on one
+    // datafile line: false, with nothing taken, when it does not.
+    bool take_text(std::string_view text, std::size_t first) {
+        const std::string_view shown = text.substr(0, text.find_last_not_of(' ') + 1);
+        // The indentation stays; a separator mark with none before it gets a
+        // space, as the wrapping gives it.
+        const bool lead = first == 0 && is_separator(shown[0]);
+        const std::size_t width = shown.size() + (lead ? 1 : 0);
+        if (width > rules_.columns || width > Wrapper::max_bytes) return false;
+        if (detect_) return true;
+        enter_entry();
+        if (stopped_) return true;
+        if (lead) {
+            led_.assign(1, ' ');
+            led_ += shown;
+            line(led_);
+        } else {
+            line(shown);
+        }
+        if (stopped_) return true;
+        if (format_ == Format::lines) in_entry_ = false;
+        return true;
     }
 
     // --- Line ends: LF, CR LF and a lone CR each end a line.
@@ -604,7 +666,8 @@ class FileReader final : public LineOut {
     std::size_t column_ = 0;        // for tab stops
     bool code_held_ = false;        // a Ctrl-A, waiting for its code byte
 
-    std::string led_;  // a line given its leading space
+    std::string led_;       // a line given its leading space
+    std::string expanded_;  // a line with its tabs as blanks
     bool in_entry_ = false;
     bool seen_percent_ = false;
     std::uint64_t pending_blanks_ = 0;

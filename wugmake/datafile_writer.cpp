@@ -1,5 +1,10 @@
 #include "wugmake/datafile_writer.h"
 
+#include <algorithm>
+#include <cassert>
+#include <cstring>
+#include <span>
+
 #include "datafile/format.h"
 
 namespace wug::make {
@@ -7,7 +12,6 @@ namespace wug::make {
 namespace {
 
 constexpr std::string_view line_end = "\r\n";
-constexpr std::string_view separator_line = ";\r\n";
 
 std::string place(const Place& at) { return std::string(at.file) + ":" + std::to_string(at.line); }
 
@@ -15,11 +19,9 @@ std::string place(const Place& at) { return std::string(at.file) + ":" + std::to
 
 DatafileWriter::DatafileWriter(Layout layout, std::size_t columns, Reporter& report, ByteSink* stream)
     : layout_(layout), columns_(columns), report_(report), stream_(stream) {
-    static_assert(separator_line[0] == separator_marks[0]);
-    // A piece and the longest line that may come after it.
-    if (stream_ != nullptr) text_.reserve(piece_size + 256);
-    text_.append(count_width, ' ');
-    text_ += line_end;
+    static_assert(separator_marks[0] == ';');
+    text_.resize(stream_ != nullptr ? piece_size : std::size_t{4096});
+    put(std::string(count_width, ' '));
 }
 
 bool DatafileWriter::begin_entry(const Place& at) {
@@ -31,7 +33,7 @@ bool DatafileWriter::begin_entry(const Place& at) {
     ++entries_;
     lines_in_entry_ = 0;
     entry_at_ = at;
-    if (layout_ == Layout::multi_line) text_ += separator_line;
+    if (layout_ == Layout::multi_line) put(";");
     return true;
 }
 
@@ -42,12 +44,12 @@ bool DatafileWriter::line(std::string_view cp437) {
         return false;
     }
     ++lines_in_entry_;
-    put_line(cp437);
+    put(cp437);
     return true;
 }
 
 void DatafileWriter::finish() {
-    if (layout_ == Layout::multi_line) text_ += separator_line;
+    if (layout_ == Layout::multi_line) put(";");
     if (stream_ != nullptr) {
         drain();
     } else {
@@ -60,22 +62,27 @@ std::string DatafileWriter::count_field() const {
     return std::string(count_width - digits.size(), ' ') + digits;
 }
 
-// The converter's lines hold no line end; should one hold an LF, it is
-// stored as DOS text stores every LF.
-void DatafileWriter::put_line(std::string_view text) {
-    for (std::size_t lf = text.find('\n'); lf != std::string_view::npos; lf = text.find('\n')) {
-        text_.append(text.substr(0, lf));
-        text_ += line_end;
-        text.remove_prefix(lf + 1);
+// A line and its line end. The converter's lines never hold one: every
+// LF and CR of the input ends a line there.
+void DatafileWriter::put(std::string_view text) {
+    assert(text.find_first_of("\r\n") == std::string_view::npos);
+    const std::size_t size = text.size() + line_end.size();
+    if (text_.size() - used_ < size) {
+        drain();
+        // Held, or a line longer than a piece.
+        if (text_.size() - used_ < size) text_.resize(std::max(2 * text_.size(), used_ + size));
     }
-    text_.append(text);
-    text_ += line_end;
-    if (stream_ != nullptr && text_.size() >= piece_size) drain();
+    char* at = text_.data() + used_;
+    std::memcpy(at, text.data(), text.size());
+    std::memcpy(at + text.size(), line_end.data(), line_end.size());
+    used_ += size;
 }
 
+// In the held datafile, nothing is given away.
 void DatafileWriter::drain() {
-    if (!failed_ && !text_.empty()) failed_ = !stream_->write(text_);
-    text_.clear();
+    if (stream_ == nullptr) return;
+    if (!failed_ && used_ > 0) failed_ = !stream_->write(std::span<const char>(text_.data(), used_));
+    used_ = 0;
 }
 
 }  // namespace wug::make

@@ -41,21 +41,24 @@ class DatafileWriter final : public EntrySink {
     // count alone: blanks before the count token are skipped.
     [[nodiscard]] std::string count_field() const;
     // The whole datafile as DOS text, after finish().
-    [[nodiscard]] const std::string& held_datafile() const noexcept { return text_; }
+    [[nodiscard]] std::string_view held_datafile() const noexcept { return {text_.data(), used_}; }
 
   private:
     // The size of the pieces handed to the stream: few system calls, and
     // little memory.
     static constexpr std::size_t piece_size = std::size_t{128} * 1024;
 
-    void put_line(std::string_view text);
+    void put(std::string_view text);
     void drain();
 
     Layout layout_;
     std::size_t columns_;
     Reporter& report_;
     ByteSink* stream_;
-    std::string text_;  // DOS text not yet given to the stream, or all of it when held
+    // DOS text not yet given to the stream, or all of it when held: the
+    // first used_ bytes, the rest room for more.
+    std::string text_;
+    std::size_t used_ = 0;
     bool failed_ = false;
     std::uint32_t entries_ = 0;
     std::uint64_t lines_in_entry_ = 0;

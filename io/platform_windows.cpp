@@ -105,6 +105,15 @@ bool sync(const Handle& file) noexcept {
     return handle != INVALID_HANDLE_VALUE && FlushFileBuffers(handle) != 0;
 }
 
+// The sync at the end does it all.
+struct Writeback::Pending {};
+
+Writeback::Writeback() noexcept = default;
+Writeback::~Writeback() = default;
+
+bool Writeback::start(const Handle&, std::uint64_t, std::uint64_t) noexcept { return true; }
+bool Writeback::finish() noexcept { return true; }
+
 namespace {
 
 // A link names the file to replace, not itself.

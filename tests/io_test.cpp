@@ -98,6 +98,45 @@ TEST_F(Replaced, ChangesNothingWithoutACommit) {
     EXPECT_EQ(listing(), std::vector<std::string>{"shown.msg"});
 }
 
+// A file of some MiB goes to the disk in parts while it is written, through
+// either way of writing: it ends up whole, and one never committed leaves
+// the old file as it was.
+TEST_F(Replaced, WritesALargeFileInPartsAndKeepsTheOldOneUntilTheCommit) {
+    std::string piece;
+    for (int i = 0; piece.size() < 100000; ++i) piece += "line " + std::to_string(i) + "\n";
+    std::string bytes;
+    std::string text;
+    for (int i = 0; i < 30; ++i) {
+        bytes += piece;
+        text += piece;
+    }
+    std::string dos;
+    for (const char c : text) dos += c == '\n' ? std::string("\r\n") : std::string(1, c);
+
+    write_file("shown.msg", "old");
+    {
+        ReplacedFile file("tester");
+        ASSERT_TRUE(file.open("shown.msg"));
+        for (int i = 0; i < 30; ++i) ASSERT_TRUE(file.bytes().write(piece));
+    }
+    EXPECT_EQ(read_file("shown.msg"), "old");
+    EXPECT_EQ(listing(), std::vector<std::string>{"shown.msg"});
+
+    ReplacedFile raw("tester");
+    ASSERT_TRUE(raw.open("shown.msg"));
+    for (int i = 0; i < 30; ++i) ASSERT_TRUE(raw.bytes().write(piece));
+    ASSERT_TRUE(raw.overwrite_start(std::string_view("LINE")));
+    ASSERT_TRUE(raw.commit());
+    EXPECT_EQ(read_file("shown.msg"), "LINE" + bytes.substr(4));
+
+    ReplacedFile converted("tester");
+    ASSERT_TRUE(converted.open("shown.msg"));
+    for (int i = 0; i < 30; ++i) converted.text().write(piece);
+    ASSERT_TRUE(converted.commit());
+    EXPECT_EQ(read_file("shown.msg"), dos);
+    EXPECT_EQ(listing(), std::vector<std::string>{"shown.msg"});
+}
+
 #ifndef _WIN32
 // The set-ID and sticky bits were given to the old file, not to whatever
 // replaces it; the permission bits stay.

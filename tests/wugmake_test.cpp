@@ -471,6 +471,27 @@ TEST_F(WugmakeFiles, WritesOutputAndReadsInputsInOrder) {
 }
 
 // A name from the root of the drive is a name, not a Windows-style option.
+// A datafile of some MiB is written to the file in pieces as it is made and
+// held for standard output: the same bytes either way.
+TEST_F(WugmakeFiles, WritesALargeDatafileInPieces) {
+    std::string input;
+    std::vector<Entry> entries;
+    for (int i = 0; i < 30000; ++i) {
+        std::string line =
+            "Entry " + std::to_string(i) + ", long enough to make a datafile of a MiB or more.";
+        input += line + (i % 2 == 0 ? "\n" : "\r\n");
+        entries.push_back({line});
+    }
+    write_file("lines", input);
+    const Made made = wugmake({"-o", "wug1.dat", "lines"});
+    ASSERT_EQ(made.status, 0) << made.err;
+    const std::string want = multi(entries);
+    ASSERT_GT(want.size(), std::size_t{1} << 20);
+    EXPECT_EQ(read_file("wug1.dat"), want);
+    EXPECT_EQ(wugmake({"lines"}).out, want);
+    EXPECT_EQ(listing(), (std::vector<std::string>{"lines", "wug1.dat"}));
+}
+
 TEST_F(WugmakeFiles, TakesAnInputNamedFromTheRoot) {
     write_file("quotes", "from the root\n");
     std::string rooted = fs::absolute("quotes").relative_path().generic_string();

@@ -112,7 +112,8 @@ LineText line_text(std::string_view bytes) noexcept {
         const __m128i printable = _mm_cmpeq_epi8(_mm_max_epu8(above, span), span);
         const __m128i tabbed = _mm_cmpeq_epi8(v, tab);
         const auto tab_bits = static_cast<unsigned>(_mm_movemask_epi8(tabbed));
-        const auto outside = static_cast<unsigned>(~_mm_movemask_epi8(_mm_or_si128(printable, tabbed))) & 0xFFFFU;
+        const auto outside =
+            static_cast<unsigned>(~_mm_movemask_epi8(_mm_or_si128(printable, tabbed))) & 0xFFFFU;
         if (outside != 0) {
             const auto n = static_cast<unsigned>(std::countr_zero(outside));
             tabs |= tab_bits & ((1U << n) - 1U);

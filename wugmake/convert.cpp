@@ -1,5 +1,6 @@
 #include "wugmake/convert.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cerrno>
@@ -195,11 +196,13 @@ class FileReader final : public LineOut {
             // At the very start of a line, nothing of it taken yet.
             if (raw_column_ == 0 && state_ == LineState::start && !pending_cr_ && needed_ == 0 &&
                 !code_byte_next_ && !code_held_ && leading_controls_.empty()) {
-                const std::size_t used = whole_line(bytes.substr(i));
-                if (used > 0) {
+                // A line taken whole leaves the next at its very start.
+                std::size_t used = whole_line(bytes.substr(i));
+                for (; used > 0; used = whole_line(bytes.substr(i))) {
                     i += used;
-                    continue;
+                    if (i == bytes.size() || stopped_) break;
                 }
+                if (used > 0) continue;
             }
             if (plain_state()) {
                 // Most often the rest of the line fits on the datafile line
@@ -257,14 +260,21 @@ class FileReader final : public LineOut {
         std::string_view text = rest.substr(0, end);
         if (scanned.tabs) {
             // Blanks to the next tab stop, as a tab is taken.
-            expanded_.clear();
-            for (std::size_t tab = text.find('\t'); tab != std::string_view::npos; tab = text.find('\t')) {
-                expanded_.append(text.substr(0, tab));
-                expanded_.append(tab_stop - expanded_.size() % tab_stop, ' ');
+            if (expanded_.size() < text.size() * tab_stop) expanded_.resize(text.size() * tab_stop);
+            char* const out = expanded_.data();
+            std::size_t size = 0;
+            for (;;) {
+                const std::size_t tab = text.find('\t');
+                const std::size_t run = std::min(tab, text.size());
+                std::memcpy(out + size, text.data(), run);
+                size += run;
+                if (tab == std::string_view::npos) break;
+                const std::size_t blanks = tab_stop - size % tab_stop;
+                std::memset(out + size, ' ', blanks);
+                size += blanks;
                 text.remove_prefix(tab + 1);
             }
-            expanded_.append(text);
-            text = expanded_;
+            text = std::string_view(out, size);
         }
         const std::size_t first = text.find_first_not_of(' ');
         if (first == std::string_view::npos) {
@@ -668,7 +678,7 @@ class FileReader final : public LineOut {
     bool code_held_ = false;        // a Ctrl-A, waiting for its code byte
 
     std::string led_;       // a line given its leading space
-    std::string expanded_;  // a line with its tabs as blanks
+    std::string expanded_;  // room for a line with its tabs as blanks
     bool in_entry_ = false;
     bool seen_percent_ = false;
     std::uint64_t pending_blanks_ = 0;

@@ -165,6 +165,24 @@ enum class Renamed {
                                   const std::string& to) noexcept;
 // Puts the folder's names on the disk (after a rename).
 [[nodiscard]] bool sync_folder(const Folder& folder) noexcept;
+// The same, started now and waited for by finish(), so that other work can
+// go on meanwhile: in the background where the system can and `background`
+// asks for it (starting one costs more than a small wait), else in finish().
+class FolderSync {
+  public:
+    FolderSync(const Folder& folder, bool background) noexcept;
+    FolderSync(const FolderSync&) = delete;
+    FolderSync& operator=(const FolderSync&) = delete;
+    ~FolderSync();
+    [[nodiscard]] bool finish() noexcept;
+
+  private:
+    struct Pending;
+    const Folder& folder_;
+    std::unique_ptr<Pending> pending_;
+    bool finished_ = false;
+    bool synced_ = false;
+};
 void remove_in(const Folder& folder, const std::string& name) noexcept;
 
 // Signals.

@@ -357,12 +357,64 @@ Renamed rename_over(const Folder& folder, const std::string& from, const std::st
     return errno == EBUSY ? Renamed::busy : Renamed::failed;
 }
 
+namespace {
+
+// A folder held without read access, or one whose file system keeps no
+// folder data to sync.
+bool folder_unsyncable(int error) noexcept { return error == EBADF || error == EINVAL; }
+
+}  // namespace
+
 bool sync_folder(const Folder& folder) noexcept {
-    if (::fsync(folder.handle.get()) == 0) return true;
-    // A folder held without read access, or one whose file system keeps no
-    // folder data to sync.
-    return errno == EBADF || errno == EINVAL;
+    return ::fsync(folder.handle.get()) == 0 || folder_unsyncable(errno);
 }
+
+#ifdef __linux__
+
+struct FolderSync::Pending {
+    std::unique_ptr<struct aiocb> control{new (std::nothrow) struct aiocb()};
+};
+
+FolderSync::FolderSync(const Folder& folder, bool background) noexcept : folder_(folder) {
+    if (!background) return;
+    pending_.reset(new (std::nothrow) Pending);
+    if (!pending_ || !pending_->control) {
+        pending_.reset();
+        return;
+    }
+    pending_->control->aio_fildes = folder.handle.get();
+    // Not queued: done in finish() instead.
+    if (::aio_fsync(O_SYNC, pending_->control.get()) != 0) pending_.reset();
+}
+
+bool FolderSync::finish() noexcept {
+    if (finished_) return synced_;
+    finished_ = true;
+    if (!pending_) return synced_ = sync_folder(folder_);
+    struct aiocb* const control = pending_->control.get();
+    const struct aiocb* const list[] = {control};
+    while (::aio_error(control) == EINPROGRESS) (void)::aio_suspend(list, 1, nullptr);
+    const int error = ::aio_error(control);
+    (void)::aio_return(control);
+    pending_.reset();
+    return synced_ = error == 0 || folder_unsyncable(error);
+}
+
+#else
+
+struct FolderSync::Pending {};
+
+FolderSync::FolderSync(const Folder& folder, bool) noexcept : folder_(folder) {}
+
+bool FolderSync::finish() noexcept {
+    if (!finished_) synced_ = sync_folder(folder_);
+    finished_ = true;
+    return synced_;
+}
+
+#endif
+
+FolderSync::~FolderSync() { (void)finish(); }
 
 void remove_in(const Folder& folder, const std::string& name) noexcept {
     (void)::unlinkat(folder.handle.get(), name.c_str(), 0);

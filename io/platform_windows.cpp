@@ -200,6 +200,13 @@ Renamed rename_over(const Folder& folder, const std::string& from, const std::st
 // The rename wrote the folder through already.
 bool sync_folder(const Folder&) noexcept { return true; }
 
+struct FolderSync::Pending {};
+
+FolderSync::FolderSync(const Folder& folder, bool) noexcept : folder_(folder) {}
+FolderSync::~FolderSync() = default;
+
+bool FolderSync::finish() noexcept { return sync_folder(folder_); }
+
 void remove_in(const Folder& folder, const std::string& name) noexcept {
     try {
         const fs::path path = folder.path / name;

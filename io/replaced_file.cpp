@@ -141,8 +141,15 @@ bool ReplacedFile::commit() {
         written = overwrite_old_file();
     } else if (renamed == platform::Renamed::done) {
         // The rename itself on the disk. Should this fail the new file is in
-        // place all the same, but the run cannot vouch for it.
-        written = platform::sync_folder(target_->folder);
+        // place all the same, but the run cannot vouch for it. Meanwhile the
+        // old file goes: a large one's blocks take as long to free as the
+        // sync takes, and neither waits for the other.
+        const std::optional<std::uint64_t> old_size =
+            target_->file.is_open() ? platform::size_of(target_->file) : std::nullopt;
+        platform::FolderSync folder_sync(target_->folder,
+                                         old_size && *old_size >= HandleSink::writeback_step);
+        (void)target_->file.close();
+        written = folder_sync.finish();
     } else {
         written = false;
     }

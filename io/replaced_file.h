@@ -62,9 +62,9 @@ class ReplacedFile {
     class HandleSink final : public ByteSink {
       public:
         // Writing back starts at every this many bytes: never for the small
-        // files most runs write, and seldom enough for the system to write
-        // large runs of blocks.
-        static constexpr std::uint64_t writeback_step = std::uint64_t{512} * 1024;
+        // files most runs write, and often enough that little is left for
+        // the last sync (measured: less often, the last waits longer).
+        static constexpr std::uint64_t writeback_step = std::uint64_t{128} * 1024;
 
         bool write(std::span<const char> bytes) override;
         bool flush() override { return file != nullptr; }

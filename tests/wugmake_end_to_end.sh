@@ -87,6 +87,9 @@ for copy in 1 2 3 4 5 6 7 8; do cat lines lines lines lines lines lines lines li
 expect 0 "$wugmake" -o big.dat big
 expect 0 "$wugmake" big
 same big.dat out "a large datafile written in pieces"
+mv out want_big
+expect 0 "$wugmake" -o big.dat big
+same big.dat want_big "a large datafile replaced"
 [ "$(wc -c <big.dat)" -gt 1048576 ] || fail "the large datafile is not large: $(wc -c <big.dat) bytes"
 if [ -n "$failing_writeback" ]; then
     for how in range background; do

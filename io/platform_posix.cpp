@@ -1,4 +1,3 @@
-#include <aio.h>
 #include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
@@ -11,7 +10,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <memory>
-#include <new>
 #include <string_view>
 #include <utility>
 
@@ -120,68 +118,20 @@ bool reserve(const Handle& file, std::uint64_t size) noexcept {
 
 bool sync(const Handle& file) noexcept { return ::fsync(file.get()) == 0; }
 
+bool start_writeback(const Handle& file, std::uint64_t from, std::uint64_t to) noexcept {
 #ifdef __linux__
-
-struct Writeback::Pending {
-    // On its own: the C library's block ends in an array of no size.
-    std::unique_ptr<struct aiocb> control{new (std::nothrow) struct aiocb()};
-    bool busy = false;
-
-    // Whether the sync is done, its outcome taken; false while it runs.
-    bool settled(bool& failed) noexcept {
-        if (busy) {
-            if (::aio_error(control.get()) == EINPROGRESS) return false;
-            if (::aio_return(control.get()) != 0) failed = true;
-            busy = false;
-        }
-        return true;
-    }
-};
-
-Writeback::Writeback() noexcept = default;
-
-Writeback::~Writeback() { (void)finish(); }
-
-bool Writeback::start(const Handle& file, std::uint64_t from, std::uint64_t to) noexcept {
-    if (failed_) return false;
-    // A kernel or sandbox without the call leaves it all to the sync.
     if (::sync_file_range(file.get(), static_cast<off_t>(from), static_cast<off_t>(to - from),
-                          SYNC_FILE_RANGE_WRITE) != 0 &&
-        errno != ENOSYS) {
-        failed_ = true;
-        return false;
-    }
-    // Only a sync empties the disk's own cache, which takes as long as what
-    // it holds: one in the background at a time lets the last wait for the
-    // last part only. A sync that cannot be queued is no failure; the last
-    // one does it all.
-    if (!pending_) pending_.reset(new (std::nothrow) Pending);
-    if (!pending_ || !pending_->control || !pending_->settled(failed_) || failed_) return !failed_;
-    *pending_->control = {};
-    pending_->control->aio_fildes = file.get();
-    pending_->busy = ::aio_fsync(O_DSYNC, pending_->control.get()) == 0;
-    return true;
-}
-
-bool Writeback::finish() noexcept {
-    if (pending_) {
-        const struct aiocb* const list[] = {pending_->control.get()};
-        while (!pending_->settled(failed_)) (void)::aio_suspend(list, 1, nullptr);
-    }
-    return !std::exchange(failed_, false);
-}
-
+                          SYNC_FILE_RANGE_WRITE) == 0)
+        return true;
+    // A kernel or sandbox without the call leaves it all to the sync.
+    return errno == ENOSYS;
 #else
-
-struct Writeback::Pending {};
-
-Writeback::Writeback() noexcept = default;
-Writeback::~Writeback() = default;
-
-bool Writeback::start(const Handle&, std::uint64_t, std::uint64_t) noexcept { return true; }
-bool Writeback::finish() noexcept { return true; }
-
+    (void)file;
+    (void)from;
+    (void)to;
+    return true;
 #endif
+}
 
 namespace {
 
@@ -357,64 +307,12 @@ Renamed rename_over(const Folder& folder, const std::string& from, const std::st
     return errno == EBUSY ? Renamed::busy : Renamed::failed;
 }
 
-namespace {
-
-// A folder held without read access, or one whose file system keeps no
-// folder data to sync.
-bool folder_unsyncable(int error) noexcept { return error == EBADF || error == EINVAL; }
-
-}  // namespace
-
 bool sync_folder(const Folder& folder) noexcept {
-    return ::fsync(folder.handle.get()) == 0 || folder_unsyncable(errno);
+    if (::fsync(folder.handle.get()) == 0) return true;
+    // A folder held without read access, or one whose file system keeps no
+    // folder data to sync.
+    return errno == EBADF || errno == EINVAL;
 }
-
-#ifdef __linux__
-
-struct FolderSync::Pending {
-    std::unique_ptr<struct aiocb> control{new (std::nothrow) struct aiocb()};
-};
-
-FolderSync::FolderSync(const Folder& folder, bool background) noexcept : folder_(folder) {
-    if (!background) return;
-    pending_.reset(new (std::nothrow) Pending);
-    if (!pending_ || !pending_->control) {
-        pending_.reset();
-        return;
-    }
-    pending_->control->aio_fildes = folder.handle.get();
-    // Not queued: done in finish() instead.
-    if (::aio_fsync(O_SYNC, pending_->control.get()) != 0) pending_.reset();
-}
-
-bool FolderSync::finish() noexcept {
-    if (finished_) return synced_;
-    finished_ = true;
-    if (!pending_) return synced_ = sync_folder(folder_);
-    struct aiocb* const control = pending_->control.get();
-    const struct aiocb* const list[] = {control};
-    while (::aio_error(control) == EINPROGRESS) (void)::aio_suspend(list, 1, nullptr);
-    const int error = ::aio_error(control);
-    (void)::aio_return(control);
-    pending_.reset();
-    return synced_ = error == 0 || folder_unsyncable(error);
-}
-
-#else
-
-struct FolderSync::Pending {};
-
-FolderSync::FolderSync(const Folder& folder, bool) noexcept : folder_(folder) {}
-
-bool FolderSync::finish() noexcept {
-    if (!finished_) synced_ = sync_folder(folder_);
-    finished_ = true;
-    return synced_;
-}
-
-#endif
-
-FolderSync::~FolderSync() { (void)finish(); }
 
 void remove_in(const Folder& folder, const std::string& name) noexcept {
     (void)::unlinkat(folder.handle.get(), name.c_str(), 0);

@@ -105,14 +105,8 @@ bool sync(const Handle& file) noexcept {
     return handle != INVALID_HANDLE_VALUE && FlushFileBuffers(handle) != 0;
 }
 
-// The sync at the end does it all.
-struct Writeback::Pending {};
-
-Writeback::Writeback() noexcept = default;
-Writeback::~Writeback() = default;
-
-bool Writeback::start(const Handle&, std::uint64_t, std::uint64_t) noexcept { return true; }
-bool Writeback::finish() noexcept { return true; }
+// Windows has no call that starts the writing without waiting for it.
+bool start_writeback(const Handle&, std::uint64_t, std::uint64_t) noexcept { return true; }
 
 namespace {
 
@@ -199,13 +193,6 @@ Renamed rename_over(const Folder& folder, const std::string& from, const std::st
 
 // The rename wrote the folder through already.
 bool sync_folder(const Folder&) noexcept { return true; }
-
-struct FolderSync::Pending {};
-
-FolderSync::FolderSync(const Folder& folder, bool) noexcept : folder_(folder) {}
-FolderSync::~FolderSync() = default;
-
-bool FolderSync::finish() noexcept { return sync_folder(folder_); }
 
 void remove_in(const Folder& folder, const std::string& name) noexcept {
     try {

@@ -188,17 +188,22 @@ void Wrapper::break_word() {
     }
     bytes += split.bytes * split.count;
     columns += split.columns * split.count;
-    std::string rest = word_.substr(bytes);
-    word_.resize(bytes);
-    word_columns_ = columns;
-    std::vector<Cell> rest_cells(cells_.begin() + static_cast<std::ptrdiff_t>(runs), cells_.end());
-    if (split.count > 0) rest_cells.front().count -= split.count;
-    place_word();
+    // The part that fits is placed as place_word() places a word, on the
+    // empty line; the rest stays the word, in the memory it has: a word of
+    // megabytes is never copied whole.
+    const std::string_view head(word_.data(), bytes);
+    if (lead_for(head) > 0) {
+        line_.push_back(' ');
+        line_columns_ = 1;
+    }
+    line_ += head;
+    line_columns_ += columns;
     emit_line();
-    word_ = std::move(rest);
+    word_.erase(0, bytes);
+    cells_.erase(cells_.begin(), cells_.begin() + static_cast<std::ptrdiff_t>(runs));
+    if (split.count > 0) cells_.front().count -= split.count;
     word_columns_ = 0;
-    for (const Cell& c : rest_cells) word_columns_ += c.columns * c.count;
-    cells_ = std::move(rest_cells);
+    for (const Cell& c : cells_) word_columns_ += c.columns * c.count;
 }
 
 }  // namespace wug::make

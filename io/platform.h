@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -69,11 +70,31 @@ class Handle {
 [[nodiscard]] bool reserve(const Handle& file, std::uint64_t size) noexcept;
 // Puts the file's data and length on the disk before returning.
 [[nodiscard]] bool sync(const Handle& file) noexcept;
-// Starts putting the bytes of the file from `from` to `to` on the disk and
-// returns without waiting, so that a later sync() has less left to wait
-// for; it promises nothing itself. Where the system has no such call, true
-// and nothing done.
-[[nodiscard]] bool start_writeback(const Handle& file, std::uint64_t from, std::uint64_t to) noexcept;
+// Puts a file that is still being written on the disk a part at a time
+// while the program goes on, so that the sync() that must follow has little
+// left to wait for. It promises nothing itself: only sync() does. Where the
+// system has no way to do this, nothing.
+class Writeback {
+  public:
+    Writeback() noexcept;
+    Writeback(const Writeback&) = delete;
+    Writeback& operator=(const Writeback&) = delete;
+    // Waits for what is under way, so the file may be closed after.
+    ~Writeback();
+
+    // The bytes from `from` to `to`, written last, start going to the disk,
+    // and a sync of all written so far starts in the background unless one
+    // is still at it. False once the system has reported a failure.
+    [[nodiscard]] bool start(const Handle& file, std::uint64_t from, std::uint64_t to) noexcept;
+    // Waits for what is under way; false when the system reported a failure
+    // since the last finish().
+    [[nodiscard]] bool finish() noexcept;
+
+  private:
+    struct Pending;
+    std::unique_ptr<Pending> pending_;
+    bool failed_ = false;
+};
 
 // The folder a replaced file lives in: held open where the system allows, so
 // that every later call finds the same folder whatever happens to the names

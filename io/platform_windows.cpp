@@ -105,8 +105,14 @@ bool sync(const Handle& file) noexcept {
     return handle != INVALID_HANDLE_VALUE && FlushFileBuffers(handle) != 0;
 }
 
-// Windows has no call that starts the writing without waiting for it.
-bool start_writeback(const Handle&, std::uint64_t, std::uint64_t) noexcept { return true; }
+// The sync at the end does it all.
+struct Writeback::Pending {};
+
+Writeback::Writeback() noexcept = default;
+Writeback::~Writeback() = default;
+
+bool Writeback::start(const Handle&, std::uint64_t, std::uint64_t) noexcept { return true; }
+bool Writeback::finish() noexcept { return true; }
 
 namespace {
 

@@ -33,7 +33,7 @@ bool ReplacedFile::HandleSink::write(std::span<const char> bytes) {
     if (!write_back || written - written_back < writeback_step) return true;
     // A failure here is a failure of the disk to come, reported as a failed
     // write now rather than by the sync.
-    const bool started = platform::start_writeback(*file, written_back, written);
+    const bool started = writeback.start(*file, written_back, written);
     written_back = written;
     return started;
 }
@@ -117,7 +117,10 @@ bool ReplacedFile::commit() {
     }
     // On the disk before the rename: after a power cut the name holds the
     // old file or the whole new one, never an empty one.
+    // The sync goes on beside one still under way from the writing, whose
+    // outcome counts as well: a failure may be reported to either.
     written = written && platform::sync(temporary_file_);
+    written = sink_.writeback.finish() && written;
     written = temporary_file_.close() && written;
     if (!written) {
         discard();
@@ -177,6 +180,8 @@ void ReplacedFile::discard() noexcept {
     const platform::HeldSignals held;
     writer_.reset();
     sink_.file = nullptr;
+    // No sync may still be at the file when it is closed.
+    (void)sink_.writeback.finish();
     (void)temporary_file_.close();
     if (target_) {
         (void)target_->file.close();

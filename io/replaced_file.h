@@ -72,6 +72,7 @@ class ReplacedFile {
         bool write_back = false;  // for the temporary file, not a file written in place
         std::uint64_t written = 0;
         std::uint64_t written_back = 0;  // where the writing back started so far ends
+        platform::Writeback writeback;
     };
 
     bool overwrite_old_file();

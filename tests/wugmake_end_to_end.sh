@@ -92,16 +92,18 @@ expect 0 "$wugmake" -o big.dat big
 same big.dat want_big "a large datafile replaced"
 [ "$(wc -c <big.dat)" -gt 1048576 ] || fail "the large datafile is not large: $(wc -c <big.dat) bytes"
 if [ -n "$failing_writeback" ]; then
-    printf 'old' >keep.dat
-    LD_PRELOAD=$failing_writeback $run "$wugmake" -o keep.dat big >out 2>err
-    status=$?
-    [ "$status" -eq 1 ] || fail "writing back failing: exit $status, not 1: $(head -c 2000 err)"
-    printf 'old' >want_old
-    same keep.dat want_old "writing back failing: old datafile"
-    tail -n 1 err >last
-    printf 'wugmake: keep.dat: cannot be written; nothing written\n' >want_last
-    same last want_last "writing back failing: message"
-    ls -a | grep -q '\.tmp$' && fail "writing back failing: temporary file left behind"
+    for how in range background; do
+        printf 'old' >keep.dat
+        LD_PRELOAD=$failing_writeback WUG_FAIL=$how $run "$wugmake" -o keep.dat big >out 2>err
+        status=$?
+        [ "$status" -eq 1 ] || fail "writing back failing ($how): exit $status, not 1: $(head -c 2000 err)"
+        printf 'old' >want_old
+        same keep.dat want_old "writing back failing ($how): old datafile"
+        tail -n 1 err >last
+        printf 'wugmake: keep.dat: cannot be written; nothing written\n' >want_last
+        same last want_last "writing back failing ($how): message"
+        ls -a | grep -q '\.tmp$' && fail "writing back failing ($how): temporary file left behind"
+    done
 fi
 
 finish wugmake

@@ -1,9 +1,10 @@
 // Preloaded into vornwug and wugmake by the benchmark (LD_PRELOAD) to
 // measure what putting the output on the disk costs: with WUG_SKIP_SYNC set,
-// fsync and fdatasync return at once and no writing back is started early;
-// without it they are the system's own. Both timed commands load it, so the
-// difference is the syncing alone.
+// fsync and fdatasync return at once, no writing back is started early, and
+// no sync is queued in the background; without it they are the system's
+// own. Both timed commands load it, so the difference is the syncing alone.
 
+#include <aio.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 
@@ -49,4 +50,15 @@ extern "C" int sync_file_range(int descriptor, off64_t offset, off64_t count, un
         return -1;
     }
     return call(descriptor, offset, count, flags);
+}
+
+// The C library's background sync calls its own fdatasync, which no preload
+// reaches: skipped, it is not queued at all, as where the system has none.
+extern "C" int aio_fsync(int operation, struct aiocb* control) {
+    const auto call = system_call<int (*)(int, struct aiocb*)>("aio_fsync");
+    if (skipping() || call == nullptr) {
+        errno = ENOSYS;
+        return -1;
+    }
+    return call(operation, control);
 }

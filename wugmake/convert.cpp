@@ -23,6 +23,7 @@ namespace wug::make {
 namespace {
 
 constexpr std::size_t block_size = std::size_t{64} * 1024;
+constexpr std::size_t run_limit = 4096;
 constexpr unsigned char ctrl_a = 0x01;
 constexpr unsigned char ctrl_z = 0x1A;
 constexpr std::size_t tab_stop = 8;
@@ -217,8 +218,11 @@ class FileReader final : public LineOut {
                 }
                 // A single character goes the long way, so text read a byte
                 // at a time takes every step as one cell at a time would.
+                // At most a few KiB at a time: a word of megabytes is broken
+                // into lines as it comes, never held whole.
+                const std::size_t most = std::min(bytes.size(), i + run_limit);
                 std::size_t end = i;
-                while (end < bytes.size() && is_plain(bytes[end])) ++end;
+                while (end < most && is_plain(bytes[end])) ++end;
                 if (end > i + 1) {
                     const std::string_view run = bytes.substr(i, end - i);
                     raw_column_ += run.size();

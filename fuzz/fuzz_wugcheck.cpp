@@ -74,6 +74,8 @@ void same_every_way(const std::vector<std::string_view>& args, const std::string
         {.plain_lines = false},
         {.kernel = wug::check::PlainKernel::portable, .block_size = small + 1},
         {.kernel = wug::check::PlainKernel::sse2},
+        {.bulk_wugs = false, .block_size = small + 3},
+        {.kernel = wug::check::PlainKernel::avx2, .block_size = small + 2},
     };
     for (const wug::check::ReadTuning& tuning : others) {
         if (fixes) wug::test::write_file("wugs.dat", bytes);
@@ -170,6 +172,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     same_every_way({"--type", type, "wugs.dat"}, bytes, small);
     same_every_way({"wugs.dat"}, bytes, small);
     same_every_way({"--fix-count", "wugs.dat"}, bytes, small);
+    // A tall header leaves room for a few lines only, or none: short WUGs
+    // reach the rows' limit too.
+    std::string header;
+    for (std::size_t i = 0; i < 14 + size % 7; ++i) header += "h\r\n";
+    wug::test::write_file("header1.wug", header);
+    same_every_way({"--type", type, "wugs.dat"}, bytes, small);
+    check(std::remove("header1.wug") == 0, "the header goes");
 
     const Outcome run = wugcheck({"--type", type, "wugs.dat"});
     check(run.status == 0 || run.status == 1, "status 0 or 1");

@@ -50,6 +50,9 @@ std::vector<std::pair<std::string, ReadTuning>> readings() {
         {"portable kernel", {.kernel = PlainKernel::portable, .block_size = least + 81}},
         {"SSE2 kernel", {.kernel = PlainKernel::sse2, .block_size = 4096}},
         {"AVX2 kernel", {.kernel = PlainKernel::avx2}},
+        {"every WUG one by one", {.bulk_wugs = false}},
+        {"portable kernel, every WUG one by one",
+         {.bulk_wugs = false, .kernel = PlainKernel::portable, .block_size = least + 5}},
     };
 }
 
@@ -180,6 +183,68 @@ TEST_F(WugcheckReading, RowsWithHeaderAndFooterReadAlike) {
     same_every_way("a header too tall", "9\r\n" + plain_wugs(9, 2, 20) + ";\r\n");
     write_file("header1.wug", "no line end");
     same_every_way("a header without line end", "9\r\n" + plain_wugs(9, 2, 79) + ";\r\n");
+}
+
+// WUGs are looked at one by one only where they may be empty or too tall:
+// with a header that leaves room for few lines, WUGs of around that many
+// lines, and empty ones, at every place in a group of 64 bytes, within one
+// group and across groups.
+TEST_F(WugcheckReading, WugsNearTheRowLimitReadAlike) {
+    // With the banner and credit line, 3 lines of a WUG fit, 4 do not.
+    std::string header;
+    for (int i = 0; i < 16; ++i) header += "header line " + std::to_string(i) + "\r\n";
+    write_file("header1.wug", header);
+    write_file("footer1.wug", "footer\r\n");
+    // Lines of one character put many WUGs and separator lines in a group.
+    std::string around;
+    for (std::size_t lines = 1; lines <= 7; ++lines) {
+        for (const std::size_t columns : {std::size_t{1}, std::size_t{2}, std::size_t{5}, std::size_t{40}})
+            around += plain_wugs(2, lines, columns, "\r\n");
+        around += plain_wugs(2, lines, 1, "\n");
+    }
+    for (std::size_t shift = 0; shift < 70; ++shift) {
+        const std::string lead = "99\r\n" + plain_wugs(1, 1, shift + 1);
+        same_every_way("empty WUGs, shift " + std::to_string(shift),
+                       lead + plain_wugs(3, 1, 30) + ";\r\n;\r\n" + plain_wugs(3, 1, 30) + ";\r\n;\r\n;\r\n" +
+                           plain_wugs(3, 1, 3) + ";\n;\n" + around + ";\r\n;\r\n",
+                       false);
+    }
+    write_file("footer1.wug", "");  // 4 lines fit
+    for (std::size_t shift = 0; shift < 8; ++shift) {
+        same_every_way("no footer, shift " + std::to_string(shift),
+                       "99\r\n" + line(shift + 1) + "\r\n" + around + ";\r\n", false);
+    }
+    // Rows that never run out: every WUG is counted.
+    write_file("header1.wug", line(25 * 79, 'h') + "\r\n");
+    same_every_way("a header too tall for any WUG", "99\r\n" + around + ";\r\n;\r\n", false);
+}
+
+// Generated files of short WUGs, some empty, some too tall for a 17-line
+// header (3 lines fit), lines of 1 to 30 characters, so that every case of
+// a group is met with blocks of every size.
+TEST_F(WugcheckReading, GeneratedShortWugsReadAlike) {
+    std::string header;
+    for (int i = 0; i < 16; ++i) header += "h\r\n";
+    write_file("header1.wug", header);
+    write_file("footer1.wug", "f\r\n");
+    for (unsigned seed = 1; seed <= 4; ++seed) {
+        std::mt19937 random(seed);
+        std::uniform_int_distribution<int> percent(0, 99);
+        std::string bytes = "99\r\n";
+        const std::string end = seed % 2 == 0 ? "\n" : "\r\n";
+        while (bytes.size() < (std::size_t{1} << 16)) {
+            bytes += ";" + end;
+            const int roll = percent(random);
+            const int lines = roll < 10 ? 0 : roll < 80 ? 1 + roll % 3 : 1 + roll % 8;
+            for (int i = 0; i < lines; ++i) {
+                bytes += line(static_cast<std::size_t>(1 + percent(random) % 30),
+                              static_cast<char>('A' + percent(random) % 26));
+                bytes += percent(random) < 3 ? (end == "\n" ? "\r\n" : "\n") : end;
+            }
+        }
+        bytes += ";" + end;
+        same_every_way("seed " + std::to_string(seed), bytes, false);
+    }
 }
 
 // Separator lines and line ends where the blocks end: the file is made of

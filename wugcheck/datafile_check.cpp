@@ -318,33 +318,49 @@ class Walk final : public FileWalk {
         return !first_counts_;
     }
 
+    // What the grouper is told of the WUG open now; `bulk` false has it
+    // hand on every WUG it closes.
+    [[nodiscard]] PlainWugs open_wugs(bool bulk) {
+        return {unshown_lines_, entry_text_, bulk ? tall_lines() : 1};
+    }
+    // Until they are, every WUG is handed on; the first with text checks them.
+    [[nodiscard]] bool rows_checked() const { return rows_checked_; }
+
     // The lines of `run`, from line `first_line`, as plain_lines() takes
     // each: separator lines and text lines with text in WUGs followed in
-    // numbers (groups_taken()), the first line's columns not counted.
-    void plain_groups(const PlainGroups& run, const PlainSeparator* marks, std::uint64_t first_line,
+    // numbers (groups_taken()), the first line's columns not counted. The
+    // WUGs closed that are not in `records` have text and rows enough.
+    void plain_groups(const PlainGroups& run, const PlainSeparator* records, std::uint64_t first_line,
                       RawTrail::Passed& passed, std::uint64_t& separators, std::uint64_t& last_with_text) {
         if (run.lines == 0) return;
-        for (std::size_t i = 0; i < run.separators; ++i) {
-            const PlainSeparator& mark = marks[i];
-            if (mark.text_lines != 0) {
-                entry_text_ = true;
-                last_with_text = entry_;
+        const std::uint64_t first_entry = entry_;
+        for (std::size_t i = 0; i < run.records; ++i) {
+            const PlainSeparator& wug = records[i];
+            const std::uint64_t opened = wug.wug == 0 ? entry_line_ : first_line + wug.opened;
+            close_unshown({first_entry + wug.wug, opened, wug.lines, 0, wug.text});
+        }
+        if (run.text) {
+            last_with_text = first_entry + run.separators;
+        } else {
+            // Each WUG closed without text has its record.
+            std::size_t i = run.records;
+            for (std::uint64_t wug = run.separators; wug-- > 0;) {
+                while (i > 0 && records[i - 1].wug > wug) --i;
+                if (i > 0 && records[i - 1].wug == wug && !records[i - 1].text) continue;
+                last_with_text = first_entry + wug;
+                break;
             }
-            close_unshown({entry_, entry_line_, unshown_lines_ + mark.text_lines, 0, entry_text_});
-            ++entry_;
-            ++separators;
-            entry_line_ = first_line + mark.line;
-            entry_text_ = false;
-            unshown_lines_ = 0;
+        }
+        entry_ = first_entry + run.separators;
+        separators += run.separators;
+        if (run.separators != 0) {
+            entry_line_ = first_line + run.opened;
             unshown_first_ = 0;
         }
-        if (run.text_lines != 0) {
-            entry_text_ = true;
-            last_with_text = entry_;
-            unshown_lines_ += run.text_lines;
-        }
+        entry_text_ = run.text;
+        unshown_lines_ = run.text_lines;
         const std::uint64_t last = first_line + run.lines - 1;
-        const bool separator = run.separators != 0 && marks[run.separators - 1].line == run.lines - 1;
+        const bool separator = run.separators != 0 && run.opened == run.lines - 1;
         role_ = separator ? Role::separator : Role::wug;
         line_wug_ = entry_;
         line_ = last;
@@ -400,6 +416,26 @@ class Walk final : public FileWalk {
         return glyphs;
     }();
     static constexpr std::uint64_t remembered_lines = 8;
+
+    // The least lines for which a WUG followed in numbers may take too many
+    // rows, each fewer counted as plain_rows() counts them; 1 until the
+    // rows are first checked, as that may be told.
+    std::uint64_t tall_lines() {
+        if (!rows_checked_) return 1;
+        if (always_too_tall_) return UINT64_MAX;
+        if (tall_lines_ == 0) {
+            constexpr std::uint64_t most_counted = 4096;
+            ShownText screen(report_, Place::wug);
+            screen.restart(surroundings_.before());
+            screen.plain_line({});
+            std::uint64_t lines = 1;
+            for (; lines < most_counted && surroundings_.rows(screen.rows()) <= screen_rows; ++lines) {
+                screen.plain_line({});
+            }
+            tall_lines_ = lines;
+        }
+        return tall_lines_;
+    }
 
     // The rows of the display with the WUG that is being followed in
     // numbers: as plain_done() would leave the screen, remembered for the
@@ -650,13 +686,12 @@ class Walk final : public FileWalk {
     // The rows such a WUG takes by its first line's columns and its lines,
     // 0 until counted.
     std::array<std::array<std::uint64_t, remembered_lines>, plain_line_limit + 1> rows_of_plain_{};
+    std::uint64_t tall_lines_ = 0;  // 0 until counted
 };
 
 // Takes the plain lines ahead in bulk, as many as follow one another.
 constexpr std::size_t refill_below = 4096;
-// What the grouper keeps free of its room for separator lines.
-constexpr std::size_t plain_group_room = 64 + 3;
-void pass_plain_lines(PlainFinder find, PlainGrouper group, LineFeed& feed, RawTrail& trail,
+void pass_plain_lines(PlainFinder find, PlainGrouper group, bool bulk, LineFeed& feed, RawTrail& trail,
                       EntryWalk& entries, EntryTally& tally, Walk& walk) {
     std::uint64_t separators = 0;
     std::uint64_t last_with_text = 0;
@@ -668,11 +703,15 @@ void pass_plain_lines(PlainFinder find, PlainGrouper group, LineFeed& feed, RawT
         std::size_t start = 0;
         RawTrail::Passed passed;
         if (walk.groups_taken()) {
-            const PlainGroups run = group(bytes.data(), bytes.size(), marks.data(), marks.size());
+            // A group at a time until the rows are checked, so that the WUGs
+            // after it are taken in bulk.
+            const std::size_t room = walk.rows_checked() || !bulk ? marks.size() : plain_record_room + 1;
+            const PlainGroups run =
+                group(bytes.data(), bytes.size(), walk.open_wugs(bulk), marks.data(), room);
             walk.plain_groups(run, marks.data(), trail.line(), passed, separators, last_with_text);
             start = run.taken;
-            // Out of room for separator lines, not out of plain lines.
-            if (run.separators + plain_group_room > marks.size()) {
+            // Out of room for records, not out of plain lines.
+            if (run.records + plain_record_room > room) {
                 trail.pass(passed);
                 feed.pass(start);
                 continue;
@@ -806,7 +845,7 @@ DatafileResult check_datafile(const std::string& path, std::optional<Layout> lay
     if (group == nullptr) group = plain_grouper();
     for (;;) {
         if (plain && walk.at_line_start() && trail.drained() && !reader.at_end() && !reader.failed()) {
-            pass_plain_lines(find, group, feed, trail, entries, tally, walk);
+            pass_plain_lines(find, group, tuning.bulk_wugs, feed, trail, entries, tally, walk);
         }
         if (!entries.next()) break;
         const RawTrail::Piece piece = trail.follow(entries.chunk());

@@ -51,8 +51,8 @@ struct Sse2 {
 #endif
 
 #if WUG_PLAIN_X86
-PlainGroups take_plain_groups_avx2(const char* bytes, std::size_t size, PlainSeparator* separators,
-                                   std::size_t most) noexcept;
+PlainGroups take_plain_groups_avx2(const char* bytes, std::size_t size, const PlainWugs& open,
+                                   PlainSeparator* records, std::size_t most) noexcept;
 #endif
 
 PlainGrouper plain_grouper(PlainKernel which) noexcept {

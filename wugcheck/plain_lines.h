@@ -34,11 +34,26 @@ enum class PlainKernel { automatic, portable, sse2, avx2 };
 // here; nullptr when it does not.
 [[nodiscard]] PlainFinder plain_finder(PlainKernel which = PlainKernel::automatic) noexcept;
 
-// A separator line among plain lines taken a group at a time.
-struct PlainSeparator {
-    std::uint64_t line;        // lines taken before it
-    std::uint64_t text_lines;  // of them, since the separator line before it or the start
+// What the grouper is told of the WUG open where it starts, and of the
+// WUGs whose rows need counting.
+struct PlainWugs {
+    std::uint64_t lines = 0;  // of the open WUG so far
+    bool text = false;        // whether any of them has text
+    // The least lines for which a WUG's rows may be too many; at least 1.
+    std::uint64_t tall_lines = 1;
 };
+
+// A WUG closed among plain lines taken a group at a time that needs a look
+// of its own: it has no text, or at least `tall_lines` lines.
+struct PlainSeparator {
+    std::uint64_t wug;     // separator lines taken before the one that closes it
+    std::uint64_t opened;  // lines taken before the one that opened it; not for wug 0
+    std::uint64_t lines;   // its lines, those before the run too
+    bool text;
+};
+
+// Room the grouper keeps for the WUGs of one more group.
+inline constexpr std::size_t plain_record_room = 64 + 3;
 
 struct PlainGroups {
     std::size_t taken = 0;       // bytes of whole lines
@@ -46,18 +61,22 @@ struct PlainGroups {
     std::uint64_t crlf = 0;      // of them, ending in CR LF
     std::uint64_t first_lf = 0;  // the first to end in LF alone, from 1; 0 for none
     std::uint64_t first_crlf = 0;
-    std::size_t separators = 0;    // in `separators`
-    std::uint64_t text_lines = 0;  // after the last separator line, or all when there is none
+    std::uint64_t separators = 0;  // separator lines taken
+    std::uint64_t opened = 0;      // lines taken before the last of them
+    std::size_t records = 0;       // in `records`
+    std::uint64_t text_lines = 0;  // of the WUG left open, those before the run too
+    bool text = false;             // whether it has text
 };
 
 // Takes plain lines a group of bytes at a time from the start of the
 // `size` bytes at `bytes`, while every line in the group is one that
 // neither is blank nor could be (begins with a space, CR or LF) and is
 // well short of too long: text lines, all of them with text, and separator
-// lines, at most `most` of those (room for 67 more is kept). Stops at the
-// start of the line where that no longer holds, or near the end of the bytes.
-using PlainGrouper = PlainGroups (*)(const char* bytes, std::size_t size, PlainSeparator* separators,
-                                     std::size_t most) noexcept;
+// lines. Stops at the start of the line where that no longer holds, near
+// the end of the bytes, or when fewer than plain_record_room of the `most`
+// records are left.
+using PlainGrouper = PlainGroups (*)(const char* bytes, std::size_t size, const PlainWugs& open,
+                                     PlainSeparator* records, std::size_t most) noexcept;
 [[nodiscard]] PlainGrouper plain_grouper(PlainKernel which = PlainKernel::automatic) noexcept;
 
 }  // namespace wug::check

@@ -48,9 +48,9 @@ PlainScan find_plain_lines_avx2(const char* bytes, std::size_t size, std::uint32
     return find<Avx2>(bytes, size, ends, most);
 }
 
-PlainGroups take_plain_groups_avx2(const char* bytes, std::size_t size, PlainSeparator* separators,
-                                   std::size_t most) noexcept {
-    return take_groups<Avx2>(bytes, size, separators, most);
+PlainGroups take_plain_groups_avx2(const char* bytes, std::size_t size, const PlainWugs& open,
+                                   PlainSeparator* records, std::size_t most) noexcept {
+    return take_groups<Avx2>(bytes, size, open, records, most);
 }
 
 }  // namespace wug::check

@@ -105,21 +105,24 @@ constexpr std::uint64_t below(unsigned bit) noexcept {
 }
 
 template <class Kernel>
-PlainGroups take_groups(const char* bytes, std::size_t size, PlainSeparator* separators,
+PlainGroups take_groups(const char* bytes, std::size_t size, const PlainWugs& open, PlainSeparator* records,
                         std::size_t most) noexcept {
     PlainGroups run;
     // Lines are told apart by the byte they begin with. The line open at a
     // group's start began at its first byte or in an earlier group; such a
     // line (pending) is counted as if it began at the first byte, where no
-    // other line can then begin. Branches are kept for what is rare: which
-    // lines are separator lines changes from group to group.
+    // other line can then begin. Branches are kept for what is rare: most
+    // WUGs have text and too few lines to be too tall, and only counts of
+    // them are kept.
     std::uint64_t start_carry = 1;  // a line begins at the first byte
     std::uint64_t cr_carry = 0;     // the byte before the group is a CR
     std::uint64_t pending = 0;      // 1: the open line began in an earlier group
     std::uint64_t pending_separator = 0;
     std::size_t last_end = 0;  // one past the last LF taken
-    constexpr std::size_t unrolled = 3;
-    for (std::size_t g = 0; g + group < size && run.separators + group + unrolled <= most; g += group) {
+    std::uint64_t open_lines = open.lines;
+    bool open_text = open.text;
+    const std::uint64_t tall = open.tall_lines;
+    for (std::size_t g = 0; g + group < size && run.records + plain_record_room <= most; g += group) {
         const GroupMasks m = Kernel::group_masks(bytes + g);
         const std::uint64_t lf = m.plain.lf;
         const std::uint64_t lf_next = (lf >> 1) | (bytes[g + group] == '\n' ? std::uint64_t{1} << 63 : 0);
@@ -146,29 +149,49 @@ PlainGroups take_groups(const char* bytes, std::size_t size, PlainSeparator* sep
         const std::uint64_t text_starts = taken & ~marks;
         const std::uint64_t lines_before = run.lines;
 
-        // The first few separator lines written whatever there are.
-        PlainSeparator* out = separators + run.separators;
-        std::uint64_t left = separator_starts;
-        std::uint64_t text_base = run.text_lines;
-        for (std::size_t i = 0; i < unrolled; ++i) {
-            const auto at = static_cast<unsigned>(std::countr_zero(left));
-            const std::uint64_t text_below = Kernel::count(text_starts & below(at));
-            out[i] = {lines_before + Kernel::count(taken & below(at)), text_base + text_below};
-            text_base = 0 - text_below;
-            left &= left - 1;
+        // Counted the same way whether or not a separator line begins in
+        // the group, which is as hard to guess as a coin: with none, the
+        // first and the last separator lines are past the group's end.
+        const auto first_at = static_cast<unsigned>(std::countr_zero(separator_starts));
+        const auto after_last = 64U - static_cast<unsigned>(std::countl_zero(separator_starts));
+        const std::uint64_t first_lines = open_lines + Kernel::count(text_starts & below(first_at));
+        const bool first_text = open_text || first_lines != open_lines;
+        const std::uint64_t texts_after = Kernel::count(text_starts & ~below(after_last));
+        const bool none = separator_starts == 0;
+        if (!none) {
+            // Every separator line taken ends at an LF of the group:
+            // subtracting its start clears that LF, and no other. The line
+            // after it begins right after.
+            const std::uint64_t separator_ends = lf & ~(lf - separator_starts);
+            const bool empty_inside = ((separator_ends << 1) & separator_starts) != 0;
+            // The WUGs between two separator lines of the group have
+            // fewer lines than the group has.
+            const bool tall_inside = first_at + 1 != after_last && Kernel::count(text_starts) >= tall;
+            if (!first_text || first_lines >= tall || empty_inside || tall_inside) [[unlikely]] {
+                std::uint64_t lines = open_lines;
+                bool text = open_text;
+                unsigned from = 0;
+                for (std::uint64_t left = separator_starts; left != 0; left &= left - 1) {
+                    const auto at = static_cast<unsigned>(std::countr_zero(left));
+                    const std::uint64_t here = Kernel::count(text_starts & below(at) & ~below(from));
+                    lines += here;
+                    text = text || here != 0;
+                    if (!text || lines >= tall)
+                        records[run.records++] = {run.separators, run.opened, lines, text};
+                    run.opened = lines_before + Kernel::count(taken & below(at));
+                    ++run.separators;
+                    lines = 0;
+                    text = false;
+                    from = at + 1;
+                }
+                run.separators -= Kernel::count(separator_starts);
+            }
         }
-        for (std::size_t i = unrolled; left != 0; ++i, left &= left - 1) {
-            const auto at = static_cast<unsigned>(std::countr_zero(left));
-            const std::uint64_t text_below = Kernel::count(text_starts & below(at));
-            out[i] = {lines_before + Kernel::count(taken & below(at)), text_base + text_below};
-            text_base = 0 - text_below;
-        }
-        const std::size_t found = Kernel::count(separator_starts);
-        run.separators += found;
-        const unsigned after_last =
-            found == 0 ? 0U : 64U - static_cast<unsigned>(std::countl_zero(separator_starts));
-        const std::uint64_t text_after = Kernel::count(text_starts & ~below(after_last));
-        run.text_lines = (found == 0 ? run.text_lines : 0) + text_after;
+        run.separators += Kernel::count(separator_starts);
+        const std::uint64_t opened = lines_before + Kernel::count(taken & below(after_last - 1));
+        run.opened = none ? run.opened : opened;
+        open_lines = (none ? open_lines : 0) + texts_after;
+        open_text = (none && open_text) || texts_after != 0;
 
         const std::uint64_t crlf_ends = lf & ((m.plain.cr << 1) | cr_carry);
         const std::size_t ended = Kernel::count(lf);
@@ -193,6 +216,8 @@ PlainGroups take_groups(const char* bytes, std::size_t size, PlainSeparator* sep
         start_carry = last_lf == 63 ? 1 : 0;
         cr_carry = m.plain.cr >> 63;
     }
+    run.text_lines = open_lines;
+    run.text = open_text;
     return run;
 }
 

@@ -12,6 +12,9 @@ namespace wug::check {
 struct ReadTuning {
     // Runs of plain lines are taken in bulk rather than chunk by chunk.
     bool plain_lines = true;
+    // Where plain lines are taken a group at a time, only the WUGs that may
+    // be empty or too tall are looked at one by one, rather than every WUG.
+    bool bulk_wugs = true;
     PlainKernel kernel = PlainKernel::automatic;  // the automatic one where the one asked for does not run
     // The file is first read whole as wugsum reads it, for its count of
     // separator lines, rather than only as far as that count needs.

@@ -55,43 +55,47 @@ PlainGroups take_plain_groups_avx2(const char* bytes, std::size_t size, const Pl
                                    PlainSeparator* records, std::size_t most) noexcept;
 #endif
 
-PlainGrouper plain_grouper(PlainKernel which) noexcept {
+namespace {
+
+// The kernel asked for, or for `automatic` the widest this processor runs;
+// nullptr for one it does not run. The line scan knows whether it runs AVX2.
+template <class Function>
+Function choose(PlainKernel which, Function avx2, Function sse2, Function portable) noexcept {
 #if WUG_PLAIN_X86
-    const bool avx2 = line_scanner(ScanKernel::avx2) != nullptr;
+    if (line_scanner(ScanKernel::avx2) == nullptr) avx2 = nullptr;
     switch (which) {
         case PlainKernel::automatic:
-            return avx2 ? take_plain_groups_avx2 : take_groups<Sse2>;
+            return avx2 != nullptr ? avx2 : sse2;
         case PlainKernel::avx2:
-            return avx2 ? take_plain_groups_avx2 : nullptr;
+            return avx2;
         case PlainKernel::sse2:
-            return take_groups<Sse2>;
+            return sse2;
         case PlainKernel::portable:
-            return take_groups<Portable>;
+            return portable;
     }
     return nullptr;
 #else
-    return which == PlainKernel::automatic || which == PlainKernel::portable ? take_groups<Portable>
-                                                                             : nullptr;
+    (void)avx2;
+    (void)sse2;
+    return which == PlainKernel::automatic || which == PlainKernel::portable ? portable : nullptr;
+#endif
+}
+
+}  // namespace
+
+PlainGrouper plain_grouper(PlainKernel which) noexcept {
+#if WUG_PLAIN_X86
+    return choose<PlainGrouper>(which, take_plain_groups_avx2, take_groups<Sse2>, take_groups<Portable>);
+#else
+    return choose<PlainGrouper>(which, nullptr, nullptr, take_groups<Portable>);
 #endif
 }
 
 PlainFinder plain_finder(PlainKernel which) noexcept {
 #if WUG_PLAIN_X86
-    // The line scan knows whether the processor runs AVX2.
-    const bool avx2 = line_scanner(ScanKernel::avx2) != nullptr;
-    switch (which) {
-        case PlainKernel::automatic:
-            return avx2 ? find_plain_lines_avx2 : find<Sse2>;
-        case PlainKernel::avx2:
-            return avx2 ? find_plain_lines_avx2 : nullptr;
-        case PlainKernel::sse2:
-            return find<Sse2>;
-        case PlainKernel::portable:
-            return find<Portable>;
-    }
-    return nullptr;
+    return choose<PlainFinder>(which, find_plain_lines_avx2, find<Sse2>, find<Portable>);
 #else
-    return which == PlainKernel::automatic || which == PlainKernel::portable ? find<Portable> : nullptr;
+    return choose<PlainFinder>(which, nullptr, nullptr, find<Portable>);
 #endif
 }
 

@@ -5,43 +5,20 @@
 # WUG_WINDOWS=1 leaves out what only POSIX systems have (devices, links,
 # folders that open) and expects what Windows does instead.
 set -u
-windows=${WUG_WINDOWS:-0}
-run=${WUG_RUN_UNDER:-}
 vornwug=$1
 wugsum=$2
 examples=$3
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
-
-# expect STATUS COMMAND...: runs the command, standard output into $work/console.
-expect() {
-    want_status=$1
-    shift
-    $run "$@" >"$work/console" 2>"$work/stderr"
-    got=$?
-    [ "$got" -eq "$want_status" ] || fail "exit $got, not $want_status: $* $(head -c 2000 "$work/stderr")"
-}
-
-same() { cmp -s "$1" "$2" || fail "$3: $(od -c "$1" | head -5)"; }
-
-
+. "$(dirname "$0")/end_to_end_lib.sh"
 cp "$examples"/* "$work"/
-cd "$work" || exit 1
 
 # The bundled examples.
 expect 0 "$vornwug" news1.msg 2 1
 [ -s news1.msg ] || fail "news1.msg is empty"
-[ ! -s console ] || fail "console text on success"
+[ ! -s out ] || fail "console text on success"
 expect 0 "$vornwug" news2.msg 1 2
 expect 0 "$wugsum" wug1.dat
 printf '\r\n\r\n\r\nThere is a total of 4 WUGs in wug1.dat\r\n\r\n\r\n' >want
-same console want "wugsum on wug1.dat"
+same out want "wugsum on wug1.dat"
 
 # One display file, byte for byte.
 printf '1\r\nHello\r\n' >wug9.dat
@@ -60,36 +37,36 @@ same out.msg want "display file"
 printf 'old' >keep.msg
 expect 1 "$vornwug" keep.msg 1 8
 printf 'ERROR! Opening wug.dat\007' >want
-same console want "missing datafile message"
+same out want "missing datafile message"
 printf 'old' >want
 same keep.msg want "display kept after a failure"
 if [ "$windows" = 0 ]; then
     expect 1 "$vornwug" /dev/full 1 9
     printf 'ERROR! Writing Output file\007' >want
-    same console want "full output device"
+    same out want "full output device"
 fi
 expect 1 "$wugsum" missing.dat
 printf 'ERROR! Opening WUG file\007' >want
-same console want "wugsum missing file"
+same out want "wugsum missing file"
 
 # A wrong command line shows the usage screen with status 2, -h or --help
 # with 0, the same bytes either way; a console that cannot be written fails
 # the run.
 expect 2 "$vornwug"
-cp console usage.txt
+cp out usage.txt
 expect 2 "$vornwug" out.msg 3 1
-same console usage.txt "vornwug usage screen for a wrong type"
+same out usage.txt "vornwug usage screen for a wrong type"
 for asked in -h --help; do
     expect 0 "$vornwug" "$asked"
-    same console usage.txt "vornwug $asked"
+    same out usage.txt "vornwug $asked"
 done
 expect 2 "$wugsum"
-cp console usage.txt
+cp out usage.txt
 expect 2 "$wugsum" a b
-same console usage.txt "wugsum usage screen for two arguments"
+same out usage.txt "wugsum usage screen for two arguments"
 for asked in -h --help; do
     expect 0 "$wugsum" "$asked"
-    same console usage.txt "wugsum $asked"
+    same out usage.txt "wugsum $asked"
 done
 rm usage.txt
 if [ "$windows" = 0 ]; then
@@ -115,7 +92,7 @@ fault() {
     before=$(ls -a | sort | tr '\n' ' ')
     expect 1 "$vornwug" "$output" 2 1
     printf '%s\007' "$message" >"$work/want"
-    same "$work/console" "$work/want" "$name: message"
+    same "$work/out" "$work/want" "$name: message"
     printf "yesterday's display" >"$work/want"
     same news.msg "$work/want" "$name: display file"
     [ "$(ls -a | sort | tr '\n' ' ')" = "$before" ] || fail "$name: files changed: $(ls -a)"
@@ -188,7 +165,6 @@ fi
 mkdir -p folder.dat
 expect 1 "$wugsum" folder.dat
 printf 'ERROR! %s WUG file\007' "$folder" >want
-same console want "wugsum on a folder"
+same out want "wugsum on a folder"
 
-[ "$failures" -eq 0 ] || exit 1
-echo "end-to-end: all passed"
+finish "vornwug and wugsum"

@@ -63,14 +63,9 @@ expect 2 "$wugcheck" missing.dat wug1.dat
 printf 'wugcheck: missing.dat: No such file or directory\n' >want
 same err want "missing file"
 grep -q '^wug1.dat: ' out || fail "the other file not checked after a missing one"
-expect 2 "$wugcheck" --bogus wug1.dat
-printf "wugcheck: --bogus: unknown option\nTry 'wugcheck --help' for more information.\n" >want
-same err want "usage error"
+unknown_option wugcheck "$wugcheck" wug1.dat
 expect 2 "$wugcheck" --type 3 wug1.dat
-expect 0 "$wugcheck" --help
-grep -q 'Usage: wugcheck' out || fail "no help"
-expect 0 "$wugcheck" --version
-grep -q '^wugcheck ' out || fail "no version"
+help_and_version wugcheck "$wugcheck"
 
 if [ "$windows" = 0 ]; then
     $run "$wugcheck" wug1.dat >/dev/full 2>err && fail "standard output on a full device exited 0"

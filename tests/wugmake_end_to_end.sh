@@ -57,10 +57,7 @@ ls -a | grep -q '\.tmp$' && fail "temporary file left behind"
 expect 2 "$wugmake" --width 80 quotes
 grep -q '^wugmake: --width' err || fail "usage error message: $(cat err)"
 expect 2 "$wugmake" --no-such-option
-expect 0 "$wugmake" --help
-grep -q 'Usage: wugmake' out || fail "no help"
-expect 0 "$wugmake" --version
-grep -q '^wugmake ' out || fail "no version"
+help_and_version wugmake "$wugmake"
 
 if [ "$windows" = 0 ]; then
     # A device is written in place, the datafile held until the count is in.

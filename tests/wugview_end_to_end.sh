@@ -80,15 +80,10 @@ expect 0 "$wugview" --plain big.msg
 [ "$(wc -l <out)" -eq 2000 ] || fail "large file: $(wc -l <out) lines, not 2000"
 
 # Usage errors and help.
-expect 2 "$wugview" --bogus
-printf "wugview: --bogus: unknown option\nTry 'wugview --help' for more information.\n" >want
-same err want "usage error"
+unknown_option wugview "$wugview"
 [ ! -s out ] || fail "usage error wrote to standard output"
 expect 2 "$wugview" --entries 3 a.msg
-expect 0 "$wugview" --help
-grep -q 'Usage: wugview' out || fail "no help"
-expect 0 "$wugview" --version
-grep -q '^wugview ' out || fail "no version"
+help_and_version wugview "$wugview"
 
 if [ "$windows" = 0 ]; then
     mkdir folder

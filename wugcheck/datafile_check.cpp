@@ -261,13 +261,8 @@ class Walk final : public FileWalk {
             }
             if (i != i0) {
                 const std::size_t lines = i - i0;
-                if (passed.ends.first == LineEnd::none) {
-                    passed.ends.first = first_crlf == first_line + i0 ? LineEnd::crlf : LineEnd::lf;
-                }
-                passed.ends.crlf += crlf_lines;
-                passed.ends.lf += lines - crlf_lines;
-                if (passed.ends.first_crlf_line == 0) passed.ends.first_crlf_line = first_crlf;
-                if (passed.ends.first_lf_line == 0) passed.ends.first_lf_line = first_lf;
+                passed.ends.add({lines - crlf_lines, crlf_lines, first_lf, first_crlf,
+                                 first_crlf == first_line + i0 ? LineEnd::crlf : LineEnd::lf});
                 passed.lines += lines;
                 passed.bytes += from - start;
             }
@@ -369,14 +364,10 @@ class Walk final : public FileWalk {
         preamble_counted_ = false;
         last_line_ = last;
 
-        if (passed.ends.first == LineEnd::none)
-            passed.ends.first = run.first_crlf == 1 ? LineEnd::crlf : LineEnd::lf;
-        passed.ends.crlf += run.crlf;
-        passed.ends.lf += run.lines - run.crlf;
-        if (passed.ends.first_crlf_line == 0 && run.first_crlf != 0)
-            passed.ends.first_crlf_line = first_line + run.first_crlf - 1;
-        if (passed.ends.first_lf_line == 0 && run.first_lf != 0)
-            passed.ends.first_lf_line = first_line + run.first_lf - 1;
+        // The run numbers its lines from 1, 0 for none.
+        const auto file_line = [&](std::uint64_t line) { return line == 0 ? 0 : first_line + line - 1; };
+        passed.ends.add({run.lines - run.crlf, run.crlf, file_line(run.first_lf), file_line(run.first_crlf),
+                         run.first_crlf == 1 ? LineEnd::crlf : LineEnd::lf});
         passed.lines += run.lines;
         passed.bytes += run.taken;
     }

@@ -34,6 +34,14 @@ struct LineEndCounts {
             if (first_crlf_line == 0) first_crlf_line = line;
         }
     }
+    // The counts of lines that come after those counted here.
+    void add(const LineEndCounts& later) noexcept {
+        if (first == LineEnd::none) first = later.first;
+        lf += later.lf;
+        crlf += later.crlf;
+        if (first_lf_line == 0) first_lf_line = later.first_lf_line;
+        if (first_crlf_line == 0) first_crlf_line = later.first_crlf_line;
+    }
 };
 
 // The first word of a file, as the count token is read: raw bytes from the
@@ -157,11 +165,7 @@ class RawTrail final : public ByteSource {
     };
     void pass(const Passed& passed) noexcept {
         window_.clear();
-        if (ends_.first == LineEnd::none) ends_.first = passed.ends.first;
-        ends_.lf += passed.ends.lf;
-        ends_.crlf += passed.ends.crlf;
-        if (ends_.first_lf_line == 0) ends_.first_lf_line = passed.ends.first_lf_line;
-        if (ends_.first_crlf_line == 0) ends_.first_crlf_line = passed.ends.first_crlf_line;
+        ends_.add(passed.ends);
         line_ += passed.lines;
         cursor_ += passed.bytes;
         line_start_ = cursor_;

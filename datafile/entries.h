@@ -43,11 +43,6 @@ class EntryWalk {
     [[nodiscard]] bool separator() const noexcept { return separator_; }
     [[nodiscard]] std::uint64_t opened() const noexcept { return counter_; }
 
-    // Whole lines were read past the walk by other means, from a line
-    // start to a line start: `count` more chunks (single-line) or separator
-    // lines (multi-line) went by.
-    void passed(std::uint64_t count) noexcept { counter_ += count; }
-
   private:
     TextReader& data_;
     Layout layout_;

@@ -21,15 +21,6 @@ void EntryTally::add(const EntryWalk& walk) noexcept {
     if (walk.entry() != 0 && !is_blank(walk.chunk().text())) last_not_blank_ = walk.entry();
 }
 
-void EntryTally::passed(const EntryWalk& walk, std::uint64_t last_with_text) noexcept {
-    if (layout_ == Layout::multi_line) {
-        separators_ = walk.opened();
-        if (last_with_text != 0) text_in_last_ = last_with_text;
-        return;
-    }
-    if (last_with_text != 0) last_not_blank_ = last_with_text;
-}
-
 std::uint64_t EntryTally::entries() const noexcept {
     if (layout_ == Layout::single_line) return last_not_blank_;
     if (last_unclosed()) return separators_;

@@ -21,10 +21,6 @@ class EntryTally {
     explicit EntryTally(Layout layout) noexcept : layout_(layout) {}
 
     void add(const EntryWalk& walk) noexcept;
-    // Chunks that went by the walk (EntryWalk::passed) are added at once:
-    // `last_with_text` is the last entry among them whose chunks were not
-    // all blank, 0 for none.
-    void passed(const EntryWalk& walk, std::uint64_t last_with_text) noexcept;
 
     [[nodiscard]] std::uint64_t entries() const noexcept;
     // Multi-line: separator lines so far.

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "datafile/format.h"
 
@@ -26,10 +27,15 @@ using LineScanner = LineScan (*)(const char* block, std::size_t start, std::size
 // one byte past each group, so it takes only a span longer than a group.
 inline constexpr std::size_t scan_group = 64;
 
-enum class ScanKernel { automatic, portable, sse2, avx2 };
+struct LineScanKernel {
+    const char* name;
+    LineScanner scan;
+};
 
-// The widest scanner this processor runs, or the one asked for when it runs
-// here (tests compare them with each other); nullptr when it does not.
-[[nodiscard]] LineScanner line_scanner(ScanKernel which = ScanKernel::automatic) noexcept;
+// The kernels this processor runs, the fastest first: the reader takes the
+// first, tests hold each to reading chunk by chunk. Empty where none is
+// built or none runs, and then the reader reads chunk by chunk, which is
+// as fast as anything portable code does.
+[[nodiscard]] std::span<const LineScanKernel> line_scan_kernels() noexcept;
 
 }  // namespace wug

@@ -4,8 +4,6 @@
 
 #include "datafile/line_scan_impl.h"
 
-#if WUG_X86_KERNELS
-
 namespace wug {
 
 namespace {
@@ -197,5 +195,3 @@ LineScan scan_lines_avx2(const char* block, std::size_t start, std::size_t end, 
 }
 
 }  // namespace wug
-
-#endif

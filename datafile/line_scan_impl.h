@@ -1,17 +1,14 @@
 #pragma once
 
-// The fast line scan, shared by the translation units that compile it for
-// different instruction sets. Everything here has internal linkage, so each
+// The x86 line scan kernels, shared by the translation units that compile
+// them for different instruction sets. Everything here has internal linkage, so each
 // unit keeps its own copy compiled with its own flags.
+
+#include <immintrin.h>
 
 #include <bit>
 
 #include "datafile/line_scan.h"
-
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#define WUG_X86_KERNELS 1
-#include <immintrin.h>
-#endif
 
 namespace wug {
 
@@ -28,21 +25,6 @@ struct Masks {
     std::uint64_t hazard;
 };
 
-struct Portable {
-    static Masks masks(const char* bytes) noexcept {
-        Masks m{0, 0, 0};
-        for (unsigned i = 0; i < scan_group; ++i) {
-            const std::uint64_t bit = std::uint64_t{1} << i;
-            const char c = bytes[i];
-            if (c == '\n') m.newline |= bit;
-            if (is_separator(c)) m.separator |= bit;
-            if (c == '\x1A' || (c == '\r' && bytes[i + 1] != '\n')) m.hazard |= bit;
-        }
-        return m;
-    }
-};
-
-#if WUG_X86_KERNELS
 struct Sse2 {
     static std::uint64_t bits(__m128i mask) noexcept {
         return static_cast<std::uint16_t>(_mm_movemask_epi8(mask));
@@ -67,8 +49,6 @@ struct Sse2 {
         return m;
     }
 };
-
-#endif
 
 // Position of the n-th (from 1) set bit.
 unsigned nth_bit(std::uint64_t bits, std::uint64_t n) noexcept {

@@ -1,13 +1,9 @@
 #include "datafile/text_reader.h"
 
 #include <algorithm>
-#include <bit>
+#include <cerrno>
 #include <cstring>
 #include <new>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "datafile/decimal.h"
 #include "io/text_writer.h"
@@ -16,32 +12,33 @@ namespace wug {
 
 namespace {
 
-constexpr char ctrl_z = '\x1A';
+constexpr char ctrl_z_byte = '\x1A';
 // Page alignment lets the kernel copy file data into the block at full speed.
 constexpr std::align_val_t block_alignment{4096};
+constexpr std::size_t largest_block = std::size_t{128} * 1024;
+
+// A block no larger than the source needs, where it tells its size: for a
+// run that reads a few small files, each then takes a small buffer from the
+// heap rather than pages of its own, mapped and unmapped again. One byte
+// more than the file lets the first read take it all; a file that grows
+// meanwhile is read on in more blocks.
+std::size_t block_size_for(const ByteSource& source) {
+    const std::optional<std::uint64_t> size = source.size_hint();
+    if (!size || *size >= largest_block) return largest_block;
+    constexpr std::size_t page = 4096;
+    const auto wanted = static_cast<std::size_t>(*size) + 1;
+    return std::min(largest_block, (wanted + page - 1) / page * page);
+}
+
+constexpr bool is_digit(int c) noexcept { return c >= '0' && c <= '9'; }
 
 constexpr bool is_whitespace(int c) noexcept {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-// The first LF, CR, Ctrl-Z or zero byte in [from, to), or `to`: one pass,
-// sixteen bytes at a time where the processor can, as a chunk is too short
-// for a call of memchr for each to pay.
+// The first LF, CR, Ctrl-Z or zero byte in [from, to), or `to`.
 const char* find_stop(const char* from, const char* to) noexcept {
-#if defined(__SSE2__)
-    const __m128i lf = _mm_set1_epi8('\n');
-    const __m128i cr = _mm_set1_epi8('\r');
-    const __m128i z = _mm_set1_epi8(ctrl_z);
-    for (; to - from >= 16; from += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-        const __m128i hit =
-            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)),
-                         _mm_or_si128(_mm_cmpeq_epi8(v, z), _mm_cmpeq_epi8(v, _mm_setzero_si128())));
-        const auto bits = static_cast<unsigned>(_mm_movemask_epi8(hit));
-        if (bits != 0) return from + std::countr_zero(bits);
-    }
-#endif
-    while (from < to && *from != '\n' && *from != '\r' && *from != ctrl_z && *from != '\0') ++from;
+    while (from < to && *from != '\n' && *from != '\r' && *from != ctrl_z_byte && *from != '\0') ++from;
     return from;
 }
 
@@ -53,30 +50,28 @@ void TextReader::BlockDeleter::operator()(char* block) const noexcept {
     ::operator delete(block, block_alignment);
 }
 
-std::size_t TextReader::block_size_for(const ByteSource& source) {
-    const std::optional<std::uint64_t> size = source.size_hint();
-    if (!size || *size >= default_block_size) return default_block_size;
-    constexpr std::size_t page = 4096;
-    const auto wanted = static_cast<std::size_t>(*size) + 1;
-    return std::min(default_block_size, (wanted + page - 1) / page * page);
-}
-
-TextReader::TextReader(ByteSource& source, std::size_t block_size, ScanKernel kernel)
+TextReader::TextReader(ByteSource& source)
     : source_(source),
-      block_(static_cast<char*>(::operator new(std::max<std::size_t>(block_size, 1), block_alignment))),
-      block_size_(std::max<std::size_t>(block_size, 1)),
-      scanner_(line_scanner(kernel)) {
-    if (scanner_ == nullptr) scanner_ = line_scanner();
+      block_size_(block_size_for(source)),
+      block_(static_cast<char*>(::operator new(block_size_, block_alignment))),
+      scanner_(line_scan_kernels().empty() ? nullptr : line_scan_kernels().front().scan) {}
+
+std::optional<std::size_t> TextReader::read_source(std::span<char> into) {
+    errno = 0;
+    std::optional<std::size_t> got = source_.read(into);
+    if (!got && error_ == 0) error_ = errno == 0 ? EIO : errno;
+    return got;
 }
 
 bool TextReader::refill() {
     if (source_done_) return false;
-    const std::optional<std::size_t> got = source_.read({block_.get(), block_size_});
+    const std::optional<std::size_t> got = read_source({block_.get(), block_size_});
     if (!got || *got == 0) {
         source_done_ = true;
         failed_ = !got;
         return false;
     }
+    block_offset_ += end_;
     pos_ = 0;
     end_ = *got;
     return true;
@@ -94,7 +89,8 @@ int TextReader::peek() {
         return end_of_text;
     }
     const char c = block_[pos_];
-    if (c == ctrl_z) {
+    if (c == ctrl_z_byte) {
+        if (!text_ended_) ctrl_z_ = block_offset_ + pos_;
         text_ended_ = true;
         return end_of_text;
     }
@@ -128,6 +124,7 @@ std::size_t TextReader::copy_plain_run(char* out, std::size_t limit) noexcept {
 }
 
 bool TextReader::read_chunk(Chunk& chunk) {
+    const std::uint64_t offset = raw_offset();
     char* out = chunk.bytes_.data();
     std::size_t taken = 0;
     // The plain runs stop at a zero byte, so the text's end is found here.
@@ -152,6 +149,8 @@ bool TextReader::read_chunk(Chunk& chunk) {
     if (taken > 0) {
         chunk.size_ = taken;
         chunk.text_size_ = std::min(first_zero, taken);
+        chunk.offset_ = offset;
+        chunk.raw_size_ = raw_offset() - offset;
     }
     return taken > 0;
 }
@@ -160,7 +159,7 @@ std::uint64_t TextReader::skip(std::uint64_t count, bool every_chunk) {
     std::uint64_t found = 0;
     Chunk scratch;
     while (found < count && !at_end_ && !failed_) {
-        if (!pending_cr_ && !text_ended_ && end_ - pos_ > scan_group) {
+        if (scanner_ != nullptr && !pending_cr_ && !text_ended_ && end_ - pos_ > scan_group) {
             const LineScan scan = scanner_(block_.get(), pos_, end_, count - found, every_chunk);
             found += scan.counted;
             pos_ = scan.resume;
@@ -172,21 +171,68 @@ std::uint64_t TextReader::skip(std::uint64_t count, bool every_chunk) {
     return found;
 }
 
-std::int16_t TextReader::read_count_token() {
+CountToken TextReader::read_count_token() {
+    CountToken token;
+    std::uint64_t line_start = raw_offset();
     int c = peek();
     while (c != end_of_text && is_whitespace(c)) {
         take();
+        if (c == '\n') {
+            ++token.line;
+            line_start = raw_offset();
+        }
         c = peek();
     }
+    token.found = c != end_of_text;
+    token.offset = raw_offset();
+    token.column = token.offset - line_start;
     DecimalConversion conversion;
     bool converting = true;
+    bool in_number = true;  // still in the sign and digits it begins with
     while (c != end_of_text && !is_whitespace(c)) {
         if (converting) converting = conversion.feed(static_cast<char>(c));
+        if (token.head.size() < CountToken::head_limit) token.head += static_cast<char>(c);
+        ++token.size;
+        if (in_number && is_digit(c)) {
+            token.number_size = token.size;
+            const auto digit = static_cast<std::uint64_t>(c - '0');
+            token.written =
+                token.written > (UINT64_MAX - digit) / 10 ? UINT64_MAX : token.written * 10 + digit;
+        } else if (!(in_number && token.size == 1 && (c == '+' || c == '-'))) {
+            in_number = false;
+        }
         take();
         c = peek();
     }
     if (c == end_of_text) at_end_ = at_end_ || !failed_;
-    return conversion.value();
+    token.value = conversion.value();
+    return token;
+}
+
+std::optional<std::size_t> TextReader::read_past_end(std::span<char> into) {
+    if (!ctrl_z_) return 0;
+    const std::uint64_t next = std::max(*ctrl_z_ + 1, block_offset_ + pos_);
+    if (next < block_offset_ + end_) {
+        // What the block holds past the Ctrl-Z goes first.
+        const auto from = static_cast<std::size_t>(next - block_offset_);
+        const std::size_t count = std::min(into.size(), end_ - from);
+        std::memcpy(into.data(), block_.get() + from, count);
+        pos_ = from + count;
+        return count;
+    }
+    if (source_done_) return 0;
+    const std::optional<std::size_t> got = read_source(into);
+    if (!got) failed_ = true;
+    if (!got || *got == 0) {
+        source_done_ = true;
+        return got;
+    }
+    // Counted as a block of its own that is already read.
+    block_offset_ += end_;
+    pos_ = 0;
+    end_ = 0;
+    block_offset_ += *got;
+    return got;
 }
 
 void copy_text(TextReader& in, TextWriter& out) {

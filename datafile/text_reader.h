@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "datafile/format.h"
@@ -12,8 +14,12 @@
 
 namespace wug {
 
+// How the line a chunk ends came to an end in the raw bytes.
+enum class LineEnd : std::uint8_t { none, lf, crlf };
+
 // The line buffer: what one read delivers. Tests and writes see its text only
-// up to the first zero byte, as a C string would.
+// up to the first zero byte, as a C string would. It also tells where its
+// bytes lay in the source, for tools that report on the raw file.
 class Chunk {
   public:
     [[nodiscard]] std::string_view text() const noexcept;
@@ -21,30 +27,56 @@ class Chunk {
     [[nodiscard]] char first() const noexcept { return size_ == 0 ? '\0' : bytes_[0]; }
     [[nodiscard]] bool is_separator() const noexcept { return wug::is_separator(first()); }
 
+    // The offset in the source of its first raw byte, and how many raw bytes
+    // it was read from: one more than it holds when its LF was CR LF.
+    [[nodiscard]] std::uint64_t offset() const noexcept { return offset_; }
+    [[nodiscard]] std::uint64_t raw_size() const noexcept { return raw_size_; }
+    [[nodiscard]] LineEnd line_end() const noexcept {
+        if (size_ == 0 || bytes_[size_ - 1] != '\n') return LineEnd::none;
+        return raw_size_ > size_ ? LineEnd::crlf : LineEnd::lf;
+    }
+    // A CR LF is delivered as LF, so every CR in a chunk stood alone.
+    [[nodiscard]] bool has_lone_cr() const noexcept { return bytes().find('\r') != std::string_view::npos; }
+
   private:
     friend class TextReader;
     std::array<char, chunk_capacity> bytes_{};
     std::size_t size_ = 0;
     std::size_t text_size_ = 0;  // up to the first zero byte
+    std::uint64_t offset_ = 0;
+    std::uint64_t raw_size_ = 0;
+};
+
+// The first word of a file as the count token is read: from the first byte
+// that is not whitespace up to the next whitespace or the end of the text.
+struct CountToken {
+    static constexpr std::size_t head_limit = chunk_capacity;
+
+    bool found = false;        // the text holds a word at all
+    std::uint64_t offset = 0;  // of its first byte in the source
+    std::uint64_t line = 1;    // the source's line it stands on, from 1
+    std::uint64_t column = 0;  // bytes before it on that line
+    std::uint64_t size = 0;
+    std::string head;  // its first head_limit bytes
+    // The sign and digits it begins with, 0 when it begins with no digit:
+    // the part of it that makes the number.
+    std::uint64_t number_size = 0;
+    // The digits as written, leading zeros and all, saturating at the
+    // largest 64-bit value: what the author meant, where `value` is what
+    // the 16-bit conversion makes of it.
+    std::uint64_t written = 0;
+    std::int16_t value = 0;
+
+    [[nodiscard]] bool is_number() const noexcept { return number_size != 0; }
 };
 
 // A text-mode reading of a byte source: CR LF comes out as LF, a lone CR as
-// itself, and the first Ctrl-Z ends the text. Reads go through large aligned
-// blocks; callers see only chunks, the count token and the two flags.
+// itself, and the first Ctrl-Z ends the text. Reads go through a block no
+// larger than the source needs; callers see only chunks, the count token and
+// the two flags.
 class TextReader {
   public:
-    static constexpr std::size_t default_block_size = std::size_t{128} * 1024;
-
-    // The block size and scan kernel are for tests; the defaults are the fast ones.
-    explicit TextReader(ByteSource& source, std::size_t block_size = default_block_size,
-                        ScanKernel kernel = ScanKernel::automatic);
-
-    // A block no larger than the source needs, where it tells its size: for
-    // a run that reads a few small files, each then takes a small buffer
-    // from the heap rather than pages of its own, mapped and unmapped again.
-    // One byte more than the file lets the first read take it all; a file
-    // that grows meanwhile is read on in more blocks.
-    [[nodiscard]] static std::size_t block_size_for(const ByteSource& source);
+    explicit TextReader(ByteSource& source);
 
     // Takes characters until a newline, the 80th character or the end of the
     // text, and returns true. Returns false, leaving the chunk exactly as it
@@ -56,21 +88,30 @@ class TextReader {
     // Read past chunks without delivering them, exactly as that many
     // read_chunk() calls would: `count` chunks, or chunks up to and including
     // the `count`-th separator line. Return how many were found, fewer when
-    // the text ended or a read failed first. Whole lines go by at memory
-    // speed; the text-mode rules are applied one by one only where needed.
+    // the text ended or a read failed first.
     std::uint64_t skip_chunks(std::uint64_t count) { return skip(count, true); }
     std::uint64_t skip_separators(std::uint64_t count) { return skip(count, false); }
 
-    // Skips whitespace, consumes the first word whole (the whitespace after
-    // it stays unread) and returns its decimal conversion, 0 when there is
-    // no word.
-    std::int16_t read_count_token();
+    // Skips whitespace and consumes the first word whole (the whitespace
+    // after it stays unread). Its value is 0 when there is no word.
+    CountToken read_count_token();
 
     // Set only by a read that ran out of text; it never clears.
     [[nodiscard]] bool at_end() const noexcept { return at_end_; }
     // A read of the source failed: distinct from running out of text. The
     // reader delivers nothing more once this is set.
     [[nodiscard]] bool failed() const noexcept { return failed_; }
+    // Why it failed: an errno value, 0 while no read has failed.
+    [[nodiscard]] int error() const noexcept { return error_; }
+
+    // Where a Ctrl-Z ended the text, once a read has met it.
+    [[nodiscard]] std::optional<std::uint64_t> ctrl_z() const noexcept { return ctrl_z_; }
+    // Once the text has ended at a Ctrl-Z: the source's raw bytes after it,
+    // as a read of the source gives them, for tools that look at what it hid.
+    std::optional<std::size_t> read_past_end(std::span<char> into);
+    // Bytes the source has handed over so far; once the source is read to
+    // its end, its size.
+    [[nodiscard]] std::uint64_t source_bytes() const noexcept { return block_offset_ + end_; }
 
   private:
     static constexpr int end_of_text = -1;
@@ -84,21 +125,30 @@ class TextReader {
     int peek();
     void take() noexcept;
     bool refill();
-    // Copies the run of plain bytes at the read position, up to limit bytes,
-    // stopping before any byte the text mode must look at.
+    // A read of the source, which remembers why it failed.
+    std::optional<std::size_t> read_source(std::span<char> into);
+    // The source offset of the next character to deliver.
+    [[nodiscard]] std::uint64_t raw_offset() const noexcept {
+        return block_offset_ + pos_ - (pending_cr_ ? 1 : 0);
+    }
+    // Copies the run of bytes at the read position that need no text-mode
+    // rule, up to limit bytes.
     std::size_t copy_plain_run(char* out, std::size_t limit) noexcept;
 
     ByteSource& source_;
-    std::unique_ptr<char[], BlockDeleter> block_;
     std::size_t block_size_;
+    std::unique_ptr<char[], BlockDeleter> block_;
     LineScanner scanner_;
+    std::uint64_t block_offset_ = 0;  // of the block's first byte in the source
     std::size_t pos_ = 0;
     std::size_t end_ = 0;
+    std::optional<std::uint64_t> ctrl_z_;
     bool pending_cr_ = false;   // a CR taken from the block, waiting to see if LF follows
     bool source_done_ = false;  // the source has no more bytes (or failed)
     bool text_ended_ = false;   // no character is left to deliver
     bool at_end_ = false;
     bool failed_ = false;
+    int error_ = 0;
 };
 
 class TextWriter;

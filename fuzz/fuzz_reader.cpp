@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "datafile/text_reader.h"
@@ -24,25 +25,28 @@ void check(bool ok, const char* what) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 2) return 0;
-    // Two bytes choose the block size, the pieces the source hands out and
-    // the kernel; the rest is the file.
-    const std::size_t blocks[] = {1,  2,  3,   7,   64,   65,
-                                  80, 81, 100, 128, 4096, wug::TextReader::default_block_size};
-    const std::size_t block = blocks[data[0] % std::size(blocks)];
-    const std::size_t piece = (data[0] >> 4) == 0 ? SIZE_MAX : (data[0] >> 4);
-    const wug::ScanKernel kernels[] = {wug::ScanKernel::portable, wug::ScanKernel::sse2,
-                                       wug::ScanKernel::avx2, wug::ScanKernel::automatic};
-    const wug::ScanKernel kernel = kernels[data[1] % std::size(kernels)];
+    // Two bytes choose the most bytes a read of the source hands out, which
+    // puts the edges of the reader's block; the rest is the file.
+    const std::size_t pieces[] = {1, 2, 3, 7, 64, 65, 80, 81, 100, 128, 4096, SIZE_MAX};
+    const std::size_t piece = (data[1] & 1) != 0 ? (data[0] | 1u) : pieces[data[0] % std::size(pieces)];
     const std::string raw(reinterpret_cast<const char*>(data) + 2, size - 2);
 
     // Chunk by chunk, with and without the count token first.
     for (const bool with_count : {false, true}) {
         const wug::test::Expected want = wug::test::reference(raw, with_count, SIZE_MAX);
         wug::test::StringSource source{raw, piece};
-        wug::TextReader reader(source, block, kernel);
+        wug::TextReader reader(source);
+        std::uint64_t offset = 0;  // where the next chunk's raw bytes begin
         if (with_count) {
-            check(reader.read_count_token() == want.count, "count token");
+            const wug::CountToken token = reader.read_count_token();
+            check(token.value == want.count, "count token");
             check(reader.at_end() == want.at_end_after_count, "end after count token");
+            if (token.found) {
+                check(raw.substr(token.offset, token.head.size()) == token.head, "count token's bytes");
+                offset = token.offset + token.size;
+            } else {
+                offset = raw.size();
+            }
         }
         wug::Chunk chunk;
         std::string joined;
@@ -56,6 +60,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             check(reader.at_end() == w.at_end, "end-of-file condition");
             check(chunk.bytes().size() <= 80, "chunk of at most 80");
             if (delivered) {
+                // The raw bytes it came from read as it, one after another.
+                check(chunk.offset() == offset, "chunk offset");
+                offset = chunk.offset() + chunk.raw_size();
+                const std::string from = raw.substr(chunk.offset(), chunk.raw_size());
+                check(wug::test::text_mode(from) == chunk.bytes(), "chunk's raw bytes");
+                check(
+                    (chunk.line_end() == wug::LineEnd::crlf) == (from.size() >= 2 && from.ends_with("\r\n")),
+                    "chunk's line end");
                 joined += chunk.bytes();
                 const bool ends_line = chunk.bytes().back() == '\n';
                 check(ends_line || chunk.bytes().size() == 80 || reader.at_end(), "chunk ends where it may");
@@ -63,6 +75,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         check(i == want.reads.size(), "fewer reads than the rules make");
         check(!reader.failed(), "no read error");
+        // What a Ctrl-Z hid, read raw.
+        const std::size_t ctrl_z = raw.find('\x1A');
+        check(reader.ctrl_z() ==
+                  (ctrl_z == std::string::npos ? std::nullopt : std::optional<std::uint64_t>(ctrl_z)),
+              "Ctrl-Z offset");
+        std::string rest;
+        char block[37];
+        for (;;) {
+            const std::optional<std::size_t> got = reader.read_past_end(block);
+            check(got.has_value(), "read past the end");
+            if (*got == 0) break;
+            rest.append(block, *got);
+        }
+        check(rest == (ctrl_z == std::string::npos ? "" : raw.substr(ctrl_z + 1)), "bytes past the Ctrl-Z");
+        check(reader.source_bytes() == raw.size(), "source bytes");
         if (!with_count) check(joined == wug::test::text_mode(raw), "chunks join to the text");
     }
 
@@ -70,9 +97,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint64_t separators = wug::test::reference_separators(raw);
     for (const std::uint64_t count : {std::uint64_t{1}, separators / 2 + 1, separators, UINT64_MAX}) {
         wug::test::StringSource skip_source{raw, piece};
-        wug::TextReader skipper(skip_source, block, kernel);
+        wug::TextReader skipper(skip_source);
         wug::test::StringSource read_source{raw, piece};
-        wug::TextReader reader(read_source, block, kernel);
+        wug::TextReader reader(read_source);
         const std::uint64_t skipped = skipper.skip_separators(count);
         std::uint64_t found = 0;
         wug::Chunk chunk;
@@ -92,7 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The copy rule writes the text of the file, stored in text mode.
     wug::test::StringSource copy_source{raw, piece};
-    wug::TextReader copy_reader(copy_source, block, kernel);
+    wug::TextReader copy_reader(copy_source);
     wug::test::StringSink sink;
     wug::TextWriter writer(sink);
     wug::copy_text(copy_reader, writer);

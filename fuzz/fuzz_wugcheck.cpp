@@ -2,10 +2,7 @@
 // status 0 or 1, every finding names a line of the file, the WUGs it counts
 // are the entries the reading rules give, wugview's total, and wugsum's
 // total unless it says they differ, and --fix-count leaves a file whose
-// count is right and whose other bytes are as they were. Every run gives
-// the same bytes and status whether plain lines are taken in bulk or chunk
-// by chunk, in large blocks or small, and whether the file is first read
-// whole as wugsum reads it.
+// count is right and whose other bytes are as they were.
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -19,7 +16,6 @@
 #include "scratch_dir.h"
 #include "tests/reading_rules.h"
 #include "tests/support.h"
-#include "wugcheck/line_feed.h"
 #include "wugcheck/wugcheck.h"
 #include "wugview/wugview.h"
 
@@ -48,48 +44,6 @@ Outcome wugcheck(std::vector<std::string_view> args) {
 
 bool operator==(const Outcome& a, const Outcome& b) {
     return a.status == b.status && a.out == b.out && a.err == b.err;
-}
-
-// The reading every other is held to: chunk by chunk, wugsum's whole.
-const wug::check::ReadTuning exact{.plain_lines = false, .whole_wugsum_reading = true};
-
-Outcome wugcheck_read(std::vector<std::string_view> args, const wug::check::ReadTuning& tuning) {
-    args.insert(args.begin(), "wugcheck");
-    wug::test::StringSink out;
-    wug::test::StringSink err;
-    const int status = wug::run_wugcheck(args, out, err, tuning);
-    return {status, out.data, err.data};
-}
-
-// The same run read the other ways gives the same; with --fix-count, the
-// same file too. `bytes` is the file's content before each run.
-void same_every_way(const std::vector<std::string_view>& args, const std::string& bytes, std::size_t small) {
-    const bool fixes = std::find(args.begin(), args.end(), "--fix-count") != args.end();
-    wug::test::write_file("wugs.dat", bytes);
-    const Outcome reference = wugcheck_read(args, exact);
-    const std::string fixed = fixes ? wug::test::read_file("wugs.dat") : std::string();
-    const wug::check::ReadTuning others[] = {
-        {},
-        {.block_size = small},
-        {.plain_lines = false},
-        {.kernel = wug::check::PlainKernel::portable, .block_size = small + 1},
-        {.kernel = wug::check::PlainKernel::sse2},
-        {.bulk_wugs = false, .block_size = small + 3},
-        {.kernel = wug::check::PlainKernel::avx2, .block_size = small + 2},
-    };
-    for (const wug::check::ReadTuning& tuning : others) {
-        if (fixes) wug::test::write_file("wugs.dat", bytes);
-        const Outcome other = wugcheck_read(args, tuning);
-        if (!(other == reference)) {
-            (void)std::fprintf(
-                stderr, "args %zu block %zu plain %d\n--- chunk by chunk:\n%s%s--- this reading:\n%s%s",
-                args.size(), tuning.block_size, tuning.plain_lines ? 1 : 0, reference.out.c_str(),
-                reference.err.c_str(), other.out.c_str(), other.err.c_str());
-        }
-        check(other == reference, "every reading reports the same");
-        if (fixes) check(wug::test::read_file("wugs.dat") == fixed, "every reading mends the same");
-    }
-    wug::test::write_file("wugs.dat", bytes);
 }
 
 std::vector<std::string> lines_of(const std::string& text) {
@@ -165,20 +119,24 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzedDataProvider provider(data, size);
     const bool multi_line = provider.ConsumeBool();
-    // A block size that puts block edges all over the file.
-    const std::size_t small = wug::check::LineFeed::least_block_size + size % 445;
     const std::string bytes = provider.ConsumeRemainingBytesAsString();
     const std::string_view type = multi_line ? "2" : "1";
-    same_every_way({"--type", type, "wugs.dat"}, bytes, small);
-    same_every_way({"wugs.dat"}, bytes, small);
-    same_every_way({"--fix-count", "wugs.dat"}, bytes, small);
-    // A tall header leaves room for a few lines only, or none: short WUGs
-    // reach the rows' limit too.
-    std::string header;
-    for (std::size_t i = 0; i < 14 + size % 7; ++i) header += "h\r\n";
-    wug::test::write_file("header1.wug", header);
-    same_every_way({"--type", type, "wugs.dat"}, bytes, small);
-    check(std::remove("header1.wug") == 0, "the header goes");
+    wug::test::write_file("wugs.dat", bytes);
+    // Beside a tall header, which leaves room for a few lines only or none,
+    // short WUGs reach the rows' limit too.
+    if (size % 3 == 0) {
+        wug::test::write_file("wug1.dat", bytes);
+        std::string header;
+        for (std::size_t i = 0; i < 14 + size % 7; ++i) header += "h\r\n";
+        wug::test::write_file("header1.wug", header);
+        wug::test::write_file("footer1.wug", "");
+        const Outcome tall = wugcheck({"--type", type, "wug1.dat"});
+        check(tall.status == 0 || tall.status == 1, "status 0 or 1 beside a tall header");
+        check(tall.err.empty(), "nothing on standard error beside a tall header");
+        for (const char* name : {"wug1.dat", "header1.wug", "footer1.wug"}) {
+            check(std::remove(name) == 0, "the files beside go");
+        }
+    }
 
     const Outcome run = wugcheck({"--type", type, "wugs.dat"});
     check(run.status == 0 || run.status == 1, "status 0 or 1");

@@ -56,12 +56,14 @@ TEST(DecimalConversion, ConvertsLikeTheDatafileExpects) {
     for (const Case& c : cases) EXPECT_EQ(to_int16(c.text), c.value) << '"' << c.text << '"';
 }
 
-Expected actual(std::string_view raw, bool with_count, std::size_t block, std::size_t piece) {
+// `piece`: the most bytes a read of the source gives, which puts the edges
+// of the reader's block where the test wants them.
+Expected actual(std::string_view raw, bool with_count, std::size_t piece) {
     StringSource source{std::string(raw), piece};
-    TextReader reader(source, block);
+    TextReader reader(source);
     Expected got;
     if (with_count) {
-        got.count = reader.read_count_token();
+        got.count = reader.read_count_token().value;
         got.at_end_after_count = reader.at_end();
     }
     Chunk chunk;
@@ -73,12 +75,12 @@ Expected actual(std::string_view raw, bool with_count, std::size_t block, std::s
     return got;
 }
 
-void expect_same(std::string_view raw, std::size_t block, std::size_t piece) {
+void expect_same(std::string_view raw, std::size_t piece) {
     for (const bool with_count : {false, true}) {
         const Expected want = reference(raw, with_count, 10000);
-        const Expected got = actual(raw, with_count, block, piece);
-        const auto where = ::testing::Message() << "block " << block << " piece " << piece << " count "
-                                                << with_count << " input " << ::testing::PrintToString(raw);
+        const Expected got = actual(raw, with_count, piece);
+        const auto where = ::testing::Message() << "piece " << piece << " count " << with_count << " input "
+                                                << ::testing::PrintToString(raw);
         EXPECT_EQ(got.count, want.count) << where;
         EXPECT_EQ(got.at_end_after_count, want.at_end_after_count) << where;
         ASSERT_EQ(got.reads.size(), want.reads.size()) << where;
@@ -120,11 +122,10 @@ TEST(TextReader, MatchesTheReadingRulesForEveryBlockSplit) {
         inputs.push_back(input);
     }
     for (const std::string& input : inputs) {
-        for (const std::size_t block : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{7},
-                                        std::size_t{80}, std::size_t{81}, TextReader::default_block_size}) {
-            expect_same(input, block, SIZE_MAX);
+        for (const std::size_t piece : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{5},
+                                        std::size_t{7}, std::size_t{80}, std::size_t{81}, SIZE_MAX}) {
+            expect_same(input, piece);
         }
-        expect_same(input, TextReader::default_block_size, 5);  // short reads, as from a pipe
     }
 }
 
@@ -138,7 +139,7 @@ TEST(TextReader, ReadsTheStandardMultiLineLayout) {
         {true, "C\n", false}, {true, ";\n", false}, {false, ";\n", true},
     };
     EXPECT_EQ(e.reads, want);
-    EXPECT_EQ(actual("3\r\n;\r\nA\r\n;\r\nB\r\n;\r\nC\r\n;\r\n", true, 4, SIZE_MAX).reads, want);
+    EXPECT_EQ(actual("3\r\n;\r\nA\r\n;\r\nB\r\n;\r\nC\r\n;\r\n", true, 4).reads, want);
 }
 
 TEST(TextReader, HandlesTheCountTokenEdges) {
@@ -161,7 +162,7 @@ TEST(TextReader, HandlesTheCountTokenEdges) {
     for (const Case& c : cases) {
         StringSource source{c.raw};
         TextReader reader(source);
-        EXPECT_EQ(reader.read_count_token(), c.count) << c.raw.substr(0, 20);
+        EXPECT_EQ(reader.read_count_token().value, c.count) << c.raw.substr(0, 20);
         EXPECT_EQ(reader.at_end(), c.at_end) << c.raw.substr(0, 20);
         Chunk chunk;
         if (!reader.at_end()) {
@@ -183,8 +184,8 @@ TEST(TextReader, EmptyReadLeavesTheBufferAndReportsNothingDelivered) {
 }
 
 TEST(TextReader, TellsAReadErrorFromTheEndOfTheText) {
-    StringSource source{"line one\nline two\n", SIZE_MAX, 12};
-    TextReader reader(source, 4);
+    StringSource source{"line one\nline two\n", 4, 12};
+    TextReader reader(source);
     Chunk chunk;
     ASSERT_TRUE(reader.read_chunk(chunk));
     EXPECT_EQ(chunk.bytes(), "line one\n");
@@ -196,7 +197,7 @@ TEST(TextReader, TellsAReadErrorFromTheEndOfTheText) {
 
     StringSource broken{"7\n", SIZE_MAX, 0};
     TextReader count_reader(broken);
-    EXPECT_EQ(count_reader.read_count_token(), 0);
+    EXPECT_EQ(count_reader.read_count_token().value, 0);
     EXPECT_TRUE(count_reader.failed());
     EXPECT_FALSE(count_reader.at_end());
 }
@@ -250,8 +251,8 @@ TEST(TextWriter, RemembersAFailedWriteOrFlush) {
 }
 
 std::string copied(std::string raw) {
-    StringSource source{std::move(raw)};
-    TextReader reader(source, 3);
+    StringSource source{std::move(raw), 3};
+    TextReader reader(source);
     StringSink sink;
     TextWriter writer(sink);
     copy_text(reader, writer);
@@ -299,15 +300,15 @@ TEST(CopyRule, StopsAtTheFirstFailedWrite) {
     full.fail_writes = true;
 
     EndlessSource endless;
-    TextReader header(endless, 4096);
+    TextReader header(endless);
     TextWriter out(full);
     copy_text(header, out);
     EXPECT_TRUE(out.failed());
     EXPECT_LT(endless.taken, std::uint64_t{1} << 20);
 
     EndlessSource entries("1\n;\n");
-    TextReader data(entries, 4096);
-    EXPECT_EQ(data.read_count_token(), 1);
+    TextReader data(entries);
+    EXPECT_EQ(data.read_count_token().value, 1);
     TextWriter entry_out(full);
     scan_entry(data, Layout::multi_line, 1, entry_out);
     EXPECT_TRUE(entry_out.failed());
@@ -321,8 +322,9 @@ namespace wug {
 namespace {
 
 // Skipping must leave the reader exactly where that many read_chunk() calls
-// would, for every kernel, block size and place of a long line, lone CR or
-// Ctrl-Z.
+// would, for every block size and place of a long line, lone CR or Ctrl-Z,
+// with the kernel this processor runs (each is held to the chunk starts on
+// its own below) or without one.
 TEST(TextReader, SkipsExactlyLikeReadingChunkByChunk) {
     std::mt19937 random(7);
     const std::vector<std::string> pieces = {"word ",
@@ -374,8 +376,7 @@ TEST(TextReader, SkipsExactlyLikeReadingChunkByChunk) {
         }
     }
 
-    const std::size_t blocks[] = {65, 100, 129, 1000, 4096, TextReader::default_block_size};
-    const ScanKernel kernels[] = {ScanKernel::portable, ScanKernel::sse2, ScanKernel::avx2};
+    const std::size_t pieces_read[] = {65, 100, 129, 1000, 4096, SIZE_MAX};
     for (const std::string& input : inputs) {
         const Expected want = reference(input, false, SIZE_MAX);
         std::vector<std::size_t> delivered;  // indexes of reads that delivered
@@ -391,19 +392,17 @@ TEST(TextReader, SkipsExactlyLikeReadingChunkByChunk) {
                 0, 1, 2, 3, matches.size() / 2, matches.size(), matches.size() + 1, UINT64_MAX};
             for (int extra = 0; extra < 3 && !matches.empty(); ++extra)
                 counts.push_back(random() % matches.size());
-            for (const ScanKernel kernel : kernels) {
-                if (line_scanner(kernel) == nullptr) continue;
-                for (const std::size_t block : blocks) {
+            {
+                for (const std::size_t piece : pieces_read) {
                     for (const std::uint64_t count : counts) {
-                        StringSource source{input};
-                        TextReader reader(source, block, kernel);
+                        StringSource source{input, piece};
+                        TextReader reader(source);
                         const std::uint64_t found =
                             every ? reader.skip_chunks(count) : reader.skip_separators(count);
                         const bool reached = count <= matches.size();
                         const auto where = ::testing::Message()
-                                           << "kernel " << static_cast<int>(kernel) << " block " << block
-                                           << " every " << every << " count " << count << " input "
-                                           << ::testing::PrintToString(input.substr(0, 200));
+                                           << "piece " << piece << " every " << every << " count " << count
+                                           << " input " << ::testing::PrintToString(input.substr(0, 200));
                         ASSERT_EQ(found, reached ? count : matches.size()) << where;
                         const std::size_t next = count == 0 ? 0
                                                  : reached  ? matches[count - 1] + 1
@@ -470,19 +469,16 @@ TEST(LineScan, StopsAtAChunkStartHavingCountedTheChunksBefore) {
     for (std::size_t pad = 0; pad < 64; ++pad)
         text += std::string(pad, 'p') + "\r\n" + std::string(79, 'f') + "\r\n";
     const std::vector<std::size_t> starts = raw_chunk_starts(text);
-    const ScanKernel kernels[] = {ScanKernel::portable, ScanKernel::sse2, ScanKernel::avx2};
-    for (const ScanKernel kernel : kernels) {
-        const LineScanner scan = line_scanner(kernel);
-        if (scan == nullptr) continue;
+    for (const LineScanKernel& kernel : line_scan_kernels()) {
+        const LineScanner scan = kernel.scan;
         for (std::size_t from = 0; from < starts.size(); from += 5) {
             const std::size_t start = starts[from];
             // Every end within a few long lines, and further on a few.
             for (std::size_t end = start + 1; end <= text.size(); end += end < start + 700 ? 1 : 97) {
                 for (const bool every : {true, false}) {
                     const LineScan got = scan(text.data(), start, end, UINT64_MAX, every);
-                    const auto where = ::testing::Message()
-                                       << "kernel " << static_cast<int>(kernel) << " start " << start
-                                       << " end " << end << " every " << every;
+                    const auto where = ::testing::Message() << "kernel " << kernel.name << " start " << start
+                                                            << " end " << end << " every " << every;
                     ASSERT_TRUE(std::binary_search(starts.begin(), starts.end(), got.resume)) << where;
                     ASSERT_GE(got.resume, start) << where;
                     ASSERT_LE(got.resume, end) << where;
@@ -514,9 +510,9 @@ TEST(EntryWalk, ShowsEveryEntryAsItsOwnScanWould) {
     }
     for (const std::string& input : inputs) {
         for (const Layout layout : {Layout::single_line, Layout::multi_line}) {
-            StringSource source{input};
-            TextReader reader(source, 7);
-            reader.read_count_token();
+            StringSource source{input, 7};
+            TextReader reader(source);
+            (void)reader.read_count_token();
             EntryWalk walk(reader, layout);
             std::vector<std::string> shown(1);
             std::uint64_t separators = 0;

@@ -326,6 +326,9 @@ else
     # From below the limit at which the programs can start to above the one
     # they need, so that memory runs out in every step in turn.
     fresh
+    # wugsum's reader takes a block as large as the file needs, up to its
+    # largest: a file that fills it is one whose reading can run out.
+    head -c 262144 /dev/zero | tr '\0' 'x' | fold -w 70 >large.dat
     declare -A finished=() failed=()
     aborted=
     for ((limit = 1024; limit <= 8192; limit += 32)); do
@@ -334,7 +337,7 @@ else
             if [ $program = vornwug ]; then
                 (ulimit -v $limit && exec "$vornwug" news.msg 1 1 >"$work/console" 2>"$work/stderr")
             else
-                (ulimit -v $limit && exec "$wugsum" wug1.dat >"$work/console" 2>"$work/stderr")
+                (ulimit -v $limit && exec "$wugsum" large.dat >"$work/console" 2>"$work/stderr")
             fi 2>/dev/null
             status=$?
             name="$program under ulimit -v $limit"
@@ -361,7 +364,7 @@ else
                 holds news.msg "$work/yesterday" "$name"
                 failed[$program]="${failed[$program]:-}${outcome#vornwug 1 };"
                 ;;
-            "wugsum 0 "*"There is a total of 0 WUGs in wug1.dat"*) finished[$program]=1 ;;
+            "wugsum 0 "*"There is a total of 0 WUGs in large.dat"*) finished[$program]=1 ;;
             "wugsum 1 ERROR! "* | "wugsum 1 ") failed[$program]="${failed[$program]:-}${outcome#wugsum 1 };" ;;
             *) fail "$name: exit $status: $(od -c "$work/console" | head -2) $(head -c 200 "$work/stderr")" ;;
             esac

@@ -140,7 +140,7 @@ TEST_F(VornwugRun, WritesExactlyTheChosenEntry) {
         const std::int16_t count = [&] {
             test::StringSource source{c.data};
             TextReader reader(source);
-            return reader.read_count_token();
+            return reader.read_count_token().value;
         }();
         const Outcome run = vornwug({"out.msg", c.type, "1"}, clock_for(c.entry, count));
         EXPECT_EQ(run.status, 0) << c.what;

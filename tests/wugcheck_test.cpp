@@ -28,7 +28,7 @@
 #include "vornwug/texts.h"
 #include "vornwug/vornwug.h"
 #include "wug/version.h"
-#include "wugcheck/raw_trail.h"
+#include "wugcheck/file_walk.h"
 #include "wugmake/wugmake.h"
 #include "wugsum/wugsum.h"
 
@@ -545,7 +545,7 @@ void expect_programs_agree(const std::string& number, int type, std::uint64_t wu
     }
     test::StringSource source(data);
     TextReader reader(source);
-    const std::int16_t count = reader.read_count_token();
+    const std::int16_t count = reader.read_count_token().value;
     ASSERT_EQ(static_cast<std::uint64_t>(count < 0 ? -count : count), wugs) << name;
     write_file("header" + number + ".wug", "");
     write_file("footer" + number + ".wug", "");
@@ -887,12 +887,13 @@ TEST_F(WugcheckRun, FailsWhenStandardOutputFails) {
     }
 }
 
-// The raw facts about every chunk, however the file arrives and the reader
-// blocks it, against the text-mode rules applied plainly.
-TEST(RawTrail, MatchesEveryChunkToItsLineAndLineEnd) {
-    class Lines final : public check::RawObserver {
+// The raw facts about every chunk, however the file arrives, against the
+// text-mode rules applied plainly: the reader's and the lines followed from
+// them.
+TEST(LineTracker, MatchesEveryChunkToItsLineAndLineEnd) {
+    class Lines {
       public:
-        void lone_cr(std::uint64_t line) override {
+        void lone_cr(std::uint64_t line) {
             if (lines.empty() || lines.back() != line) lines.push_back(line);
         }
         std::vector<std::uint64_t> lines;
@@ -933,27 +934,35 @@ TEST(RawTrail, MatchesEveryChunkToItsLineAndLineEnd) {
             if (text[i] == '\n') ++(was_crlf[i] ? crlf : lf);
         }
 
-        const std::size_t piece = 1 + random() % 40;
-        const std::size_t block = 1 + random() % 90;
+        const std::size_t piece = 1 + random() % 90;
         test::StringSource file(raw, piece);
         Lines observer;
-        check::RawTrail trail(file, "", true, observer);
-        TextReader reader(trail, block);
-        (void)reader.read_count_token();
+        TextReader reader(file);
+        const CountToken token = reader.read_count_token();
+        // The lone CRs of the blank space before the count token, which the
+        // token's reading takes.
+        for (std::size_t i = 0; i < text.size() && test::is_space(text[i]); ++i) {
+            if (text[i] == '\r') observer.lone_cr(line_at(i));
+        }
+        check::LineTracker lines(token.line, token.offset - token.column);
+        check::LineEndCounts lead_ends;
+        for (std::size_t i = 0; i < text.size() && test::is_space(text[i]); ++i) {
+            if (text[i] == '\n') lead_ends.add(was_crlf[i] ? LineEnd::crlf : LineEnd::lf, line_at(i));
+        }
         Chunk chunk;
         while (reader.read_chunk(chunk)) {
-            const check::RawTrail::Piece got = trail.follow(chunk);
+            const check::Piece got = lines.follow(chunk);
+            if (chunk.has_lone_cr()) observer.lone_cr(got.line);
             ASSERT_EQ(got.line, line_at(pos)) << ::testing::PrintToString(raw);
             ASSERT_EQ(got.column, column_at(pos)) << ::testing::PrintToString(raw);
             pos += chunk.bytes().size();
             const bool ends = chunk.bytes().back() == '\n';
-            const check::LineEnd want = !ends               ? check::LineEnd::none
-                                        : was_crlf[pos - 1] ? check::LineEnd::crlf
-                                                            : check::LineEnd::lf;
+            const LineEnd want = !ends ? LineEnd::none : was_crlf[pos - 1] ? LineEnd::crlf : LineEnd::lf;
             ASSERT_EQ(got.end, want) << ::testing::PrintToString(raw);
         }
         ASSERT_EQ(pos, text.size());
-        const check::Tail tail = trail.finish();
+        const check::Tail tail = check::read_tail(reader, lines.line());
+        ASSERT_FALSE(reader.failed());
         EXPECT_EQ(tail.ctrl_z, end < raw.size()) << ::testing::PrintToString(raw);
         if (tail.ctrl_z) {
             const std::string after = raw.substr(end + 1);
@@ -967,44 +976,37 @@ TEST(RawTrail, MatchesEveryChunkToItsLineAndLineEnd) {
                 << ::testing::PrintToString(raw);
         }
         EXPECT_EQ(observer.lines, lone) << ::testing::PrintToString(raw);
-        EXPECT_EQ(trail.line_ends().lf, lf);
-        EXPECT_EQ(trail.line_ends().crlf, crlf);
-        EXPECT_EQ(trail.file_bytes(), raw.size());
+        EXPECT_EQ(lead_ends.lf + lines.ends().lf, lf);
+        EXPECT_EQ(lead_ends.crlf + lines.ends().crlf, crlf);
+        EXPECT_EQ(reader.source_bytes(), raw.size());
     }
 }
 
-TEST(RawTrail, FindsTheCountTokenAndItsNumber) {
+TEST(TextReader, FindsTheCountTokenAndItsNumber) {
     struct Case {
         std::string raw;
         bool found;
-        std::uint64_t line, column, offset, size, number_size;
-        bool negative;
-        std::string digits;
+        std::uint64_t line, column, offset, size, number_size, written;
     };
     const Case cases[] = {
-        {"12 rest\r\n", true, 1, 0, 0, 2, 2, false, "12"},
-        {"\r\n\r\n \t-0070x\r\n", true, 3, 2, 6, 6, 5, true, "70"},
-        {"+\r\n", true, 1, 0, 0, 1, 0, false, ""},
-        {"abc", true, 1, 0, 0, 3, 0, false, ""},
-        {"\r\r\n 5", true, 2, 1, 4, 1, 1, false, "5"},
+        {"12 rest\r\n", true, 1, 0, 0, 2, 2, 12},
+        {"\r\n\r\n \t-0070x\r\n", true, 3, 2, 6, 6, 5, 70},
+        {"+\r\n", true, 1, 0, 0, 1, 0, 0},
+        {"abc", true, 1, 0, 0, 3, 0, 0},
+        {"\r\r\n 5", true, 2, 1, 4, 1, 1, 5},
         {" \r\n\x1A"
          "5",
-         false, 0, 0, 0, 0, 0, false, ""},
-        {"", false, 0, 0, 0, 0, 0, false, ""},
-        {std::string(100, '0') + "123456789012345678901234567890", true, 1, 0, 0, 130, 130, false,
-         "123456789012345678901234"},
+         false, 0, 0, 0, 0, 0, 0},
+        {"", false, 0, 0, 0, 0, 0, 0},
+        {std::string(100, '0') + "123456789012345678901234567890", true, 1, 0, 0, 130, 130, UINT64_MAX},
+        {std::string(100, '0') + "18446744073709551615", true, 1, 0, 0, 120, 120, UINT64_MAX},
+        {"000018446744073709551614 x", true, 1, 0, 0, 24, 24, UINT64_MAX - 1},
     };
     for (const Case& c : cases) {
         for (const std::size_t piece : {std::size_t{1}, std::size_t{3}, SIZE_MAX}) {
             test::StringSource file(c.raw, piece);
-            class None final : public check::RawObserver {
-              public:
-                void lone_cr(std::uint64_t /*line*/) override {}
-            } observer;
-            check::RawTrail trail(file, "", true, observer);
-            TextReader reader(trail, 7);
-            (void)reader.read_count_token();
-            const check::CountToken& token = trail.token();
+            TextReader reader(file);
+            const CountToken token = reader.read_count_token();
             EXPECT_EQ(token.found, c.found) << c.raw;
             if (!c.found) continue;
             EXPECT_EQ(token.line, c.line) << c.raw;
@@ -1012,9 +1014,9 @@ TEST(RawTrail, FindsTheCountTokenAndItsNumber) {
             EXPECT_EQ(token.offset, c.offset) << c.raw;
             EXPECT_EQ(token.size, c.size) << c.raw;
             EXPECT_EQ(token.number_size, c.number_size) << c.raw;
-            EXPECT_EQ(token.negative, c.negative) << c.raw;
-            EXPECT_EQ(token.digits, c.digits) << c.raw;
-            EXPECT_EQ(token.head, c.raw.substr(c.offset, std::min<std::uint64_t>(c.size, 64))) << c.raw;
+            EXPECT_EQ(token.written, c.written) << c.raw;
+            EXPECT_EQ(token.value, to_int16(c.raw.substr(c.offset, c.size))) << c.raw;
+            EXPECT_EQ(token.head, c.raw.substr(c.offset, std::min<std::uint64_t>(c.size, 80))) << c.raw;
         }
     }
 }

@@ -725,7 +725,7 @@ TEST_F(WugmakeRoundTrip, FortunesMinReadsBackEntryByEntry) {
         // The count token and wugsum's total are the number of entries.
         StdioFile file = StdioFile::open_read("wug1.dat");
         TextReader reader(file);
-        const std::int16_t count = reader.read_count_token();
+        const std::int16_t count = reader.read_count_token().value;
         EXPECT_EQ(count, static_cast<std::int64_t>(entries.size()));
         StringSink console;
         const std::vector<std::string_view> sum = {"wugsum", "wug1.dat"};

@@ -47,7 +47,7 @@ int copy_section(const std::string& name, std::string_view open_failed, std::str
         return failure;
     }
     step = read_failed;
-    TextReader reader(file, TextReader::block_size_for(file));
+    TextReader reader(file);
     step = vornwug_texts::write_output_failed;
     out.write(lead_in);
     copy_text(reader, out);
@@ -93,8 +93,8 @@ int run_steps(std::span<const std::string_view> args, std::int64_t clock, TextWr
         return failure;
     }
     step = vornwug_texts::read_datafile_failed;
-    TextReader data(datafile, TextReader::block_size_for(datafile));
-    const std::int16_t count = data.read_count_token();
+    TextReader data(datafile);
+    const std::int16_t count = data.read_count_token().value;
     if (data.failed()) {
         console.write(vornwug_texts::read_datafile_failed);
         return failure;

@@ -5,8 +5,7 @@
 #include <string>
 
 #include "datafile/entries.h"
-#include "wugcheck/raw_trail.h"
-#include "wugcheck/read_tuning.h"
+#include "datafile/text_reader.h"
 #include "wugcheck/report.h"
 #include "wugcheck/screen.h"
 
@@ -37,8 +36,7 @@ struct DatafileResult {
 // line, which comes back in the result. `layout` is the one given, or
 // nothing to decide it from the file.
 [[nodiscard]] DatafileResult check_datafile(const std::string& path, std::optional<Layout> layout,
-                                            const Surroundings& surroundings, Report& report,
-                                            const ReadTuning& tuning = {});
+                                            const Surroundings& surroundings, Report& report);
 
 // What a count token reads as, for the summary: "40", "40000 (read as -25536)".
 [[nodiscard]] std::string count_as_written(const CountToken& token, std::int16_t count);

@@ -1,8 +1,39 @@
 #include "wugcheck/file_walk.h"
 
+#include <array>
+#include <optional>
+
 #include "wugcheck/texts.h"
 
 namespace wug::check {
+
+Tail read_tail(TextReader& reader, std::uint64_t line) {
+    Tail tail;
+    if (!reader.ctrl_z()) return tail;
+    tail.ctrl_z = true;
+    tail.line = line;
+    std::uint64_t line_ends = 0;
+    std::uint64_t since_line_end = 0;
+    std::array<char, 16 * 1024> block{};
+    for (;;) {
+        const std::optional<std::size_t> got = reader.read_past_end(block);
+        if (!got || *got == 0) break;
+        for (const char c : std::string_view(block.data(), *got)) {
+            if (c == '\n') {
+                ++line_ends;
+                since_line_end = 0;
+                continue;
+            }
+            ++since_line_end;
+            if (c != ' ' && c != '\t' && c != '\v' && c != '\f' && c != '\r' && c != '\x1A') {
+                tail.text_after = true;
+                if (line_ends == 0) tail.rest_of_line = true;
+            }
+        }
+    }
+    if (line_ends > 0) tail.lines_after = line_ends - 1 + (since_line_end > 0 ? 1 : 0);
+    return tail;
+}
 
 void FileWalk::lone_cr(std::uint64_t line) {
     if (line == last_lone_cr_) return;
@@ -10,7 +41,7 @@ void FileWalk::lone_cr(std::uint64_t line) {
     report_.add(line, Severity::warning, texts::lone_cr);
 }
 
-void FileWalk::zero_byte(std::string_view bytes, const RawTrail::Piece& piece) {
+void FileWalk::zero_byte(std::string_view bytes, const Piece& piece) {
     const std::size_t zero = bytes.find('\0');
     if (zero == std::string_view::npos) return;
     std::string_view lost = bytes.substr(zero + 1);

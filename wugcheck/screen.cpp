@@ -83,12 +83,6 @@ class ScreenFollow final : public display::Handler {
         width_.ansi(sequence);
     }
 
-    // What glyphs(line) and then action(new_line) do.
-    void plain_line(std::string_view line) {
-        width_.glyphs(line);
-        new_line();
-    }
-
     [[nodiscard]] ScreenState state() const {
         return {row_, width_.column(), width_.widest(),
                 std::max(used_, row_ + rows_of_open(width_.widest()))};
@@ -184,8 +178,6 @@ ShownText::~ShownText() = default;
 void ShownText::restart(const ScreenState& from) {
     parts_->parser.reset();
     parts_->follow = ScreenFollow(from);
-    escape_seen_ = false;
-    line_fed_ = true;
 }
 
 void ShownText::begin_line(std::uint64_t line, std::uint64_t column) {
@@ -198,9 +190,6 @@ void ShownText::begin_line(std::uint64_t line, std::uint64_t column) {
 
 void ShownText::feed(std::string_view shown) {
     parts_->parser.feed(shown);
-    // Only an escape sequence's string goes on past a line end.
-    if (!escape_seen_ && shown.find('\x1B') != std::string_view::npos) escape_seen_ = true;
-    if (!shown.empty()) line_fed_ = shown.back() == '\n';
     std::size_t i = 0;
     if (ctrl_a_pending_ && !shown.empty()) {
         // The byte after a Ctrl-A is its code, whatever it is.
@@ -239,17 +228,6 @@ std::uint64_t ShownText::end_line() {
     ctrl_a_pending_ = false;
     line_open_ = false;
     return parts_->width.widest();
-}
-
-void ShownText::plain_line(std::string_view glyphs) {
-    // As the parser hands a run of glyphs and an LF to both followers.
-    parts_->width.reset();
-    parts_->width.glyphs(glyphs);
-    parts_->width.action(display::Action::new_line, 1);
-    parts_->follow.plain_line(glyphs);
-    line_fed_ = true;
-    ctrl_a_pending_ = false;
-    line_open_ = false;
 }
 
 ScreenState ShownText::rows() const { return parts_->follow.state(); }

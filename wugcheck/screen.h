@@ -69,14 +69,6 @@ class ShownText {
     // The line is over; returns the columns it takes.
     std::uint64_t end_line();
     [[nodiscard]] bool line_open() const noexcept { return line_open_; }
-    // A whole line of glyphs alone (at most 79 of them), its LF after it:
-    // begin_line(), feed() and end_line() in one, for text that can hold
-    // no code and no finding. Only while plain() holds.
-    void plain_line(std::string_view glyphs);
-    // The parser is in no sequence, so a plain line is read as glyphs: what
-    // was fed since the last restart ended in LF, which ends any Ctrl-A
-    // code or escape sequence but a string, and held no escape.
-    [[nodiscard]] bool plain() const noexcept { return !escape_seen_ && line_fed_; }
     // Where the screen is now.
     [[nodiscard]] ScreenState rows() const;
 
@@ -92,8 +84,6 @@ class ShownText {
     std::uint64_t ctrl_a_at_ = 0;
     bool ctrl_a_pending_ = false;
     bool line_open_ = false;
-    bool escape_seen_ = false;
-    bool line_fed_ = true;  // nothing fed since the restart, or an LF last
 };
 
 // The display file around each WUG of a datafile: the banner and header

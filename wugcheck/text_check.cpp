@@ -5,18 +5,18 @@
 #include "datafile/text_reader.h"
 #include "io/stdio_file.h"
 #include "wugcheck/file_walk.h"
-#include "wugcheck/raw_trail.h"
 #include "wugcheck/texts.h"
 
 namespace wug::check {
 
 namespace {
 
-class TextWalk final : public FileWalk {
+// The lines of a header or footer, as vornwug copies them.
+class DisplayTextWalk final : public FileWalk {
   public:
-    TextWalk(Report& report, Place place) : FileWalk(report), shown_(report, place) {}
+    DisplayTextWalk(Report& report, Place place) : FileWalk(report), shown_(report, place) {}
 
-    void chunk(const Chunk& chunk, const RawTrail::Piece& piece) {
+    void chunk(const Chunk& chunk, const Piece& piece) {
         const std::string_view bytes = chunk.bytes();
         zero_byte(bytes, piece);
         if (!shown_.line_open()) {
@@ -62,18 +62,21 @@ TextResult check_display_text(const std::string& path, Place place, Report& repo
         result.error = errno == 0 ? ENOENT : errno;
         return result;
     }
-    TextWalk walk(report, place);
-    RawTrail trail(file, "", false, walk);
-    TextReader reader(trail);
+    DisplayTextWalk walk(report, place);
+    TextReader reader(file);
+    LineTracker lines;
     Chunk chunk;
-    while (reader.read_chunk(chunk)) walk.chunk(chunk, trail.follow(chunk));
-    Tail tail;
-    if (!reader.failed()) tail = trail.finish();
-    if (reader.failed() || trail.failed()) {
-        result.error = trail.error() == 0 ? EIO : trail.error();
+    while (reader.read_chunk(chunk)) {
+        const Piece piece = lines.follow(chunk);
+        if (chunk.has_lone_cr()) walk.lone_cr(piece.line);
+        walk.chunk(chunk, piece);
+    }
+    const Tail tail = read_tail(reader, lines.line());
+    if (reader.failed()) {
+        result.error = reader.error();
         return result;
     }
-    walk.finish(tail, trail.line_ends());
+    walk.finish(tail, lines.ends());
     result.lines = walk.lines();
     return result;
 }

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "wugcheck/raw_trail.h"
+#include "wugcheck/file_walk.h"
 #include "wugcheck/report.h"
 
 namespace wug::check::texts {

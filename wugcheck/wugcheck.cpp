@@ -69,8 +69,7 @@ void write_text(ByteSink& sink, const std::string& text) {
 // CLI11's words for a mistake, in the form every message of ours has.
 class Run {
   public:
-    Run(const Options& options, ByteSink& out, ByteSink& err, const check::ReadTuning& tuning)
-        : options_(options), tuning_(tuning), report_(out), err_(err) {}
+    Run(const Options& options, ByteSink& out, ByteSink& err) : options_(options), report_(out), err_(err) {}
 
     int run() {
         for (const std::string& name : options_.files) {
@@ -101,7 +100,7 @@ class Run {
         const std::unique_ptr<check::Surroundings> around = check::Surroundings::beside(name);
         std::optional<Layout> layout;
         if (!options_.type.empty()) layout = options_.type == "1" ? Layout::single_line : Layout::multi_line;
-        const check::DatafileResult result = check::check_datafile(name, layout, *around, report_, tuning_);
+        const check::DatafileResult result = check::check_datafile(name, layout, *around, report_);
         if (result.error != 0) {
             fail(name, std::strerror(result.error));
             return;
@@ -166,7 +165,6 @@ class Run {
     }
 
     const Options& options_;
-    const check::ReadTuning& tuning_;
     check::Report report_;
     ByteSink& err_;
     int status_ = success;
@@ -175,11 +173,6 @@ class Run {
 }  // namespace
 
 int run_wugcheck(std::span<const std::string_view> args, ByteSink& out, ByteSink& err) {
-    return run_wugcheck(args, out, err, check::ReadTuning{});
-}
-
-int run_wugcheck(std::span<const std::string_view> args, ByteSink& out, ByteSink& err,
-                 const check::ReadTuning& tuning) {
     Options options;
     CLI::App app{std::string(check::texts::description), "wugcheck"};
     app.add_option("-t,--type", options.type,
@@ -214,7 +207,7 @@ int run_wugcheck(std::span<const std::string_view> args, ByteSink& out, ByteSink
             return usage;
         }
     }
-    Run run(options, out, err, tuning);
+    Run run(options, out, err);
     return run.run();
 }
 

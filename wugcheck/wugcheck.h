@@ -4,7 +4,6 @@
 #include <string_view>
 
 #include "io/byte_stream.h"
-#include "wugcheck/read_tuning.h"
 
 namespace wug {
 
@@ -13,9 +12,5 @@ namespace wug {
 // status: 0 when no file has an error, 1 when one has (or standard output
 // fails), 2 for a usage error or a file that cannot be opened or read.
 int run_wugcheck(std::span<const std::string_view> args, ByteSink& out, ByteSink& err);
-// The same, reading datafiles as `tuning` says: for tests, which compare
-// the readings.
-int run_wugcheck(std::span<const std::string_view> args, ByteSink& out, ByteSink& err,
-                 const check::ReadTuning& tuning);
 
 }  // namespace wug

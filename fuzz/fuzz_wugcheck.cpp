@@ -42,10 +42,6 @@ Outcome wugcheck(std::vector<std::string_view> args) {
     return {status, out.data, err.data};
 }
 
-bool operator==(const Outcome& a, const Outcome& b) {
-    return a.status == b.status && a.out == b.out && a.err == b.err;
-}
-
 std::vector<std::string> lines_of(const std::string& text) {
     std::vector<std::string> lines;
     std::size_t start = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -200,6 +201,49 @@ TEST(TextReader, TellsAReadErrorFromTheEndOfTheText) {
     EXPECT_EQ(count_reader.read_count_token().value, 0);
     EXPECT_TRUE(count_reader.failed());
     EXPECT_FALSE(count_reader.at_end());
+}
+
+// Each chunk tells the raw bytes it was read from, however the source hands
+// them out: CR LF is one character of two bytes, a lone CR one of one, and
+// the bytes a Ctrl-Z hid can be read past the end of the text.
+TEST(Chunk, TellsWhereItsRawBytesLay) {
+    struct Want {
+        std::uint64_t offset, raw_size;
+        LineEnd end;
+        bool lone_cr;
+    };
+    const std::string raw = "ab\r\n\r\nx\ry\n" + std::string(81, 'z') + "\r\nlast\x1Ahidden\r\n";
+    const std::vector<Want> want = {{0, 4, LineEnd::crlf, false},  {4, 2, LineEnd::crlf, false},
+                                    {6, 4, LineEnd::lf, true},     {10, 80, LineEnd::none, false},
+                                    {90, 3, LineEnd::crlf, false}, {93, 4, LineEnd::none, false}};
+    for (const std::size_t piece : {std::size_t{1}, std::size_t{2}, std::size_t{5}, SIZE_MAX}) {
+        StringSource source{raw, piece};
+        TextReader reader(source);
+        Chunk chunk;
+        for (const Want& w : want) {
+            ASSERT_TRUE(reader.read_chunk(chunk)) << piece;
+            EXPECT_EQ(chunk.offset(), w.offset) << piece;
+            EXPECT_EQ(chunk.raw_size(), w.raw_size) << piece;
+            EXPECT_EQ(chunk.line_end(), w.end) << piece;
+            EXPECT_EQ(chunk.has_lone_cr(), w.lone_cr) << piece;
+        }
+        EXPECT_FALSE(reader.read_chunk(chunk));
+        EXPECT_EQ(reader.ctrl_z(), std::optional<std::uint64_t>(97)) << piece;
+        std::string hidden;
+        char block[3];
+        for (std::optional<std::size_t> got; (got = reader.read_past_end(block)) && *got != 0;)
+            hidden.append(block, *got);
+        EXPECT_EQ(hidden, "hidden\r\n") << piece;
+        EXPECT_EQ(reader.source_bytes(), raw.size()) << piece;
+    }
+    StringSource plain{"no Ctrl-Z\n"};
+    TextReader reader(plain);
+    Chunk chunk;
+    while (reader.read_chunk(chunk)) {
+    }
+    EXPECT_FALSE(reader.ctrl_z());
+    char block[8];
+    EXPECT_EQ(reader.read_past_end(block), std::optional<std::size_t>(0));
 }
 
 TEST(Chunk, TestsAndTextStopAtTheFirstZeroByte) {

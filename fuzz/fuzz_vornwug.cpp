@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "display/frame.h"
 #include "scratch_dir.h"
 #include "tests/reading_rules.h"
 #include "tests/support.h"
@@ -113,11 +114,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     wug::Generator generator(clock);
     const std::int32_t entry = wug::entry_number(generator.draw(), parsed.count);
     using wug::test::crlf;
-    const std::string want = crlf(wug::vornwug_texts::banner) + crlf(wug::test::reference_copy(header)) +
-                             crlf(wug::vornwug_texts::entry_colour) +
+    const std::string want = crlf(wug::display::frame::banner) + crlf(wug::test::reference_copy(header)) +
+                             crlf(wug::display::frame::entry_colour) +
                              crlf(wug::test::reference_entry(datafile, layout, entry)) +
-                             crlf(wug::vornwug_texts::colour_reset) +
-                             crlf(wug::test::reference_copy(footer)) + crlf(wug::vornwug_texts::credit);
+                             crlf(wug::display::frame::colour_reset) +
+                             crlf(wug::test::reference_copy(footer)) + crlf(wug::display::frame::credit);
     check(after.has_value() && *after == want, "display file as the rules give");
     return 0;
 }

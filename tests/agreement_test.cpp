@@ -18,12 +18,12 @@
 
 #include "datafile/entry_tally.h"
 #include "datafile/format.h"
+#include "display/frame.h"
 #include "draws.h"
 #include "reading_rules.h"
 #include "support.h"
 #include "temp_dir.h"
 #include "vornwug/selection.h"
-#include "vornwug/texts.h"
 #include "vornwug/vornwug.h"
 #include "wugcheck/wugcheck.h"
 #include "wugview/wugview.h"
@@ -229,10 +229,10 @@ TEST_F(Agreement, VornwugDrawsEveryWugAsWugcheckAndWugviewSeeIt) {
     DatafileMaker maker(seed);
     test::write_file("header1.wug", "");
     test::write_file("footer1.wug", "");
-    const std::string banner = test::crlf(vornwug_texts::banner);
-    const std::string credit = test::crlf(vornwug_texts::credit);
-    const std::string_view entry_colour = vornwug_texts::entry_colour;
-    const std::string_view reset = vornwug_texts::colour_reset;
+    const std::string banner = test::crlf(display::frame::banner);
+    const std::string credit = test::crlf(display::frame::credit);
+    const std::string_view entry_colour = display::frame::entry_colour;
+    const std::string_view reset = display::frame::colour_reset;
 
     constexpr int files = 300;
     int clean = 0;

@@ -8,11 +8,11 @@
 #include <iostream>
 #include <thread>
 
+#include "display/frame.h"
 #include "reading_rules.h"
 #include "spawn.h"
 #include "support.h"
 #include "temp_dir.h"
-#include "vornwug/texts.h"
 
 namespace wug {
 namespace {
@@ -35,8 +35,8 @@ TEST_F(Concurrent, ReadersNeverSeeAPartialDisplayFile) {
     for (const char* name : {"footer1.wug", "footer2.wug"}) test::write_file(name, "footer\r\n");
     ASSERT_EQ(test::spawn({WUG_VORNWUG, "news.msg", "2", "1"}, dir()), 0);
 
-    const std::string banner = test::crlf(vornwug_texts::banner);
-    const std::string credit = test::crlf(vornwug_texts::credit);
+    const std::string banner = test::crlf(display::frame::banner);
+    const std::string credit = test::crlf(display::frame::credit);
     constexpr int runs = 2000;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     std::atomic<bool> done{false};

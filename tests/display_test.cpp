@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -7,6 +8,7 @@
 
 #include "display/attributes.h"
 #include "display/cp437.h"
+#include "display/frame.h"
 #include "display/line_width.h"
 #include "display/parser.h"
 
@@ -455,6 +457,27 @@ TEST(Palette, HoldsTheSixteenColours) {
     const Attributes start;
     EXPECT_EQ(palette_hex[start.foreground_index()], "#AAAAAA");
     EXPECT_EQ(palette_hex[start.background_index()], "#000000");
+}
+
+// The header and footer that go with a datafile: the number as typed, and
+// back from the datafile's name in any case, whatever folder it is in.
+TEST(Frame, NamesTheFilesOfAWugfileNumber) {
+    const display::frame::Names names = display::frame::names_for("07");
+    EXPECT_EQ(names.datafile, "wug07.dat");
+    EXPECT_EQ(names.header, "header07.wug");
+    EXPECT_EQ(names.footer, "footer07.wug");
+    struct Named {
+        std::string datafile;
+        std::optional<std::string> number;
+    };
+    const Named cases[] = {{"wug1.dat", "1"},
+                           {"WUG07.DAT", "07"},
+                           {"boards/main/wug2.dat", "2"},
+                           {"wug.dat", std::nullopt},
+                           {"wug1.txt", std::nullopt},
+                           {"news1.dat", std::nullopt},
+                           {"header1.wug", std::nullopt}};
+    for (const Named& c : cases) EXPECT_EQ(display::frame::number_of(c.datafile), c.number) << c.datafile;
 }
 
 }  // namespace

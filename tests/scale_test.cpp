@@ -8,11 +8,11 @@
 #include <string>
 
 #include "datafile/decimal.h"
+#include "display/frame.h"
 #include "reading_rules.h"
 #include "spawn.h"
 #include "support.h"
 #include "temp_dir.h"
-#include "vornwug/texts.h"
 
 namespace wug {
 namespace {
@@ -22,8 +22,8 @@ namespace fs = std::filesystem;
 constexpr long memory_goal_kib = 4096;
 
 std::string display(std::string_view entry) {
-    return test::crlf(vornwug_texts::banner) + "\001h\001b" + std::string(entry) + "\001n" +
-           test::crlf(vornwug_texts::credit);
+    return test::crlf(display::frame::banner) + "\001h\001b" + std::string(entry) + "\001n" +
+           test::crlf(display::frame::credit);
 }
 
 void report(const std::string& what, long kib) {

@@ -4,12 +4,12 @@
 
 #include "datafile/decimal.h"
 #include "datafile/text_reader.h"
+#include "display/frame.h"
 #include "draws.h"
 #include "reading_rules.h"
 #include "support.h"
 #include "temp_dir.h"
 #include "vornwug/selection.h"
-#include "vornwug/texts.h"
 
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -37,8 +37,8 @@ using test::write_file;
 // on Windows it does not open at all.
 const std::string_view folder_read = on_windows ? "Opening" : "Reading";
 
-const std::string banner_bytes = test::crlf(vornwug_texts::banner);
-const std::string credit_bytes = test::crlf(vornwug_texts::credit);
+const std::string banner_bytes = test::crlf(display::frame::banner);
+const std::string credit_bytes = test::crlf(display::frame::credit);
 
 std::string display(std::string_view header, std::string_view entry, std::string_view footer) {
     return banner_bytes + std::string(header) + "\001h\001b" + std::string(entry) + "\001n" +

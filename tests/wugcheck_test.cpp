@@ -18,6 +18,7 @@
 
 #include "datafile/decimal.h"
 #include "datafile/text_reader.h"
+#include "display/frame.h"
 #include "display/line_width.h"
 #include "display/parser.h"
 #include "draws.h"
@@ -25,7 +26,6 @@
 #include "support.h"
 #include "temp_dir.h"
 #include "vornwug/selection.h"
-#include "vornwug/texts.h"
 #include "vornwug/vornwug.h"
 #include "wug/version.h"
 #include "wugcheck/file_walk.h"
@@ -557,8 +557,8 @@ void expect_programs_agree(const std::string& number, int type, std::uint64_t wu
         const std::string shown = test::reference_entry(data, type, entry);
         EXPECT_FALSE(test::text_mode(shown).find_first_not_of(" \t\r\n") == std::string::npos)
             << name << " WUG " << entry << " shows nothing";
-        EXPECT_EQ(read_file("out.msg"), test::crlf(vornwug_texts::banner) + "\001h\001b" + test::crlf(shown) +
-                                            "\001n" + test::crlf(vornwug_texts::credit))
+        EXPECT_EQ(read_file("out.msg"), test::crlf(display::frame::banner) + "\001h\001b" +
+                                            test::crlf(shown) + "\001n" + test::crlf(display::frame::credit))
             << name << " WUG " << entry;
     }
 }

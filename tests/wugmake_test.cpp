@@ -14,6 +14,7 @@
 #include "datafile/text_reader.h"
 #include "display/cp437.h"
 #include "display/cp437_from_unicode.h"
+#include "display/frame.h"
 #include "display/line_width.h"
 #include "display/parser.h"
 #include "draws.h"
@@ -22,7 +23,6 @@
 #include "support.h"
 #include "temp_dir.h"
 #include "vornwug/selection.h"
-#include "vornwug/texts.h"
 #include "vornwug/vornwug.h"
 #include "wugcheck/wugcheck.h"
 #include "wugmake/wrap.h"
@@ -678,8 +678,8 @@ std::vector<std::string> reference_entries(const std::string& text, std::size_t&
 }
 
 std::string display_of(const std::string& entry) {
-    return test::crlf(vornwug_texts::banner) + "\001h\001b" + entry + "\001n" +
-           test::crlf(vornwug_texts::credit);
+    return test::crlf(display::frame::banner) + "\001h\001b" + entry + "\001n" +
+           test::crlf(display::frame::credit);
 }
 
 class WugmakeRoundTrip : public test::InTempDir {};

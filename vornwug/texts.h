@@ -4,8 +4,8 @@
 
 #include "wug/version.h"
 
-// The fixed texts, byte for byte. Ctrl-A codes are written as octal \001 so
-// that a code letter that is also a hex digit (b) cannot join the escape.
+// The fixed texts, byte for byte; the display file's frame is in
+// display/frame.h.
 namespace wug::vornwug_texts {
 
 inline constexpr std::string_view usage =
@@ -28,17 +28,6 @@ inline constexpr std::string_view usage =
     "the datafile number being used\n"
     "eg. -  wug1.dat, header1.wug, footer1.wug\n";
 
-inline constexpr std::string_view banner =
-    "\001l\001n\001gVorn\001hWUG\001n\001g! \001h\001yv" WUG_VERSION
-    "\001k"
-    "                                                           "  // 59 spaces
-    "wDu\001n\n\n";
-
-inline constexpr std::string_view entry_colour = "\001h\001b";
-inline constexpr std::string_view colour_reset = "\001n";
-
-inline constexpr std::string_view credit = "\001m\001hV\001n\001morn\001hL\001n\001mabs\n\n\001n";
-
 inline constexpr std::string_view open_datafile_failed = "ERROR! Opening wug.dat\a";
 inline constexpr std::string_view read_datafile_failed = "ERROR! Reading wug.dat\a";
 inline constexpr std::string_view no_entries = "ERROR! No WUGs in wug.dat\a";
@@ -48,8 +37,5 @@ inline constexpr std::string_view open_header_failed = "ERROR! Opening header.wu
 inline constexpr std::string_view read_header_failed = "ERROR! Reading header.wug\a";
 inline constexpr std::string_view open_footer_failed = "ERROR! Opening footer.wug\a";
 inline constexpr std::string_view read_footer_failed = "ERROR! Reading footer.wug\a";
-
-static_assert(banner.size() == 98);
-static_assert(credit.size() == 26);
 
 }  // namespace wug::vornwug_texts

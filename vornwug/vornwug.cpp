@@ -6,6 +6,7 @@
 #include "datafile/decimal.h"
 #include "datafile/entries.h"
 #include "datafile/text_reader.h"
+#include "display/frame.h"
 #include "io/console.h"
 #include "io/replaced_file.h"
 #include "io/stdio_file.h"
@@ -20,18 +21,6 @@ namespace {
 using exit_status::failure;
 using exit_status::success;
 using exit_status::usage;
-
-struct InputNames {
-    std::string datafile;
-    std::string header;
-    std::string footer;
-};
-
-// The number is used exactly as typed, whatever its length.
-InputNames names_for(std::string_view number) {
-    return {"wug" + std::string(number) + ".dat", "header" + std::string(number) + ".wug",
-            "footer" + std::string(number) + ".wug"};
-}
 
 // The message for the step that is running, should memory run out in it.
 using Step = std::string_view;
@@ -85,7 +74,7 @@ int run_steps(std::span<const std::string_view> args, std::int64_t clock, TextWr
     }
     const Layout layout = type == 1 ? Layout::single_line : Layout::multi_line;
     step = vornwug_texts::open_datafile_failed;
-    const InputNames names = names_for(args[3]);
+    const display::frame::Names names = display::frame::names_for(args[3]);
 
     StdioFile datafile = StdioFile::open_read(names.datafile);
     if (!datafile.is_open()) {
@@ -113,7 +102,7 @@ int run_steps(std::span<const std::string_view> args, std::int64_t clock, TextWr
     }
     step = vornwug_texts::write_output_failed;
     TextWriter& out = output.text();
-    out.write(vornwug_texts::banner);
+    out.write(display::frame::banner);
     if (copy_section(names.header, vornwug_texts::open_header_failed, vornwug_texts::read_header_failed, {},
                      out, console, step) != success ||
         stop_if_unwritten(out, console) != success) {
@@ -121,7 +110,7 @@ int run_steps(std::span<const std::string_view> args, std::int64_t clock, TextWr
     }
 
     step = vornwug_texts::write_output_failed;
-    out.write(vornwug_texts::entry_colour);
+    out.write(display::frame::entry_colour);
     scan_entry(data, layout, entry, out);
     if (stop_if_unwritten(out, console) != success) return failure;
     if (data.failed() || !datafile.close()) {
@@ -130,12 +119,12 @@ int run_steps(std::span<const std::string_view> args, std::int64_t clock, TextWr
     }
 
     if (copy_section(names.footer, vornwug_texts::open_footer_failed, vornwug_texts::read_footer_failed,
-                     vornwug_texts::colour_reset, out, console, step) != success ||
+                     display::frame::colour_reset, out, console, step) != success ||
         stop_if_unwritten(out, console) != success) {
         return failure;
     }
     step = vornwug_texts::write_output_failed;
-    out.write(vornwug_texts::credit);
+    out.write(display::frame::credit);
 
     if (!output.commit()) {
         console.write(vornwug_texts::write_output_failed);

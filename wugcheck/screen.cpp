@@ -5,10 +5,10 @@
 #include <filesystem>
 
 #include "datafile/text_reader.h"
+#include "display/frame.h"
 #include "display/line_width.h"
 #include "display/parser.h"
 #include "io/stdio_file.h"
-#include "vornwug/texts.h"
 #include "wugcheck/texts.h"
 
 namespace wug::check {
@@ -244,12 +244,12 @@ struct Surroundings::After {
 Surroundings::Surroundings()
     : after_(std::make_unique<After>()), described_("the banner and the credit line") {
     RowCount before;
-    before.feed(vornwug_texts::banner);
-    before.feed(vornwug_texts::entry_colour);
+    before.feed(display::frame::banner);
+    before.feed(display::frame::entry_colour);
     before_ = before.state();
     RowCount after;
-    after.feed(vornwug_texts::colour_reset);
-    after.feed(vornwug_texts::credit);
+    after.feed(display::frame::colour_reset);
+    after.feed(display::frame::credit);
     count_after(after.follow());
 }
 
@@ -272,19 +272,15 @@ std::uint64_t Surroundings::rows(const ScreenState& end) const {
 
 std::unique_ptr<Surroundings> Surroundings::beside(const std::string& datafile) {
     auto around = std::make_unique<Surroundings>();
-    const std::filesystem::path path(datafile);
-    std::string stem = path.stem().string();
-    std::string extension = path.extension().string();
-    for (char& c : stem) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (stem.size() < 4 || stem.compare(0, 3, "wug") != 0 || extension != ".dat") {
+    const std::optional<std::string> number = display::frame::number_of(datafile);
+    if (!number) {
         around->described_ += " (no header or footer: the name is not wugN.dat)";
         return around;
     }
-    const std::string number = path.stem().string().substr(3);
-    const std::filesystem::path folder = path.parent_path();
-    const std::string header_name = "header" + number + ".wug";
-    const std::string footer_name = "footer" + number + ".wug";
+    const display::frame::Names names = display::frame::names_for(*number);
+    const std::filesystem::path folder = std::filesystem::path(datafile).parent_path();
+    const std::string& header_name = names.header;
+    const std::string& footer_name = names.footer;
     StdioFile header = StdioFile::open_read((folder / header_name).string());
     StdioFile footer = StdioFile::open_read((folder / footer_name).string());
     if (!header.is_open() || !footer.is_open()) {
@@ -297,14 +293,14 @@ std::unique_ptr<Surroundings> Surroundings::beside(const std::string& datafile) 
         while (reader.read_chunk(chunk)) rows.feed(chunk.text());
     };
     RowCount before;
-    before.feed(vornwug_texts::banner);
+    before.feed(display::frame::banner);
     feed_file(header, before);
-    before.feed(vornwug_texts::entry_colour);
+    before.feed(display::frame::entry_colour);
     around->before_ = before.state();
     RowCount after;
-    after.feed(vornwug_texts::colour_reset);
+    after.feed(display::frame::colour_reset);
     feed_file(footer, after);
-    after.feed(vornwug_texts::credit);
+    after.feed(display::frame::credit);
     around->count_after(after.follow());
     around->described_ = "the banner, " + header_name + ", " + footer_name + " and the credit line";
     return around;

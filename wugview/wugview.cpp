@@ -13,11 +13,11 @@
 #include "datafile/entries.h"
 #include "datafile/entry_tally.h"
 #include "datafile/text_reader.h"
+#include "display/frame.h"
 #include "display/parser.h"
 #include "io/command_line.h"
 #include "io/console.h"
 #include "io/stdio_file.h"
-#include "vornwug/texts.h"
 #include "wug/version.h"
 #include "wugview/texts.h"
 #include "wugview/views.h"
@@ -223,7 +223,7 @@ class Run {
             view_->plain_line(shown + std::string(wugview_texts::heading_wug) + std::to_string(wug) +
                               std::string(wugview_texts::heading_of) + std::to_string(total));
             begin_text();
-            parser_.feed(vornwug_texts::entry_colour);
+            parser_.feed(display::frame::entry_colour);
         };
         while (walk.next()) {
             const bool opens = layout == Layout::multi_line ? walk.separator() : walk.entry() != 0;
@@ -245,7 +245,7 @@ class Run {
     }
 
     void end_wug() {
-        parser_.feed(vornwug_texts::colour_reset);
+        parser_.feed(display::frame::colour_reset);
         end_text();
     }
 

@@ -1,8 +1,12 @@
 #pragma once
 
 // What every program does with its console the same way: the exit statuses,
-// and a run whose console output counts as part of the job.
+// a run whose console output counts as part of the job, how a name from
+// outside is shown, and the newer programs' messages.
 
+#include <new>
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include "io/byte_stream.h"
@@ -30,5 +34,37 @@ int run_with_console(ByteSink& console, Steps&& steps) {
     if (!writer.flush()) status = exit_status::failure;
     return status;
 }
+
+// The message of the step that is running, should memory run out in it:
+// fixed text without a line end, which needs neither conversion nor memory.
+using Step = std::string_view;
+
+// run_with_console() for `steps(TextWriter&, Step&)`, which names each step
+// as it begins: when memory runs out, that step's message is what the
+// console gets, and the run fails.
+template <class Steps>
+int run_steps_with_console(ByteSink& console, Steps&& steps) {
+    Step step;
+    try {
+        return run_with_console(console, [&](TextWriter& writer) { return steps(writer, step); });
+    } catch (const std::bad_alloc&) {
+        if (!step.empty()) (void)console.write(step);
+        (void)console.flush();
+        return exit_status::failure;
+    }
+}
+
+// A name from outside (a file name, an option's value) as messages show it:
+// a control byte in it must not reach the terminal.
+[[nodiscard]] std::string shown_name(std::string_view name);
+
+// Hands `text` to `sink` and flushes it, for a message whose own failure
+// has nowhere else to be told.
+void write_text(ByteSink& sink, std::string_view text);
+
+// "PROGRAM: WHAT: WHY", a line of its own, as the newer programs say what
+// went wrong with a file on standard error; `what` is shown as shown_name()
+// shows it.
+void report_failure(ByteSink& err, std::string_view program, std::string_view what, std::string_view why);
 
 }  // namespace wug

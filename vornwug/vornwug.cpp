@@ -1,6 +1,5 @@
 #include "vornwug/vornwug.h"
 
-#include <new>
 #include <string>
 
 #include "datafile/decimal.h"
@@ -21,9 +20,6 @@ namespace {
 using exit_status::failure;
 using exit_status::success;
 using exit_status::usage;
-
-// The message for the step that is running, should memory run out in it.
-using Step = std::string_view;
 
 // Copies a header or footer file into the display file. `lead_in` is written
 // once the file has opened, so a missing file is reported before it.
@@ -136,17 +132,10 @@ int run_steps(std::span<const std::string_view> args, std::int64_t clock, TextWr
 }  // namespace
 
 int run_vornwug(std::span<const std::string_view> args, std::int64_t clock, ByteSink& console) {
-    Step step;
-    try {
-        return run_with_console(console,
-                                [&](TextWriter& writer) { return run_steps(args, clock, writer, step); });
-    } catch (const std::bad_alloc&) {
-        // The display file is gone with the stack that held it. The message
-        // holds no line end, so it needs no conversion, and no memory.
-        if (!step.empty()) (void)console.write(step);
-        (void)console.flush();
-        return failure;
-    }
+    // Should memory run out, the display file is gone with the stack that
+    // held it, and the step's message is told.
+    return run_steps_with_console(
+        console, [&](TextWriter& writer, Step& step) { return run_steps(args, clock, writer, step); });
 }
 
 }  // namespace wug

@@ -3,6 +3,7 @@
 #include <span>
 
 #include "display/cp437.h"
+#include "io/console.h"
 
 namespace wug::check {
 
@@ -71,14 +72,6 @@ std::string quoted(std::string_view bytes, std::size_t limit) {
         spell_byte(out, static_cast<unsigned char>(bytes[i]));
     out += bytes.size() > limit ? "...\"" : "\"";
     return out;
-}
-
-std::string shown_name(std::string_view name) {
-    std::string shown(name);
-    for (char& c : shown) {
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-    }
-    return shown;
 }
 
 std::string wugs(std::uint64_t count) { return std::to_string(count) + (count == 1 ? " WUG" : " WUGs"); }

@@ -47,10 +47,6 @@ class Report {
 // ^A, ^M and the like, CP437 as UTF-8, and cut short after `limit` bytes.
 [[nodiscard]] std::string quoted(std::string_view bytes, std::size_t limit = 40);
 
-// A name as messages show it: a control byte in a file name must not reach
-// the terminal.
-[[nodiscard]] std::string shown_name(std::string_view name);
-
 // "1 WUG", "3 WUGs"; "WUG 4", "WUGs 4 and 5", "WUGs 4 to 9".
 [[nodiscard]] std::string wugs(std::uint64_t count);
 [[nodiscard]] std::string wug_range(std::uint64_t first, std::uint64_t last);

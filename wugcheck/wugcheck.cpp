@@ -61,12 +61,8 @@ std::optional<Kind> kind_of(const std::string& name, bool typed) {
     return std::nullopt;
 }
 
-void write_text(ByteSink& sink, const std::string& text) {
-    (void)sink.write(std::span<const char>(text.data(), text.size()));
-    (void)sink.flush();
-}
-
-// CLI11's words for a mistake, in the form every message of ours has.
+// One run over the files named, in order: findings and summaries on
+// standard output, files that cannot be read on standard error.
 class Run {
   public:
     Run(const Options& options, ByteSink& out, ByteSink& err) : options_(options), report_(out), err_(err) {}
@@ -91,7 +87,7 @@ class Run {
   private:
     void fail(const std::string& name, const std::string& why) {
         (void)report_.flush();
-        write_text(err_, "wugcheck: " + check::shown_name(name) + ": " + why + "\n");
+        report_failure(err_, "wugcheck", name, why);
         status_ = usage;
     }
 
@@ -136,8 +132,7 @@ class Run {
         }
         if (why) {
             (void)report_.flush();
-            write_text(err_,
-                       "wugcheck: " + check::shown_name(name) + ": count line not changed: " + *why + "\n");
+            report_failure(err_, "wugcheck", name, "count line not changed: " + *why);
             return std::nullopt;
         }
         const bool inserted = !result.token.is_number();
@@ -200,10 +195,10 @@ int run_wugcheck(std::span<const std::string_view> args, ByteSink& out, ByteSink
     }
     for (const std::string& name : options.files) {
         if (!kind_of(name, !options.type.empty())) {
-            write_text(err,
-                       "wugcheck: " + check::shown_name(name) +
-                           ": not a datafile (*.dat) nor a header or footer (*.wug); give --type to check "
-                           "it as a datafile\n");
+            report_failure(
+                err, "wugcheck", name,
+                "not a datafile (*.dat) nor a header or footer (*.wug); give --type to check it as a "
+                "datafile");
             return usage;
         }
     }

@@ -1,7 +1,6 @@
 #include "wugsum/wugsum.h"
 
 #include <cstdint>
-#include <new>
 #include <string>
 
 #include "datafile/entries.h"
@@ -18,9 +17,6 @@ namespace {
 using exit_status::failure;
 using exit_status::success;
 using exit_status::usage;
-
-// The message for the step that is running, should memory run out in it.
-using Step = std::string_view;
 
 int run_steps(std::span<const std::string_view> args, TextWriter& console, Step& step) {
     if (args.size() == 2 && (args[1] == "-h" || args[1] == "--help")) {
@@ -58,15 +54,8 @@ int run_steps(std::span<const std::string_view> args, TextWriter& console, Step&
 }  // namespace
 
 int run_wugsum(std::span<const std::string_view> args, ByteSink& console) {
-    Step step;
-    try {
-        return run_with_console(console, [&](TextWriter& writer) { return run_steps(args, writer, step); });
-    } catch (const std::bad_alloc&) {
-        // The message holds no line end, so it needs no conversion.
-        if (!step.empty()) (void)console.write(step);
-        (void)console.flush();
-        return failure;
-    }
+    return run_steps_with_console(
+        console, [&](TextWriter& writer, Step& step) { return run_steps(args, writer, step); });
 }
 
 }  // namespace wug

@@ -72,7 +72,7 @@ struct Options {
     std::vector<std::string> files;
 };
 
-// CLI11's words for a mistake, in the form every message of ours has.
+// One run over the files named, in order, each shown through the view.
 class Run {
   public:
     Run(const Options& options, ByteSource& standard_input, ByteSink& standard_output,
@@ -106,26 +106,18 @@ class Run {
   private:
     static bool is_stdin(const std::string& name) { return name == "-"; }
 
-    // Names as the messages and headings show them: a control byte in a
-    // file name must not reach the terminal.
-    static std::string shown_name(const std::string& name) {
-        if (is_stdin(name)) return std::string(wugview_texts::standard_input_name);
-        std::string shown = name;
-        for (char& c : shown) {
-            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-        }
-        return shown;
+    // Names as the messages and headings show them.
+    static std::string shown(const std::string& name) {
+        return is_stdin(name) ? std::string(wugview_texts::standard_input_name) : shown_name(name);
     }
 
     void report(const std::string& name, int error) {
         (void)drain();
-        const std::string message = "wugview: " + name + ": " + std::strerror(error) + "\n";
-        (void)stderr_.write(std::span<const char>(message.data(), message.size()));
-        (void)stderr_.flush();
+        report_failure(stderr_, "wugview", name, std::strerror(error));
     }
 
     void fail(const std::string& name, int error) {
-        report(shown_name(name), error);
+        report(shown(name), error);
         status_ = failure;
     }
 
@@ -213,14 +205,14 @@ class Run {
         TextReader reader(source);
         (void)reader.read_count_token();
         view_->begin_file();
-        const std::string shown = shown_name(name);
-        if (total == 0) view_->plain_line(shown + std::string(wugview_texts::no_wugs));
+        const std::string heading = shown(name);
+        if (total == 0) view_->plain_line(heading + std::string(wugview_texts::no_wugs));
         EntryWalk walk(reader, layout);
         std::uint64_t current = 0;  // the WUG being shown, 0 for none
         const auto start = [&](std::uint64_t wug) {
             if (current != 0) end_wug();
             current = wug;
-            view_->plain_line(shown + std::string(wugview_texts::heading_wug) + std::to_string(wug) +
+            view_->plain_line(heading + std::string(wugview_texts::heading_wug) + std::to_string(wug) +
                               std::string(wugview_texts::heading_of) + std::to_string(total));
             begin_text();
             parser_.feed(display::frame::entry_colour);
@@ -288,11 +280,6 @@ class Run {
     bool output_failed_ = false;
     int output_error_ = 0;
 };
-
-void write_text(ByteSink& sink, const std::string& text) {
-    (void)sink.write(std::span<const char>(text.data(), text.size()));
-    (void)sink.flush();
-}
 
 }  // namespace
 

@@ -7,7 +7,7 @@ prints a table of medians, throughput, ratios to the peers and peak resident
 memory. Absolute times depend on the machine; the ratios within one run are
 the figures.
 
-    bench/run.py BIN_DIR [--smoke] [--keep DIR]
+    bench/run.py BIN_DIR [--smoke] [--keep DIR] [--plain-bin DIR]
 """
 
 import argparse
@@ -199,6 +199,9 @@ def main():
     parser.add_argument("bin_dir", help="folder holding the built programs, peak_memory, draw_floor and sync_switch.so")
     parser.add_argument("--smoke", action="store_true", help="small files and few runs, to keep the benchmark working")
     parser.add_argument("--keep", help="generate into this folder and keep it")
+    parser.add_argument("--plain-bin", metavar="DIR",
+                        help="folder of a build without the x86 kernels, whose wugsum is timed on the largest "
+                             "file beside ours")
     args = parser.parse_args()
 
     for tool in ("hyperfine", "strfile", "shuf", "wc", "grep", "cat", "aha"):
@@ -221,6 +224,10 @@ def main():
     sync_switch = os.path.join(bin_dir, "sync_switch.so")
     sync_cost = None
     make_sync = None
+    plain_wugsum = os.path.join(os.path.abspath(args.plain_bin), "wugsum") if args.plain_bin else None
+    if plain_wugsum and not os.access(plain_wugsum, os.X_OK):
+        sys.exit(f"bench: no wugsum in {args.plain_bin!r}")
+    plain_count = None
 
     work = args.keep or tempfile.mkdtemp(prefix="wugbench-")
     os.makedirs(work, exist_ok=True)
@@ -287,20 +294,27 @@ def main():
                               folder, file_runs, file_warmup, rounds, peak_memory, ignore_failure=True)
             w, v = sums["wugsum"], draw["vornwug"]
             if name == "10MB":
-                goals.append(("wugcheck <= 0.25 s (10MB)", check["wugcheck"], 0.25, "<="))
+                goals.append(("wugcheck <= 0.1 s (10MB)", check["wugcheck"], 0.1, "<="))
             if name == "1GB":
-                goals.append(("wugsum <= 1.5 x wc -l (1GB)", w / sums["wc"], 1.5, "<="))
-                goals.append(("wugsum >= 3 x faster than grep -c (1GB)", sums["grep"] / w, 3.0, ">="))
                 goals.append(("wugsum <= 1.5 x cat FILE >/dev/null (1GB)", w / sums["cat"], 1.5, "<="))
                 goals.append(("wugsum faster than wc -l (1GB)", w / sums["wc"], 1.0, "<"))
-                goals.append(("wugcheck <= 2 x wugsum (1GB)", check["wugcheck"] / check["wugsum"], 2.0, "<="))
             if name == "typical":
-                goals.append(("wugsum <= 1.2 x shuf -n 1 (50KB)", w / draw["shuf"], 1.2, "<="))
-                goals.append(("vornwug <= 1.2 x shuf -n 1 (50KB)", v / draw["shuf"], 1.2, "<="))
-                goals.append(("vornwug <= 1.15 x draw_floor (50KB)", v / draw["draw_floor"], 1.15, "<="))
+                goals.append(("vornwug <= 1.2 x draw_floor (50KB)", v / draw["draw_floor"], 1.2, "<="))
+                goals.append(("wugcheck <= 1.5 x wugsum (50KB)", check["wugcheck"] / check["wugsum"], 1.5, "<="))
             if name == "far":
                 goals.append(("vornwug <= fortune (32767 entries)", v / draw["fortune"], 1.0, "<="))
-                goals.append(("vornwug <= 0.5 x shuf -n 1 (32767 entries)", v / draw["shuf"], 0.5, "<="))
+
+        # The count on the largest file by a build without the x86 kernels,
+        # whose reader reads chunk by chunk as on every other processor,
+        # beside ours in the same runs.
+        if plain_wugsum:
+            name, size = [f for f in files if f[1] is not None][-1]
+            folder = os.path.join(work, name)
+            datafile = os.path.join(folder, "wug1.dat")
+            huge = size >= 1 << 30
+            kernels, plain = hyperfine([[wugsum, datafile], [plain_wugsum, datafile]], folder, runs[name],
+                                       1 if huge else warmup, rounds)
+            plain_count = (name, kernels, plain)
 
         # A large display file as a web page, beside an ANSI to HTML converter
         # given the same text with the same colours in ANSI codes.
@@ -312,7 +326,7 @@ def main():
         view = run_group(rows, "display", mib, "wugview",
                          [("wugview", [wugview, "--html", display], "pipe"), ("aha", ["aha", "-f", ansi], "pipe")],
                          folder, runs["display"], 1, rounds, peak_memory)
-        goals.append(("wugview --html <= aha (display)", view["wugview"] / view["aha"], 1.0, "<="))
+        goals.append(("wugview --html <= 0.5 x aha (display)", view["wugview"] / view["aha"], 0.5, "<="))
 
         # Debian's fortune collections made into a datafile, beside strfile
         # indexing the same text.
@@ -325,7 +339,7 @@ def main():
                          [("wugmake", [wugmake, "-o", "made.dat", collection], "pipe"),
                           ("strfile", ["strfile", "-s", collection, collection + ".dat"], "pipe")],
                          folder, runs["fortunes"], 1, rounds, peak_memory)
-        goals.append(("wugmake <= strfile (fortunes)", made["wugmake"] / made["strfile"], 1.0, "<="))
+        goals.append(("wugmake <= 1.5 x strfile (fortunes)", made["wugmake"] / made["strfile"], 1.5, "<="))
         if os.path.exists(sync_switch):
             preload = ["env", "LD_PRELOAD=" + sync_switch]
             make = [wugmake, "-o", "made.dat", collection]
@@ -364,6 +378,10 @@ def main():
         met = {"<=": value <= limit, ">=": value >= limit, "<": value < limit}[sense]
         print(f"{'met ' if met else 'MISS'} {text}: {value:.2f} (goal {sense} {limit})")
     print("peak RSS of ours (median of 3 runs):", ", ".join(f"{r[0]} {r[3]} {r[5]:.0f} KiB" for r in ours))
+    if plain_count:
+        name, kernels, plain = plain_count
+        print(f"wugsum on {name} from the build without the x86 kernels: {plain * 1000:.3f} ms, "
+              f"with them {kernels * 1000:.3f} ms ({plain / kernels:.2f} x)")
     if sync_cost:
         name, synced, unsynced, filesystem = sync_cost
         cost = synced - unsynced

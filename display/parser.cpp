@@ -1,12 +1,7 @@
 #include "display/parser.h"
 
 #include <algorithm>
-#include <bit>
 #include <limits>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace wug::display {
 namespace {
@@ -16,21 +11,10 @@ constexpr std::size_t no_run = std::numeric_limits<std::size_t>::max();
 
 constexpr bool is_glyph(unsigned char byte) noexcept { return (byte >= 0x20 && byte < 0x7F) || byte >= 0x80; }
 
-// How many glyph bytes `text` begins with: sixteen at a time where the
-// processor can, as text is mostly glyphs.
+// How many glyph bytes `text` begins with, taken as one run before the
+// state machine sees a byte, as text is mostly glyphs.
 std::size_t glyph_run(std::string_view text) noexcept {
     std::size_t i = 0;
-#if defined(__SSE2__)
-    const __m128i below = _mm_set1_epi8(0x1F);
-    const __m128i del = _mm_set1_epi8(0x7F);
-    for (; i + 16 <= text.size(); i += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
-        const __m128i control =
-            _mm_or_si128(_mm_cmpeq_epi8(_mm_max_epu8(v, below), below), _mm_cmpeq_epi8(v, del));
-        const auto bits = static_cast<unsigned>(_mm_movemask_epi8(control));
-        if (bits != 0) return i + static_cast<unsigned>(std::countr_zero(bits));
-    }
-#endif
     while (i < text.size() && is_glyph(static_cast<unsigned char>(text[i]))) ++i;
     return i;
 }
@@ -129,10 +113,7 @@ void Parser::feed(std::string_view text) {
         bool again = false;
         switch (state_) {
             case State::text:
-                if (is_glyph(byte)) {
-                    if (run_start_ == no_run) run_start_ = i;
-                    break;
-                }
+                // Not a glyph: glyph_run has taken those.
                 flush_run(text, i);
                 if (byte == static_cast<unsigned char>(ctrl_a_byte)) {
                     state_ = State::ctrl_a;

@@ -94,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int layout = wug::to_int16(type);
     check(status == 0 || status == 1 || status == 2, "exit status");
     check((status == 2) == (layout != 1 && layout != 2), "a usage error for a type that names no layout");
-    check(status != 2 || console.data == wug::test::crlf(wug::vornwug_texts::usage), "the usage screen");
+    check(status != 2 || console.data == wug::test::crlf(wug::vornwug::texts::usage), "the usage screen");
 
     std::vector<std::string> names_after;
     for (const auto& entry : fs::directory_iterator("."))
@@ -111,8 +111,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     const wug::test::Expected parsed = wug::test::reference(datafile, true, 0);
-    wug::Generator generator(clock);
-    const std::int32_t entry = wug::entry_number(generator.draw(), parsed.count);
+    wug::vornwug::Generator generator(clock);
+    const std::int32_t entry = wug::vornwug::entry_number(generator.draw(), parsed.count);
     using wug::test::crlf;
     const std::string want = crlf(wug::display::frame::banner) + crlf(wug::test::reference_copy(header)) +
                              crlf(wug::display::frame::entry_colour) +

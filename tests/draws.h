@@ -17,8 +17,8 @@ namespace wug::test {
 inline std::map<std::int32_t, std::int64_t> clocks_for(std::int16_t count) {
     std::map<std::int32_t, std::int64_t> clocks;
     for (std::int64_t clock = 0; clock < 65536; ++clock) {
-        Generator generator(clock);
-        clocks.emplace(entry_number(generator.draw(), count), clock);
+        vornwug::Generator generator(clock);
+        clocks.emplace(vornwug::entry_number(generator.draw(), count), clock);
     }
     return clocks;
 }
@@ -26,8 +26,8 @@ inline std::map<std::int32_t, std::int64_t> clocks_for(std::int16_t count) {
 // A clock reading whose draw gives `entry` for `count` entries.
 inline std::int64_t clock_for(std::int32_t entry, std::int16_t count) {
     for (std::int64_t clock = 0; clock < 65536; ++clock) {
-        Generator generator(clock);
-        if (entry_number(generator.draw(), count) == entry) return clock;
+        vornwug::Generator generator(clock);
+        if (vornwug::entry_number(generator.draw(), count) == entry) return clock;
     }
     ADD_FAILURE() << "no clock draws entry " << entry << " of " << count;
     return 0;

@@ -58,16 +58,16 @@ Outcome vornwug(std::vector<std::string_view> args, std::int64_t clock = 0) {
 }
 
 TEST(Generator, DrawsAsItAlwaysHas) {
-    EXPECT_EQ(Generator(0).draw(), 38);
-    EXPECT_EQ(Generator(1).draw(), 41);
-    EXPECT_EQ(entry_number(Generator(0).draw(), 5), 4);
-    EXPECT_EQ(entry_number(Generator(1).draw(), 5), 2);
-    EXPECT_EQ(entry_number(Generator(0).draw(), -5), 4);
+    EXPECT_EQ(vornwug::Generator(0).draw(), 38);
+    EXPECT_EQ(vornwug::Generator(1).draw(), 41);
+    EXPECT_EQ(vornwug::entry_number(vornwug::Generator(0).draw(), 5), 4);
+    EXPECT_EQ(vornwug::entry_number(vornwug::Generator(1).draw(), 5), 2);
+    EXPECT_EQ(vornwug::entry_number(vornwug::Generator(0).draw(), -5), 4);
     // Only the low 16 bits of the clock seed it, negative clocks included.
-    EXPECT_EQ(Generator(1'700'000'000).draw(), Generator(1'700'000'000 + 3 * 65536).draw());
-    EXPECT_EQ(Generator(-1).draw(), Generator(65535).draw());
-    EXPECT_EQ(Generator(30091).draw(), 32767);
-    EXPECT_EQ(entry_number(32767, -32768), 32768);
+    EXPECT_EQ(vornwug::Generator(1'700'000'000).draw(), vornwug::Generator(1'700'000'000 + 3 * 65536).draw());
+    EXPECT_EQ(vornwug::Generator(-1).draw(), vornwug::Generator(65535).draw());
+    EXPECT_EQ(vornwug::Generator(30091).draw(), 32767);
+    EXPECT_EQ(vornwug::entry_number(32767, -32768), 32768);
 }
 
 class VornwugRun : public test::InTempDir {

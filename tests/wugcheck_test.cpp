@@ -944,14 +944,14 @@ TEST(LineTracker, MatchesEveryChunkToItsLineAndLineEnd) {
         for (std::size_t i = 0; i < text.size() && test::is_space(text[i]); ++i) {
             if (text[i] == '\r') observer.lone_cr(line_at(i));
         }
-        check::LineTracker lines(token.line, token.offset - token.column);
-        check::LineEndCounts lead_ends;
+        wugcheck::LineTracker lines(token.line, token.offset - token.column);
+        wugcheck::LineEndCounts lead_ends;
         for (std::size_t i = 0; i < text.size() && test::is_space(text[i]); ++i) {
             if (text[i] == '\n') lead_ends.add(was_crlf[i] ? LineEnd::crlf : LineEnd::lf, line_at(i));
         }
         Chunk chunk;
         while (reader.read_chunk(chunk)) {
-            const check::Piece got = lines.follow(chunk);
+            const wugcheck::Piece got = lines.follow(chunk);
             if (chunk.has_lone_cr()) observer.lone_cr(got.line);
             ASSERT_EQ(got.line, line_at(pos)) << ::testing::PrintToString(raw);
             ASSERT_EQ(got.column, column_at(pos)) << ::testing::PrintToString(raw);
@@ -961,7 +961,7 @@ TEST(LineTracker, MatchesEveryChunkToItsLineAndLineEnd) {
             ASSERT_EQ(got.end, want) << ::testing::PrintToString(raw);
         }
         ASSERT_EQ(pos, text.size());
-        const check::Tail tail = check::read_tail(reader, lines.line());
+        const wugcheck::Tail tail = wugcheck::read_tail(reader, lines.line());
         ASSERT_FALSE(reader.failed());
         EXPECT_EQ(tail.ctrl_z, end < raw.size()) << ::testing::PrintToString(raw);
         if (tail.ctrl_z) {

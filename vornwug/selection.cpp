@@ -1,6 +1,6 @@
 #include "vornwug/selection.h"
 
-namespace wug {
+namespace wug::vornwug {
 
 std::int32_t entry_number(std::int32_t draw, std::int16_t count) noexcept {
     // Truncating division: the remainder takes the sign of the draw, which is
@@ -8,4 +8,4 @@ std::int32_t entry_number(std::int32_t draw, std::int16_t count) noexcept {
     return draw % static_cast<std::int32_t>(count) + 1;
 }
 
-}  // namespace wug
+}  // namespace wug::vornwug

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace wug {
+namespace wug::vornwug {
 
 // The generator the draw has always used, so a given clock second picks the
 // same entry it always did.
@@ -26,4 +26,4 @@ class Generator {
 // than 16 bits because a count of -32768 can give 32768. Count must not be 0.
 [[nodiscard]] std::int32_t entry_number(std::int32_t draw, std::int16_t count) noexcept;
 
-}  // namespace wug
+}  // namespace wug::vornwug

@@ -6,7 +6,7 @@
 
 // The fixed texts, byte for byte; the display file's frame is in
 // display/frame.h.
-namespace wug::vornwug_texts {
+namespace wug::vornwug::texts {
 
 inline constexpr std::string_view usage =
     "\n\n--------------------------------------------------------------\n"
@@ -38,4 +38,4 @@ inline constexpr std::string_view read_header_failed = "ERROR! Reading header.wu
 inline constexpr std::string_view open_footer_failed = "ERROR! Opening footer.wug\a";
 inline constexpr std::string_view read_footer_failed = "ERROR! Reading footer.wug\a";
 
-}  // namespace wug::vornwug_texts
+}  // namespace wug::vornwug::texts

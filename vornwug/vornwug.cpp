@@ -33,7 +33,7 @@ int copy_section(const std::string& name, std::string_view open_failed, std::str
     }
     step = read_failed;
     TextReader reader(file);
-    step = vornwug_texts::write_output_failed;
+    step = vornwug::texts::write_output_failed;
     out.write(lead_in);
     copy_text(reader, out);
     if (reader.failed() || !file.close()) {
@@ -46,84 +46,84 @@ int copy_section(const std::string& name, std::string_view open_failed, std::str
 // Once a write to the display file has failed, nothing more is read for it.
 int stop_if_unwritten(const TextWriter& out, TextWriter& console) {
     if (!out.failed()) return success;
-    console.write(vornwug_texts::write_output_failed);
+    console.write(vornwug::texts::write_output_failed);
     return failure;
 }
 
 int run_steps(std::span<const std::string_view> args, std::int64_t clock, TextWriter& console, Step& step) {
-    Generator generator(clock);
+    vornwug::Generator generator(clock);
 
     if (args.size() == 2 && (args[1] == "-h" || args[1] == "--help")) {
-        console.write(vornwug_texts::usage);
+        console.write(vornwug::texts::usage);
         return success;
     }
     // A timed event with a mistyped command line must not report success.
     if (args.size() != 4) {
-        console.write(vornwug_texts::usage);
+        console.write(vornwug::texts::usage);
         return usage;
     }
     // Only 1 and 2 name a layout; any other type would scan without reading.
     const std::int16_t type = to_int16(args[2]);
     if (type < 1 || type > 2) {
-        console.write(vornwug_texts::usage);
+        console.write(vornwug::texts::usage);
         return usage;
     }
     const Layout layout = type == 1 ? Layout::single_line : Layout::multi_line;
-    step = vornwug_texts::open_datafile_failed;
+    step = vornwug::texts::open_datafile_failed;
     const display::frame::Names names = display::frame::names_for(args[3]);
 
     StdioFile datafile = StdioFile::open_read(names.datafile);
     if (!datafile.is_open()) {
-        console.write(vornwug_texts::open_datafile_failed);
+        console.write(vornwug::texts::open_datafile_failed);
         return failure;
     }
-    step = vornwug_texts::read_datafile_failed;
+    step = vornwug::texts::read_datafile_failed;
     TextReader data(datafile);
     const std::int16_t count = data.read_count_token().value;
     if (data.failed()) {
-        console.write(vornwug_texts::read_datafile_failed);
+        console.write(vornwug::texts::read_datafile_failed);
         return failure;
     }
     if (count == 0) {
-        console.write(vornwug_texts::no_entries);
+        console.write(vornwug::texts::no_entries);
         return failure;
     }
-    const std::int32_t entry = entry_number(generator.draw(), count);
+    const std::int32_t entry = vornwug::entry_number(generator.draw(), count);
 
-    step = vornwug_texts::open_output_failed;
+    step = vornwug::texts::open_output_failed;
     ReplacedFile output("vornwug");
     if (!output.open(std::string(args[1]))) {
-        console.write(vornwug_texts::open_output_failed);
+        console.write(vornwug::texts::open_output_failed);
         return failure;
     }
-    step = vornwug_texts::write_output_failed;
+    step = vornwug::texts::write_output_failed;
     TextWriter& out = output.text();
     out.write(display::frame::banner);
-    if (copy_section(names.header, vornwug_texts::open_header_failed, vornwug_texts::read_header_failed, {},
+    if (copy_section(names.header, vornwug::texts::open_header_failed, vornwug::texts::read_header_failed, {},
                      out, console, step) != success ||
         stop_if_unwritten(out, console) != success) {
         return failure;
     }
 
-    step = vornwug_texts::write_output_failed;
+    step = vornwug::texts::write_output_failed;
     out.write(display::frame::entry_colour);
     scan_entry(data, layout, entry, out);
     if (stop_if_unwritten(out, console) != success) return failure;
     if (data.failed() || !datafile.close()) {
-        console.write(vornwug_texts::read_datafile_failed);
+        console.write(vornwug::texts::read_datafile_failed);
         return failure;
     }
 
-    if (copy_section(names.footer, vornwug_texts::open_footer_failed, vornwug_texts::read_footer_failed,
+    if (copy_section(names.footer, vornwug::texts::open_footer_failed, vornwug::texts::read_footer_failed,
                      display::frame::colour_reset, out, console, step) != success ||
         stop_if_unwritten(out, console) != success) {
         return failure;
     }
-    step = vornwug_texts::write_output_failed;
+    step = vornwug::texts::write_output_failed;
     out.write(display::frame::credit);
 
     if (!output.commit()) {
-        console.write(vornwug_texts::write_output_failed);
+        console.write(vornwug::texts::write_output_failed);
         return failure;
     }
     return success;

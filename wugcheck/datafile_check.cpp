@@ -12,7 +12,7 @@
 #include "wugcheck/file_walk.h"
 #include "wugcheck/texts.h"
 
-namespace wug::check {
+namespace wug::wugcheck {
 
 namespace {
 
@@ -435,4 +435,4 @@ DatafileResult check_datafile(const std::string& path, std::optional<Layout> lay
     return result;
 }
 
-}  // namespace wug::check
+}  // namespace wug::wugcheck

@@ -9,7 +9,7 @@
 #include "wugcheck/report.h"
 #include "wugcheck/screen.h"
 
-namespace wug::check {
+namespace wug::wugcheck {
 
 struct DatafileResult {
     // The file could not be opened or read: the reason (an errno value).
@@ -41,4 +41,4 @@ struct DatafileResult {
 // What a count token reads as, for the summary: "40", "40000 (read as -25536)".
 [[nodiscard]] std::string count_as_written(const CountToken& token, std::int16_t count);
 
-}  // namespace wug::check
+}  // namespace wug::wugcheck

@@ -5,7 +5,7 @@
 
 #include "wugcheck/texts.h"
 
-namespace wug::check {
+namespace wug::wugcheck {
 
 Tail read_tail(TextReader& reader, std::uint64_t line) {
     Tail tail;
@@ -60,4 +60,4 @@ void FileWalk::end_of_file(const Tail& tail, const LineEndCounts& ends) {
     }
 }
 
-}  // namespace wug::check
+}  // namespace wug::wugcheck

@@ -11,7 +11,7 @@
 #include "datafile/text_reader.h"
 #include "wugcheck/report.h"
 
-namespace wug::check {
+namespace wug::wugcheck {
 
 struct LineEndCounts {
     std::uint64_t lf = 0;
@@ -102,4 +102,4 @@ class FileWalk {
     std::uint64_t last_lone_cr_ = ~std::uint64_t{0};
 };
 
-}  // namespace wug::check
+}  // namespace wug::wugcheck

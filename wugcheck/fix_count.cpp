@@ -11,7 +11,7 @@
 #include "io/replaced_file.h"
 #include "io/stdio_file.h"
 
-namespace wug::check {
+namespace wug::wugcheck {
 
 namespace {
 
@@ -88,4 +88,4 @@ std::optional<std::string> fix_count(const std::string& path, const DatafileResu
     return std::nullopt;
 }
 
-}  // namespace wug::check
+}  // namespace wug::wugcheck

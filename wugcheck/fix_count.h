@@ -5,7 +5,7 @@
 
 #include "wugcheck/datafile_check.h"
 
-namespace wug::check {
+namespace wug::wugcheck {
 
 // Puts `checked.wugs` in place of the count of the file `checked` was made
 // from, or a count line in front of it when it has none, keeping every other
@@ -13,4 +13,4 @@ namespace wug::check {
 // was. Returns why it could not be done, or nothing when it was.
 [[nodiscard]] std::optional<std::string> fix_count(const std::string& path, const DatafileResult& checked);
 
-}  // namespace wug::check
+}  // namespace wug::wugcheck

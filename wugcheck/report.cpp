@@ -5,7 +5,7 @@
 #include "display/cp437.h"
 #include "io/console.h"
 
-namespace wug::check {
+namespace wug::wugcheck {
 
 namespace {
 
@@ -82,4 +82,4 @@ std::string wug_range(std::uint64_t first, std::uint64_t last) {
     return "WUGs " + std::to_string(first) + " to " + std::to_string(last);
 }
 
-}  // namespace wug::check
+}  // namespace wug::wugcheck

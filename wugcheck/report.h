@@ -6,7 +6,7 @@
 
 #include "io/byte_stream.h"
 
-namespace wug::check {
+namespace wug::wugcheck {
 
 enum class Severity : std::uint8_t { error, warning, note };
 
@@ -51,4 +51,4 @@ class Report {
 [[nodiscard]] std::string wugs(std::uint64_t count);
 [[nodiscard]] std::string wug_range(std::uint64_t first, std::uint64_t last);
 
-}  // namespace wug::check
+}  // namespace wug::wugcheck

@@ -11,7 +11,7 @@
 #include "io/stdio_file.h"
 #include "wugcheck/texts.h"
 
-namespace wug::check {
+namespace wug::wugcheck {
 
 namespace {
 
@@ -306,4 +306,4 @@ std::unique_ptr<Surroundings> Surroundings::beside(const std::string& datafile) 
     return around;
 }
 
-}  // namespace wug::check
+}  // namespace wug::wugcheck

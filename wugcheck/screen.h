@@ -11,7 +11,7 @@
 
 #include "wugcheck/report.h"
 
-namespace wug::check {
+namespace wug::wugcheck {
 
 inline constexpr std::uint64_t screen_columns = 80;
 inline constexpr std::uint64_t screen_rows = 24;
@@ -117,4 +117,4 @@ class Surroundings {
     std::string described_;
 };
 
-}  // namespace wug::check
+}  // namespace wug::wugcheck

@@ -7,7 +7,7 @@
 #include "wugcheck/file_walk.h"
 #include "wugcheck/texts.h"
 
-namespace wug::check {
+namespace wug::wugcheck {
 
 namespace {
 
@@ -81,4 +81,4 @@ TextResult check_display_text(const std::string& path, Place place, Report& repo
     return result;
 }
 
-}  // namespace wug::check
+}  // namespace wug::wugcheck

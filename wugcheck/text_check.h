@@ -6,7 +6,7 @@
 #include "wugcheck/report.h"
 #include "wugcheck/screen.h"
 
-namespace wug::check {
+namespace wug::wugcheck {
 
 struct TextResult {
     bool opened = true;
@@ -18,4 +18,4 @@ struct TextResult {
 // file as it reads it.
 [[nodiscard]] TextResult check_display_text(const std::string& path, Place place, Report& report);
 
-}  // namespace wug::check
+}  // namespace wug::wugcheck

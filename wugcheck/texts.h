@@ -10,7 +10,7 @@
 #include "wugcheck/file_walk.h"
 #include "wugcheck/report.h"
 
-namespace wug::check::texts {
+namespace wug::wugcheck::texts {
 
 inline constexpr std::string_view description =
     "Checks WUG datafiles (*.dat) and header and footer files (*.wug) for what vornwug and wugsum would "
@@ -31,14 +31,14 @@ inline std::string no_count_token(bool empty) {
 inline std::string no_count_line(std::string_view word, std::uint64_t size, std::uint64_t wugs) {
     return "there is no count line: the first word, " + quoted(word.substr(0, 20), 20) +
            (size > 20 ? "..." : "") + ", is not a number, so " + std::string(refusal) + " (the file holds " +
-           check::wugs(wugs) + ")";
+           wugcheck::wugs(wugs) + ")";
 }
 
 inline std::string zero_count(const std::string& written, bool changed, std::uint64_t wugs) {
     const std::string what = changed ? "the count " + written.substr(0, written.find(" (read as")) +
                                            " is read as 0 (counts are 16-bit numbers)"
                                      : std::string("the count is 0");
-    return what + ", so " + std::string(refusal) + " (the file holds " + check::wugs(wugs) + ")";
+    return what + ", so " + std::string(refusal) + " (the file holds " + wugcheck::wugs(wugs) + ")";
 }
 
 inline std::string wrong_count(const std::string& written, bool changed, std::int16_t count,
@@ -50,7 +50,7 @@ inline std::string wrong_count(const std::string& written, bool changed, std::in
                             : "draws from WUGs 1 to " + std::to_string(draws));
     }
     if (wugs == 0) return text + "; the file holds no WUGs, so every draw shows nothing";
-    text += "; the file holds " + check::wugs(wugs);
+    text += "; the file holds " + wugcheck::wugs(wugs);
     if (draws > wugs) return text + ", so draws of " + wug_range(wugs + 1, draws) + " show nothing";
     if (draws < wugs) {
         return text + ", so " + wug_range(draws + 1, wugs) + (draws + 1 == wugs ? " is" : " are") +
@@ -61,11 +61,11 @@ inline std::string wrong_count(const std::string& written, bool changed, std::in
 
 inline std::string unclosed(std::uint64_t shown, std::uint64_t counted) {
     return "the last WUG, WUG " + std::to_string(shown) + ", has no closing separator line: wugsum counts " +
-           check::wugs(counted) + " where vornwug shows " + check::wugs(shown);
+           wugcheck::wugs(counted) + " where vornwug shows " + wugcheck::wugs(shown);
 }
 
 inline std::string wugsum_differs(std::uint64_t counted, std::uint64_t shown) {
-    return "wugsum counts " + check::wugs(counted) + " where vornwug shows " + check::wugs(shown) +
+    return "wugsum counts " + wugcheck::wugs(counted) + " where vornwug shows " + wugcheck::wugs(shown) +
            ": wugsum reads the count line as a line like any other";
 }
 
@@ -206,4 +206,4 @@ inline std::string count_inserted(std::uint64_t to) {
     return "count line " + std::to_string(to) + " inserted";
 }
 
-}  // namespace wug::check::texts
+}  // namespace wug::wugcheck::texts

@@ -93,34 +93,34 @@ class Run {
 
     void datafile(const std::string& name) {
         report_.file(name);
-        const std::unique_ptr<check::Surroundings> around = check::Surroundings::beside(name);
+        const std::unique_ptr<wugcheck::Surroundings> around = wugcheck::Surroundings::beside(name);
         std::optional<Layout> layout;
         if (!options_.type.empty()) layout = options_.type == "1" ? Layout::single_line : Layout::multi_line;
-        const check::DatafileResult result = check::check_datafile(name, layout, *around, report_);
+        const wugcheck::DatafileResult result = wugcheck::check_datafile(name, layout, *around, report_);
         if (result.error != 0) {
             fail(name, std::strerror(result.error));
             return;
         }
         std::string says =
-            result.token.is_number() ? check::count_as_written(result.token, result.count) : "";
+            result.token.is_number() ? wugcheck::count_as_written(result.token, result.count) : "";
         if (result.count_error) {
             if (const std::optional<std::string> fixed = fix(name, result)) {
                 says = *fixed;
             } else {
-                report_.add(result.count_line, check::Severity::error, *result.count_error);
+                report_.add(result.count_line, wugcheck::Severity::error, *result.count_error);
             }
         }
         if (report_.errors() != 0) status_ = std::max(status_, failure);
         if (options_.quiet) return;
-        std::string summary = report_.name() + ": " +
-                              (result.layout == Layout::single_line ? "single-line" : "multi-line") +
-                              (result.guessed ? " (guessed)" : "") + ", " + check::wugs(result.wugs) + ", ";
+        std::string summary =
+            report_.name() + ": " + (result.layout == Layout::single_line ? "single-line" : "multi-line") +
+            (result.guessed ? " (guessed)" : "") + ", " + wugcheck::wugs(result.wugs) + ", ";
         summary += says.empty() ? "no count line" : "the count line says " + says;
         report_.plain(summary);
     }
 
     // Mends the count line when asked and able; returns what it says now.
-    std::optional<std::string> fix(const std::string& name, const check::DatafileResult& result) {
+    std::optional<std::string> fix(const std::string& name, const wugcheck::DatafileResult& result) {
         if (!options_.fix_count) return std::nullopt;
         std::optional<std::string> why;
         if (result.wugs == 0) {
@@ -128,7 +128,7 @@ class Run {
         } else if (result.wugs > most_wugs) {
             why = "the file holds more WUGs than vornwug can draw from (" + std::to_string(most_wugs) + ")";
         } else {
-            why = check::fix_count(name, result);
+            why = wugcheck::fix_count(name, result);
         }
         if (why) {
             (void)report_.flush();
@@ -136,17 +136,18 @@ class Run {
             return std::nullopt;
         }
         const bool inserted = !result.token.is_number();
-        report_.add(inserted ? 1 : result.count_line, check::Severity::note,
-                    inserted ? check::texts::count_inserted(result.wugs)
-                             : check::texts::count_changed(
-                                   check::count_as_written(result.token, result.count), result.wugs));
+        report_.add(inserted ? 1 : result.count_line, wugcheck::Severity::note,
+                    inserted ? wugcheck::texts::count_inserted(result.wugs)
+                             : wugcheck::texts::count_changed(
+                                   wugcheck::count_as_written(result.token, result.count), result.wugs));
         return std::to_string(result.wugs);
     }
 
     void display_text(const std::string& name, Kind kind) {
         report_.file(name);
-        const check::Place place = kind == Kind::footer ? check::Place::footer : check::Place::header;
-        const check::TextResult result = check::check_display_text(name, place, report_);
+        const wugcheck::Place place =
+            kind == Kind::footer ? wugcheck::Place::footer : wugcheck::Place::header;
+        const wugcheck::TextResult result = wugcheck::check_display_text(name, place, report_);
         if (!result.opened || result.error != 0) {
             fail(name, std::strerror(result.error));
             return;
@@ -156,11 +157,11 @@ class Run {
         const std::string role = kind == Kind::footer   ? "footer"
                                  : kind == Kind::header ? "header"
                                                         : "header or footer";
-        report_.plain(report_.name() + ": " + role + ", " + check::texts::lines(result.lines));
+        report_.plain(report_.name() + ": " + role + ", " + wugcheck::texts::lines(result.lines));
     }
 
     const Options& options_;
-    check::Report report_;
+    wugcheck::Report report_;
     ByteSink& err_;
     int status_ = success;
 };
@@ -169,7 +170,7 @@ class Run {
 
 int run_wugcheck(std::span<const std::string_view> args, ByteSink& out, ByteSink& err) {
     Options options;
-    CLI::App app{std::string(check::texts::description), "wugcheck"};
+    CLI::App app{std::string(wugcheck::texts::description), "wugcheck"};
     app.add_option("-t,--type", options.type,
                    "Check each FILE as a datafile of this layout: 1 single-line, 2 multi-line (without it, "
                    "*.dat files are checked and the layout is guessed)")

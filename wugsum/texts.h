@@ -5,7 +5,7 @@
 #include "wug/version.h"
 
 // The fixed texts, byte for byte.
-namespace wug::wugsum_texts {
+namespace wug::wugsum::texts {
 
 inline constexpr std::string_view usage =
     "\n\n--------------------------------------------------------------\n"
@@ -27,4 +27,4 @@ inline constexpr std::string_view total_before = "\n\n\nThere is a total of ";
 inline constexpr std::string_view total_between = " WUGs in ";
 inline constexpr std::string_view total_after = "\n\n\n";
 
-}  // namespace wug::wugsum_texts
+}  // namespace wug::wugsum::texts

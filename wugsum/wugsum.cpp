@@ -20,34 +20,34 @@ using exit_status::usage;
 
 int run_steps(std::span<const std::string_view> args, TextWriter& console, Step& step) {
     if (args.size() == 2 && (args[1] == "-h" || args[1] == "--help")) {
-        console.write(wugsum_texts::usage);
+        console.write(wugsum::texts::usage);
         return success;
     }
     if (args.size() != 2) {
-        console.write(wugsum_texts::usage);
+        console.write(wugsum::texts::usage);
         return usage;
     }
-    step = wugsum_texts::open_failed;
+    step = wugsum::texts::open_failed;
     const std::string name(args[1]);
     StdioFile file = StdioFile::open_read(name);
     if (!file.is_open()) {
-        console.write(wugsum_texts::open_failed);
+        console.write(wugsum::texts::open_failed);
         return failure;
     }
-    step = wugsum_texts::read_failed;
+    step = wugsum::texts::read_failed;
     TextReader reader(file);
     const std::uint64_t separators = reader.skip_separators(UINT64_MAX);
     if (reader.failed() || !file.close()) {
-        console.write(wugsum_texts::read_failed);
+        console.write(wugsum::texts::read_failed);
         return failure;
     }
     // No message fits a total that cannot be printed: the status says it.
     step = {};
-    console.write(wugsum_texts::total_before);
+    console.write(wugsum::texts::total_before);
     console.write(std::to_string(multi_line_entries(separators)));
-    console.write(wugsum_texts::total_between);
+    console.write(wugsum::texts::total_between);
     console.write(args[1]);
-    console.write(wugsum_texts::total_after);
+    console.write(wugsum::texts::total_after);
     return success;
 }
 

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-namespace wug::wugview_texts {
+namespace wug::wugview::texts {
 
 inline constexpr std::string_view description =
     "Shows Synchronet display files (Ctrl-A codes, CP437) as BBS callers see them: in colour on this "
@@ -14,4 +14,4 @@ inline constexpr std::string_view heading_wug = ": WUG ";
 inline constexpr std::string_view heading_of = " of ";
 inline constexpr std::string_view no_wugs = ": no WUGs";
 
-}  // namespace wug::wugview_texts
+}  // namespace wug::wugview::texts

@@ -108,7 +108,7 @@ class Run {
 
     // Names as the messages and headings show them.
     static std::string shown(const std::string& name) {
-        return is_stdin(name) ? std::string(wugview_texts::standard_input_name) : shown_name(name);
+        return is_stdin(name) ? std::string(wugview::texts::standard_input_name) : shown_name(name);
     }
 
     void report(const std::string& name, int error) {
@@ -206,14 +206,14 @@ class Run {
         (void)reader.read_count_token();
         view_->begin_file();
         const std::string heading = shown(name);
-        if (total == 0) view_->plain_line(heading + std::string(wugview_texts::no_wugs));
+        if (total == 0) view_->plain_line(heading + std::string(wugview::texts::no_wugs));
         EntryWalk walk(reader, layout);
         std::uint64_t current = 0;  // the WUG being shown, 0 for none
         const auto start = [&](std::uint64_t wug) {
             if (current != 0) end_wug();
             current = wug;
-            view_->plain_line(heading + std::string(wugview_texts::heading_wug) + std::to_string(wug) +
-                              std::string(wugview_texts::heading_of) + std::to_string(total));
+            view_->plain_line(heading + std::string(wugview::texts::heading_wug) + std::to_string(wug) +
+                              std::string(wugview::texts::heading_of) + std::to_string(total));
             begin_text();
             parser_.feed(display::frame::entry_colour);
         };
@@ -286,7 +286,7 @@ class Run {
 int run_wugview(std::span<const std::string_view> args, ByteSource& standard_input, ByteSink& standard_output,
                 ByteSink& standard_error) {
     Options options;
-    CLI::App app{std::string(wugview_texts::description), "wugview"};
+    CLI::App app{std::string(wugview::texts::description), "wugview"};
     bool plain = false;
     bool html = false;
     CLI::Option* plain_flag =

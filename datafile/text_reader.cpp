@@ -71,14 +71,15 @@ TextReader::TextReader(ByteSource& source, std::size_t block_size, ScanKernel ke
 
 bool TextReader::refill() {
     if (source_done_) return false;
-    const std::optional<std::size_t> got = source_.read({block_.get(), block_size_});
-    if (!got || *got == 0) {
+    const ReadResult got = source_.read({block_.get(), block_size_});
+    if (got.failed() || got.size == 0) {
         source_done_ = true;
-        failed_ = !got;
+        failed_ = got.failed();
+        error_ = got.error;
         return false;
     }
     pos_ = 0;
-    end_ = *got;
+    end_ = got.size;
     return true;
 }
 

@@ -71,6 +71,8 @@ class TextReader {
     // A read of the source failed: distinct from running out of text. The
     // reader delivers nothing more once this is set.
     [[nodiscard]] bool failed() const noexcept { return failed_; }
+    // The errno value of the failed read, 0 when none failed.
+    [[nodiscard]] int error() const noexcept { return error_; }
 
   private:
     static constexpr int end_of_text = -1;
@@ -99,6 +101,7 @@ class TextReader {
     bool text_ended_ = false;   // no character is left to deliver
     bool at_end_ = false;
     bool failed_ = false;
+    int error_ = 0;
 };
 
 class TextWriter;

@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Chunk by chunk, with and without the count token first.
     for (const bool with_count : {false, true}) {
         const wug::test::Expected want = wug::test::reference(raw, with_count, SIZE_MAX);
-        wug::test::StringSource source{raw, piece};
+        wug::MemorySource source{raw, piece};
         wug::TextReader reader(source, block, kernel);
         if (with_count) {
             check(reader.read_count_token() == want.count, "count token");
@@ -69,9 +69,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Skipping lands where reading would.
     const std::uint64_t separators = wug::test::reference_separators(raw);
     for (const std::uint64_t count : {std::uint64_t{1}, separators / 2 + 1, separators, UINT64_MAX}) {
-        wug::test::StringSource skip_source{raw, piece};
+        wug::MemorySource skip_source{raw, piece};
         wug::TextReader skipper(skip_source, block, kernel);
-        wug::test::StringSource read_source{raw, piece};
+        wug::MemorySource read_source{raw, piece};
         wug::TextReader reader(read_source, block, kernel);
         const std::uint64_t skipped = skipper.skip_separators(count);
         std::uint64_t found = 0;
@@ -91,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     // The copy rule writes the text of the file, stored in text mode.
-    wug::test::StringSource copy_source{raw, piece};
+    wug::MemorySource copy_source{raw, piece};
     wug::TextReader copy_reader(copy_source, block, kernel);
     wug::test::StringSink sink;
     wug::TextWriter writer(sink);

@@ -21,7 +21,6 @@ using test::Expected;
 using test::Read;
 using test::reference;
 using test::StringSink;
-using test::StringSource;
 
 TEST(DecimalConversion, ConvertsLikeTheDatafileExpects) {
     struct Case {
@@ -57,7 +56,7 @@ TEST(DecimalConversion, ConvertsLikeTheDatafileExpects) {
 }
 
 Expected actual(std::string_view raw, bool with_count, std::size_t block, std::size_t piece) {
-    StringSource source{std::string(raw), piece};
+    MemorySource source{raw, piece};
     TextReader reader(source, block);
     Expected got;
     if (with_count) {
@@ -159,7 +158,7 @@ TEST(TextReader, HandlesTheCountTokenEdges) {
         {std::string(1 << 20, '7') + "\n", to_int16(std::string(1 << 20, '7')), false, "\n"},
     };
     for (const Case& c : cases) {
-        StringSource source{c.raw};
+        MemorySource source{c.raw};
         TextReader reader(source);
         EXPECT_EQ(reader.read_count_token(), c.count) << c.raw.substr(0, 20);
         EXPECT_EQ(reader.at_end(), c.at_end) << c.raw.substr(0, 20);
@@ -172,7 +171,7 @@ TEST(TextReader, HandlesTheCountTokenEdges) {
 }
 
 TEST(TextReader, EmptyReadLeavesTheBufferAndReportsNothingDelivered) {
-    StringSource source{"only\n"};
+    MemorySource source{"only\n"};
     TextReader reader(source);
     Chunk chunk;
     ASSERT_TRUE(reader.read_chunk(chunk));
@@ -183,7 +182,7 @@ TEST(TextReader, EmptyReadLeavesTheBufferAndReportsNothingDelivered) {
 }
 
 TEST(TextReader, TellsAReadErrorFromTheEndOfTheText) {
-    StringSource source{"line one\nline two\n", SIZE_MAX, 12};
+    test::FailingSource source{"line one\nline two\n", 12};
     TextReader reader(source, 4);
     Chunk chunk;
     ASSERT_TRUE(reader.read_chunk(chunk));
@@ -194,7 +193,7 @@ TEST(TextReader, TellsAReadErrorFromTheEndOfTheText) {
     EXPECT_FALSE(reader.read_chunk(chunk));
     EXPECT_FALSE(reader.at_end());
 
-    StringSource broken{"7\n", SIZE_MAX, 0};
+    test::FailingSource broken{"7\n", 0};
     TextReader count_reader(broken);
     EXPECT_EQ(count_reader.read_count_token(), 0);
     EXPECT_TRUE(count_reader.failed());
@@ -202,7 +201,7 @@ TEST(TextReader, TellsAReadErrorFromTheEndOfTheText) {
 }
 
 TEST(Chunk, TestsAndTextStopAtTheFirstZeroByte) {
-    StringSource source{std::string("\0;ab\n;x\0y\n", 10)};
+    MemorySource source{std::string_view("\0;ab\n;x\0y\n", 10)};
     TextReader reader(source);
     Chunk chunk;
     ASSERT_TRUE(reader.read_chunk(chunk));
@@ -249,8 +248,8 @@ TEST(TextWriter, RemembersAFailedWriteOrFlush) {
     EXPECT_FALSE(second.flush());
 }
 
-std::string copied(std::string raw) {
-    StringSource source{std::move(raw)};
+std::string copied(std::string_view raw) {
+    MemorySource source{raw};
     TextReader reader(source, 3);
     StringSink sink;
     TextWriter writer(sink);
@@ -280,10 +279,10 @@ TEST(CopyRule, WritesExactlyTheTextOfTheFile) {
 class EndlessSource final : public ByteSource {
   public:
     explicit EndlessSource(std::string lead = "") : lead_(std::move(lead)) {}
-    std::optional<std::size_t> read(std::span<char> into) override {
-        if (taken >= bound) return 0;
+    ReadResult read(std::span<char> into) override {
+        if (taken >= bound) return {};
         for (char& c : into) c = taken < lead_.size() ? lead_[taken] : (taken % 2 == 0 ? 'y' : '\n'), ++taken;
-        return into.size();
+        return {into.size()};
     }
     static constexpr std::uint64_t bound = std::uint64_t{64} << 20;
     std::uint64_t taken = 0;
@@ -395,7 +394,7 @@ TEST(TextReader, SkipsExactlyLikeReadingChunkByChunk) {
                 if (line_scanner(kernel) == nullptr) continue;
                 for (const std::size_t block : blocks) {
                     for (const std::uint64_t count : counts) {
-                        StringSource source{input};
+                        MemorySource source{input};
                         TextReader reader(source, block, kernel);
                         const std::uint64_t found =
                             every ? reader.skip_chunks(count) : reader.skip_separators(count);
@@ -514,7 +513,7 @@ TEST(EntryWalk, ShowsEveryEntryAsItsOwnScanWould) {
     }
     for (const std::string& input : inputs) {
         for (const Layout layout : {Layout::single_line, Layout::multi_line}) {
-            StringSource source{input};
+            MemorySource source{input};
             TextReader reader(source, 7);
             reader.read_count_token();
             EntryWalk walk(reader, layout);
@@ -578,7 +577,7 @@ TEST(EntryTally, CountsTheWugsACountLineShouldSay) {
         {"multi-line, one separator", Layout::multi_line, "1\r\n;\r\n", 0, false},
     };
     for (const Case& c : cases) {
-        test::StringSource source(c.data);
+        MemorySource source(c.data);
         TextReader reader(source);
         (void)reader.read_count_token();
         EntryWalk walk(reader, c.layout);

@@ -25,17 +25,16 @@ class Sniffer final : public ByteSource {
   public:
     explicit Sniffer(ByteSource& file) : file_(file), lead_(1, 0, ends_, nullptr) {}
 
-    std::optional<std::size_t> read(std::span<char> into) override {
-        errno = 0;
-        std::optional<std::size_t> got = file_.read(into);
-        if (!got) {
-            if (error_ == 0) error_ = errno == 0 ? EIO : errno;
+    ReadResult read(std::span<char> into) override {
+        const ReadResult got = file_.read(into);
+        if (got.failed()) {
+            if (error_ == 0) error_ = got.error;
             return got;
         }
-        if (*got == 0) {
+        if (got.size == 0) {
             lead_.end();
         } else if (looking_) {
-            look({into.data(), *got});
+            look({into.data(), got.size});
         }
         return got;
     }

@@ -1,7 +1,6 @@
 #include "wugcheck/line_feed.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 
 namespace wug::check {
@@ -34,15 +33,14 @@ bool LineFeed::fill() {
         pos_ = 0;
     }
     if (end_ == size_) return true;
-    errno = 0;
-    const std::optional<std::size_t> got = file_.read({block_.get() + end_, size_ - end_});
-    if (!got || *got == 0) {
+    const ReadResult got = file_.read({block_.get() + end_, size_ - end_});
+    if (got.failed() || got.size == 0) {
         done_ = true;
-        failed_ = !got;
-        if (failed_) error_ = errno == 0 ? EIO : errno;
+        failed_ = got.failed();
+        error_ = got.error;
         return false;
     }
-    end_ += *got;
+    end_ += got.size;
     return true;
 }
 
@@ -53,12 +51,8 @@ std::string_view LineFeed::ahead(std::size_t wanted) {
     return held();
 }
 
-std::optional<std::size_t> LineFeed::read(std::span<char> into) {
-    if (pos_ == end_ && !fill()) {
-        if (!failed_) return 0;
-        errno = error_;
-        return std::nullopt;
-    }
+ReadResult LineFeed::read(std::span<char> into) {
+    if (pos_ == end_ && !fill()) return {0, error_};
     const std::size_t limit = std::min(into.size(), end_ - pos_);
     const char* from = block_.get() + pos_;
     const void* lf = by_line_ ? std::memchr(from, '\n', limit) : nullptr;
@@ -66,7 +60,7 @@ std::optional<std::size_t> LineFeed::read(std::span<char> into) {
         lf == nullptr ? limit : static_cast<std::size_t>(static_cast<const char*>(lf) - from) + 1;
     std::memcpy(into.data(), from, count);
     pos_ += count;
-    return count;
+    return {count};
 }
 
 }  // namespace wug::check

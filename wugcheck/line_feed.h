@@ -33,7 +33,7 @@ class LineFeed final : public ByteSource {
 
     // At most one line, up to and including its LF: fewer bytes when the
     // line is longer than `into` or than what the block holds.
-    std::optional<std::size_t> read(std::span<char> into) override;
+    ReadResult read(std::span<char> into) override;
 
     // The bytes not yet handed on, at least `wanted` of them unless the
     // file ends first (or a read fails, which the next read() reports).

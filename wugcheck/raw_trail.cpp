@@ -1,7 +1,6 @@
 #include "wugcheck/raw_trail.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -95,29 +94,28 @@ RawTrail::RawTrail(ByteSource& file, std::string prefix, bool count_token, RawOb
     if (!count_token) lead_.end();
 }
 
-std::optional<std::size_t> RawTrail::read_file(std::span<char> into) {
-    errno = 0;
-    std::optional<std::size_t> got = file_.read(into);
-    if (!got) {
+ReadResult RawTrail::read_file(std::span<char> into) {
+    const ReadResult got = file_.read(into);
+    if (got.failed()) {
         failed_ = true;
-        if (error_ == 0) error_ = errno == 0 ? EIO : errno;
+        if (error_ == 0) error_ = got.error;
     } else {
-        file_bytes_ += *got;
+        file_bytes_ += got.size;
     }
     return got;
 }
 
-std::optional<std::size_t> RawTrail::read(std::span<char> into) {
+ReadResult RawTrail::read(std::span<char> into) {
     if (prefix_served_ < prefix_.size()) {
         const std::size_t count = std::min(into.size(), prefix_.size() - prefix_served_);
         std::copy_n(prefix_.data() + prefix_served_, count, into.data());
         prefix_served_ += count;
         take({into.data(), count});
-        return count;
+        return {count};
     }
-    std::optional<std::size_t> got = read_file(into);
-    if (!got) return got;
-    if (*got == 0) {
+    const ReadResult got = read_file(into);
+    if (got.failed()) return got;
+    if (got.size == 0) {
         if (!lead_.done()) {
             lead_.end();
             line_ = lead_.line();
@@ -125,7 +123,7 @@ std::optional<std::size_t> RawTrail::read(std::span<char> into) {
         }
         return got;
     }
-    take({into.data(), *got});
+    take({into.data(), got.size});
     return got;
 }
 
@@ -203,9 +201,9 @@ Tail RawTrail::finish() {
     base_ = cursor_;
     std::vector<char> block(std::size_t{64} * 1024);
     for (;;) {
-        const std::optional<std::size_t> got = read_file(block);
-        if (!got || *got == 0) break;
-        scan({block.data(), *got});
+        const ReadResult got = read_file(block);
+        if (got.failed() || got.size == 0) break;
+        scan({block.data(), got.size});
     }
     if (line_ends > 0) tail.lines_after = line_ends - 1 + (since_line_end > 0 ? 1 : 0);
     return tail;

@@ -132,7 +132,7 @@ class RawTrail final : public ByteSource {
     // `count_token` the lead is followed as the count token read takes it.
     RawTrail(ByteSource& file, std::string prefix, bool count_token, RawObserver& observer);
 
-    std::optional<std::size_t> read(std::span<char> into) override;
+    ReadResult read(std::span<char> into) override;
 
     // Once the reader has taken the count token.
     [[nodiscard]] const CountToken& token() const noexcept { return lead_.token(); }
@@ -185,7 +185,7 @@ class RawTrail final : public ByteSource {
     void take(std::span<const char> bytes);
     void compact();
     [[nodiscard]] char at(std::uint64_t offset) const noexcept;
-    std::optional<std::size_t> read_file(std::span<char> into);
+    ReadResult read_file(std::span<char> into);
 
     ByteSource& file_;
     std::string prefix_;

@@ -1,7 +1,6 @@
 #include "datafile/text_reader.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <new>
 
@@ -56,24 +55,18 @@ TextReader::TextReader(ByteSource& source)
       block_(static_cast<char*>(::operator new(block_size_, block_alignment))),
       scanner_(line_scan_kernels().empty() ? nullptr : line_scan_kernels().front().scan) {}
 
-std::optional<std::size_t> TextReader::read_source(std::span<char> into) {
-    errno = 0;
-    std::optional<std::size_t> got = source_.read(into);
-    if (!got && error_ == 0) error_ = errno == 0 ? EIO : errno;
-    return got;
-}
-
 bool TextReader::refill() {
     if (source_done_) return false;
-    const std::optional<std::size_t> got = read_source({block_.get(), block_size_});
-    if (!got || *got == 0) {
+    const ReadResult got = source_.read({block_.get(), block_size_});
+    if (got.failed() || got.size == 0) {
         source_done_ = true;
-        failed_ = !got;
+        failed_ = got.failed();
+        error_ = got.error;
         return false;
     }
     block_offset_ += end_;
     pos_ = 0;
-    end_ = *got;
+    end_ = got.size;
     return true;
 }
 
@@ -209,8 +202,8 @@ CountToken TextReader::read_count_token() {
     return token;
 }
 
-std::optional<std::size_t> TextReader::read_past_end(std::span<char> into) {
-    if (!ctrl_z_) return 0;
+ReadResult TextReader::read_past_end(std::span<char> into) {
+    if (!ctrl_z_) return {};
     const std::uint64_t next = std::max(*ctrl_z_ + 1, block_offset_ + pos_);
     if (next < block_offset_ + end_) {
         // What the block holds past the Ctrl-Z goes first.
@@ -218,20 +211,20 @@ std::optional<std::size_t> TextReader::read_past_end(std::span<char> into) {
         const std::size_t count = std::min(into.size(), end_ - from);
         std::memcpy(into.data(), block_.get() + from, count);
         pos_ = from + count;
-        return count;
+        return {count, 0};
     }
-    if (source_done_) return 0;
-    const std::optional<std::size_t> got = read_source(into);
-    if (!got) failed_ = true;
-    if (!got || *got == 0) {
+    if (source_done_) return {};
+    const ReadResult got = source_.read(into);
+    if (got.failed() || got.size == 0) {
         source_done_ = true;
+        failed_ = got.failed();
+        error_ = got.error;
         return got;
     }
     // Counted as a block of its own that is already read.
-    block_offset_ += end_;
+    block_offset_ += end_ + got.size;
     pos_ = 0;
     end_ = 0;
-    block_offset_ += *got;
     return got;
 }
 

@@ -108,7 +108,7 @@ class TextReader {
     [[nodiscard]] std::optional<std::uint64_t> ctrl_z() const noexcept { return ctrl_z_; }
     // Once the text has ended at a Ctrl-Z: the source's raw bytes after it,
     // as a read of the source gives them, for tools that look at what it hid.
-    std::optional<std::size_t> read_past_end(std::span<char> into);
+    ReadResult read_past_end(std::span<char> into);
     // Bytes the source has handed over so far; once the source is read to
     // its end, its size.
     [[nodiscard]] std::uint64_t source_bytes() const noexcept { return block_offset_ + end_; }
@@ -125,8 +125,6 @@ class TextReader {
     int peek();
     void take() noexcept;
     bool refill();
-    // A read of the source, which remembers why it failed.
-    std::optional<std::size_t> read_source(std::span<char> into);
     // The source offset of the next character to deliver.
     [[nodiscard]] std::uint64_t raw_offset() const noexcept {
         return block_offset_ + pos_ - (pending_cr_ ? 1 : 0);

@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Chunk by chunk, with and without the count token first.
     for (const bool with_count : {false, true}) {
         const wug::test::Expected want = wug::test::reference(raw, with_count, SIZE_MAX);
-        wug::test::StringSource source{raw, piece};
+        wug::MemorySource source{raw, piece};
         wug::TextReader reader(source);
         std::uint64_t offset = 0;  // where the next chunk's raw bytes begin
         if (with_count) {
@@ -83,10 +83,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::string rest;
         char block[37];
         for (;;) {
-            const std::optional<std::size_t> got = reader.read_past_end(block);
-            check(got.has_value(), "read past the end");
-            if (*got == 0) break;
-            rest.append(block, *got);
+            const wug::ReadResult got = reader.read_past_end(block);
+            check(!got.failed(), "read past the end");
+            if (got.size == 0) break;
+            rest.append(block, got.size);
         }
         check(rest == (ctrl_z == std::string::npos ? "" : raw.substr(ctrl_z + 1)), "bytes past the Ctrl-Z");
         check(reader.source_bytes() == raw.size(), "source bytes");
@@ -96,9 +96,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Skipping lands where reading would.
     const std::uint64_t separators = wug::test::reference_separators(raw);
     for (const std::uint64_t count : {std::uint64_t{1}, separators / 2 + 1, separators, UINT64_MAX}) {
-        wug::test::StringSource skip_source{raw, piece};
+        wug::MemorySource skip_source{raw, piece};
         wug::TextReader skipper(skip_source);
-        wug::test::StringSource read_source{raw, piece};
+        wug::MemorySource read_source{raw, piece};
         wug::TextReader reader(read_source);
         const std::uint64_t skipped = skipper.skip_separators(count);
         std::uint64_t found = 0;
@@ -118,7 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     // The copy rule writes the text of the file, stored in text mode.
-    wug::test::StringSource copy_source{raw, piece};
+    wug::MemorySource copy_source{raw, piece};
     wug::TextReader copy_reader(copy_source);
     wug::test::StringSink sink;
     wug::TextWriter writer(sink);

@@ -94,7 +94,7 @@ std::uint64_t reference_wugs(const std::string& bytes, bool counted, bool multi_
 // The total of wugview --entries: "wugs.dat: WUG 1 of 3" or "wugs.dat: no WUGs".
 std::uint64_t wugview_total(std::string_view type) {
     const std::vector<std::string_view> args = {"wugview", "--plain", "--entries", type, "wugs.dat"};
-    wug::test::StringSource in("");
+    wug::MemorySource in("");
     wug::test::StringSink out;
     wug::test::StringSink err;
     check(wug::run_wugview(args, in, out, err) == 0, "wugview shows the file");

@@ -56,8 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static constexpr const char* formats[] = {nullptr, "percent", "lines", "paragraphs"};
     if (const char* format = formats[(flags >> 2) & 3u]) args.insert(args.end(), {"--from", format});
 
-    wug::test::StringSource in(std::string(reinterpret_cast<const char*>(data) + 2, size - 2),
-                               1 + (flags >> 4));
+    wug::MemorySource in(std::string_view(reinterpret_cast<const char*>(data) + 2, size - 2),
+                         1 + (flags >> 4));
     wug::test::StringSink out;
     wug::test::StringSink err;
     const int status = wug::run_wugmake(args, in, out, err);

@@ -161,7 +161,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         wug::test::write_file("second", std::string_view(input).substr(split));
         args.insert(args.end(), {"-", "second"});
     }
-    wug::test::StringSource in(input.substr(0, split));
+    wug::MemorySource in(std::string_view(input).substr(0, split));
     wug::test::StringSink out;
     wug::test::StringSink err;
     const int status = wug::run_wugview(args, in, out, err);

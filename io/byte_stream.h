@@ -7,12 +7,20 @@
 
 namespace wug {
 
-// Where the text reader gets its raw bytes. A short count is not an error;
-// zero means the bytes are exhausted and nullopt means the read failed.
+// What one read came to: `size` bytes (0: the bytes are exhausted), or a failure and its reason.
+struct ReadResult {
+    std::size_t size = 0;
+    int error = 0;  // an errno value; 0 when the read did not fail
+    [[nodiscard]] bool failed() const noexcept { return error != 0; }
+};
+
+// Where the text reader gets its raw bytes. A short count is not an error.
+// A failure carries its reason, which the C library would keep in errno only
+// until its next call.
 class ByteSource {
   public:
     virtual ~ByteSource() = default;
-    virtual std::optional<std::size_t> read(std::span<char> into) = 0;
+    virtual ReadResult read(std::span<char> into) = 0;
     // How many bytes there are to read, where that is known beforehand (a
     // regular file): a reader then needs no larger buffer. Only a hint; the
     // reads say what there is.

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -23,10 +22,6 @@ void set_binary_mode(std::FILE* stream) noexcept;
 // Whether this process may write to an existing file, as a plain open for
 // writing would find.
 [[nodiscard]] bool may_write(const std::string& path) noexcept;
-
-// Creates a file for writing in binary mode, failing when the name exists;
-// the file gets the mode any newly created file gets. nullptr on failure.
-[[nodiscard]] std::FILE* create_exclusive(const std::string& path) noexcept;
 
 namespace platform {
 
@@ -70,32 +65,6 @@ class Handle {
 [[nodiscard]] bool reserve(const Handle& file, std::uint64_t size) noexcept;
 // Puts the file's data and length on the disk before returning.
 [[nodiscard]] bool sync(const Handle& file) noexcept;
-// Puts a file that is still being written on the disk a part at a time
-// while the program goes on, so that the sync() that must follow has little
-// left to wait for. It promises nothing itself: only sync() does. Where the
-// system has no way to do this, nothing.
-class Writeback {
-  public:
-    Writeback() noexcept;
-    Writeback(const Writeback&) = delete;
-    Writeback& operator=(const Writeback&) = delete;
-    // Waits for what is under way, so the file may be closed after.
-    ~Writeback();
-
-    // The bytes from `from` to `to`, written last, start going to the disk,
-    // and a sync of all written so far starts in the background unless one
-    // is still at it. False once the system has reported a failure.
-    [[nodiscard]] bool start(const Handle& file, std::uint64_t from, std::uint64_t to) noexcept;
-    // Waits for what is under way; false when the system reported a failure
-    // since the last finish().
-    [[nodiscard]] bool finish() noexcept;
-
-  private:
-    struct Pending;
-    std::unique_ptr<Pending> pending_;
-    bool failed_ = false;
-};
-
 // The folder a replaced file lives in: held open where the system allows, so
 // that every later call finds the same folder whatever happens to the names
 // on the way to it.

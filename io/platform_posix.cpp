@@ -1,4 +1,3 @@
-#include <aio.h>
 #include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
@@ -11,7 +10,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <memory>
-#include <new>
 #include <string_view>
 #include <utility>
 
@@ -30,8 +28,6 @@ std::optional<std::uint64_t> regular_file_size(std::FILE* stream) noexcept {
 }
 
 bool may_write(const std::string& path) noexcept { return ::access(path.c_str(), W_OK) == 0; }
-
-std::FILE* create_exclusive(const std::string& path) noexcept { return std::fopen(path.c_str(), "wbx"); }
 
 namespace platform {
 
@@ -119,69 +115,6 @@ bool reserve(const Handle& file, std::uint64_t size) noexcept {
 }
 
 bool sync(const Handle& file) noexcept { return ::fsync(file.get()) == 0; }
-
-#ifdef __linux__
-
-struct Writeback::Pending {
-    // On its own: the C library's block ends in an array of no size.
-    std::unique_ptr<struct aiocb> control{new (std::nothrow) struct aiocb()};
-    bool busy = false;
-
-    // Whether the sync is done, its outcome taken; false while it runs.
-    bool settled(bool& failed) noexcept {
-        if (busy) {
-            if (::aio_error(control.get()) == EINPROGRESS) return false;
-            if (::aio_return(control.get()) != 0) failed = true;
-            busy = false;
-        }
-        return true;
-    }
-};
-
-Writeback::Writeback() noexcept = default;
-
-Writeback::~Writeback() { (void)finish(); }
-
-bool Writeback::start(const Handle& file, std::uint64_t from, std::uint64_t to) noexcept {
-    if (failed_) return false;
-    // A kernel or sandbox without the call leaves it all to the sync.
-    if (::sync_file_range(file.get(), static_cast<off_t>(from), static_cast<off_t>(to - from),
-                          SYNC_FILE_RANGE_WRITE) != 0 &&
-        errno != ENOSYS) {
-        failed_ = true;
-        return false;
-    }
-    // Only a sync empties the disk's own cache, which takes as long as what
-    // it holds: one in the background at a time lets the last wait for the
-    // last part only. A sync that cannot be queued is no failure; the last
-    // one does it all.
-    if (!pending_) pending_.reset(new (std::nothrow) Pending);
-    if (!pending_ || !pending_->control || !pending_->settled(failed_) || failed_) return !failed_;
-    *pending_->control = {};
-    pending_->control->aio_fildes = file.get();
-    pending_->busy = ::aio_fsync(O_DSYNC, pending_->control.get()) == 0;
-    return true;
-}
-
-bool Writeback::finish() noexcept {
-    if (pending_) {
-        const struct aiocb* const list[] = {pending_->control.get()};
-        while (!pending_->settled(failed_)) (void)::aio_suspend(list, 1, nullptr);
-    }
-    return !std::exchange(failed_, false);
-}
-
-#else
-
-struct Writeback::Pending {};
-
-Writeback::Writeback() noexcept = default;
-Writeback::~Writeback() = default;
-
-bool Writeback::start(const Handle&, std::uint64_t, std::uint64_t) noexcept { return true; }
-bool Writeback::finish() noexcept { return true; }
-
-#endif
 
 namespace {
 

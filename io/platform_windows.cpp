@@ -27,14 +27,6 @@ std::optional<std::uint64_t> regular_file_size(std::FILE* stream) noexcept {
 // Write access on Windows is the read-only attribute.
 bool may_write(const std::string& path) noexcept { return _access(path.c_str(), 2) == 0; }
 
-std::FILE* create_exclusive(const std::string& path) noexcept {
-    const int fd = _open(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
-    if (fd < 0) return nullptr;
-    std::FILE* file = _fdopen(fd, "wb");
-    if (file == nullptr) _close(fd);
-    return file;
-}
-
 namespace platform {
 
 std::uint64_t unpredictable_bits() noexcept {
@@ -104,15 +96,6 @@ bool sync(const Handle& file) noexcept {
     const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(file.get()));
     return handle != INVALID_HANDLE_VALUE && FlushFileBuffers(handle) != 0;
 }
-
-// The sync at the end does it all.
-struct Writeback::Pending {};
-
-Writeback::Writeback() noexcept = default;
-Writeback::~Writeback() = default;
-
-bool Writeback::start(const Handle&, std::uint64_t, std::uint64_t) noexcept { return true; }
-bool Writeback::finish() noexcept { return true; }
 
 namespace {
 

@@ -27,24 +27,11 @@ std::string unique_suffix() {
 
 }  // namespace
 
-bool ReplacedFile::HandleSink::write(std::span<const char> bytes) {
-    if (file == nullptr || !platform::write_all(*file, bytes)) return false;
-    written += bytes.size();
-    if (!write_back || written - written_back < writeback_step) return true;
-    // A failure here is a failure of the disk to come, reported as a failed
-    // write now rather than by the sync.
-    const bool started = writeback.start(*file, written_back, written);
-    written_back = written;
-    return started;
-}
-
 ReplacedFile::~ReplacedFile() { discard(); }
 
 bool ReplacedFile::open(const std::string& name) {
     discard();
     broken_ = false;
-    sink_.written = 0;
-    sink_.written_back = 0;
     // Before any file of ours exists, so none can outlive a stopped run.
     prepare_signal_cleanup();
     std::optional<platform::Output> target = platform::open_output(name);
@@ -66,7 +53,6 @@ bool ReplacedFile::open(const std::string& name) {
 
     if (target_->way == platform::Output::Way::in_place) {
         sink_.file = &target_->file;
-        sink_.write_back = false;
         writer_.emplace(sink_);
         return true;
     }
@@ -93,7 +79,6 @@ bool ReplacedFile::open(const std::string& name) {
         return false;
     }
     sink_.file = &temporary_file_;
-    sink_.write_back = true;
     writer_.emplace(sink_);
     return true;
 }
@@ -117,10 +102,7 @@ bool ReplacedFile::commit() {
     }
     // On the disk before the rename: after a power cut the name holds the
     // old file or the whole new one, never an empty one.
-    // The sync goes on beside one still under way from the writing, whose
-    // outcome counts as well: a failure may be reported to either.
     written = written && platform::sync(temporary_file_);
-    written = sink_.writeback.finish() && written;
     written = temporary_file_.close() && written;
     if (!written) {
         discard();
@@ -180,8 +162,6 @@ void ReplacedFile::discard() noexcept {
     const platform::HeldSignals held;
     writer_.reset();
     sink_.file = nullptr;
-    // No sync may still be at the file when it is closed.
-    (void)sink_.writeback.finish();
     (void)temporary_file_.close();
     if (target_) {
         (void)target_->file.close();

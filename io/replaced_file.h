@@ -56,23 +56,14 @@ class ReplacedFile {
     bool commit();
 
   private:
-    // Writes straight to a handle: TextWriter buffers already. A large
-    // temporary file goes to the disk while the rest of it is being made,
-    // so that the sync before the rename waits for little.
+    // Writes straight to a handle: TextWriter buffers already.
     class HandleSink final : public ByteSink {
       public:
-        // Writing back starts at every this many bytes: never for the small
-        // files most runs write, and often enough that little is left for
-        // the last sync (measured: less often, the last waits longer).
-        static constexpr std::uint64_t writeback_step = std::uint64_t{128} * 1024;
-
-        bool write(std::span<const char> bytes) override;
+        bool write(std::span<const char> bytes) override {
+            return file != nullptr && platform::write_all(*file, bytes);
+        }
         bool flush() override { return file != nullptr; }
         platform::Handle* file = nullptr;
-        bool write_back = false;  // for the temporary file, not a file written in place
-        std::uint64_t written = 0;
-        std::uint64_t written_back = 0;  // where the writing back started so far ends
-        platform::Writeback writeback;
     };
 
     bool overwrite_old_file();

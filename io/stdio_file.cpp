@@ -1,5 +1,6 @@
 #include "io/stdio_file.h"
 
+#include <cerrno>
 #include <utility>
 
 #include "io/platform.h"
@@ -33,8 +34,6 @@ StdioFile StdioFile::adopt(std::FILE* file) {
 }
 
 StdioFile StdioFile::open_read(const std::string& path) { return adopt(std::fopen(path.c_str(), "rb")); }
-StdioFile StdioFile::open_write(const std::string& path) { return adopt(std::fopen(path.c_str(), "wb")); }
-StdioFile StdioFile::create_new(const std::string& path) { return adopt(create_exclusive(path)); }
 
 StdioFile StdioFile::standard_output() {
     set_binary_mode(stdout);
@@ -51,19 +50,20 @@ StdioFile StdioFile::standard_error() {
     return StdioFile(stderr, false);
 }
 
-std::optional<std::size_t> StdioFile::read(std::span<char> into) {
-    if (file_ == nullptr) return std::nullopt;
+ReadResult StdioFile::read(std::span<char> into) {
+    if (file_ == nullptr) return {0, EIO};
+    errno = 0;
     const std::size_t got = std::fread(into.data(), 1, into.size(), file_);
     if (got < into.size() && std::ferror(file_) != 0) {
         // Bytes taken before the error are still the file's; the error shows
         // on the next call, which takes nothing.
         if (got > 0) {
             std::clearerr(file_);
-            return got;
+            return {got};
         }
-        return std::nullopt;
+        return {0, errno == 0 ? EIO : errno};
     }
-    return got;
+    return {got};
 }
 
 std::optional<std::uint64_t> StdioFile::size_hint() const {

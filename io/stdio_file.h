@@ -19,10 +19,6 @@ class StdioFile final : public ByteSource, public ByteSink {
     ~StdioFile() override;
 
     [[nodiscard]] static StdioFile open_read(const std::string& path);
-    // Creates or truncates, like a plain create.
-    [[nodiscard]] static StdioFile open_write(const std::string& path);
-    // Fails when the name exists: the safe way to make a file of our own.
-    [[nodiscard]] static StdioFile create_new(const std::string& path);
     // Standard output, not owned: closing it only flushes.
     [[nodiscard]] static StdioFile standard_output();
     // Standard input and standard error, not owned either, in binary mode.
@@ -30,7 +26,7 @@ class StdioFile final : public ByteSource, public ByteSink {
     [[nodiscard]] static StdioFile standard_error();
 
     [[nodiscard]] bool is_open() const noexcept { return file_ != nullptr; }
-    std::optional<std::size_t> read(std::span<char> into) override;
+    ReadResult read(std::span<char> into) override;
     [[nodiscard]] std::optional<std::uint64_t> size_hint() const override;
     bool write(std::span<const char> bytes) override;
     bool flush() override;

@@ -32,7 +32,6 @@ namespace wug {
 namespace {
 
 using test::StringSink;
-using test::StringSource;
 
 // Draws from the generator a datafile may hold: lines of text, codes and
 // CP437, separator lines, blank lines, every line end, and now and then
@@ -140,7 +139,7 @@ Outcome wugcheck(std::string_view type) {
 
 Outcome wugview(std::vector<std::string_view> args, const std::string& input = "") {
     args.insert(args.begin(), "wugview");
-    StringSource in(input);
+    MemorySource in(input);
     StringSink out;
     StringSink err;
     const int status = run_wugview(args, in, out, err);

@@ -22,7 +22,6 @@ using test::Expected;
 using test::Read;
 using test::reference;
 using test::StringSink;
-using test::StringSource;
 
 TEST(DecimalConversion, ConvertsLikeTheDatafileExpects) {
     struct Case {
@@ -60,7 +59,7 @@ TEST(DecimalConversion, ConvertsLikeTheDatafileExpects) {
 // `piece`: the most bytes a read of the source gives, which puts the edges
 // of the reader's block where the test wants them.
 Expected actual(std::string_view raw, bool with_count, std::size_t piece) {
-    StringSource source{std::string(raw), piece};
+    MemorySource source{raw, piece};
     TextReader reader(source);
     Expected got;
     if (with_count) {
@@ -161,7 +160,7 @@ TEST(TextReader, HandlesTheCountTokenEdges) {
         {std::string(1 << 20, '7') + "\n", to_int16(std::string(1 << 20, '7')), false, "\n"},
     };
     for (const Case& c : cases) {
-        StringSource source{c.raw};
+        MemorySource source{c.raw};
         TextReader reader(source);
         EXPECT_EQ(reader.read_count_token().value, c.count) << c.raw.substr(0, 20);
         EXPECT_EQ(reader.at_end(), c.at_end) << c.raw.substr(0, 20);
@@ -174,7 +173,7 @@ TEST(TextReader, HandlesTheCountTokenEdges) {
 }
 
 TEST(TextReader, EmptyReadLeavesTheBufferAndReportsNothingDelivered) {
-    StringSource source{"only\n"};
+    MemorySource source{"only\n"};
     TextReader reader(source);
     Chunk chunk;
     ASSERT_TRUE(reader.read_chunk(chunk));
@@ -185,7 +184,7 @@ TEST(TextReader, EmptyReadLeavesTheBufferAndReportsNothingDelivered) {
 }
 
 TEST(TextReader, TellsAReadErrorFromTheEndOfTheText) {
-    StringSource source{"line one\nline two\n", 4, 12};
+    test::FailingSource source{"line one\nline two\n", 12};
     TextReader reader(source);
     Chunk chunk;
     ASSERT_TRUE(reader.read_chunk(chunk));
@@ -196,7 +195,7 @@ TEST(TextReader, TellsAReadErrorFromTheEndOfTheText) {
     EXPECT_FALSE(reader.read_chunk(chunk));
     EXPECT_FALSE(reader.at_end());
 
-    StringSource broken{"7\n", SIZE_MAX, 0};
+    test::FailingSource broken{"7\n", 0};
     TextReader count_reader(broken);
     EXPECT_EQ(count_reader.read_count_token().value, 0);
     EXPECT_TRUE(count_reader.failed());
@@ -217,7 +216,7 @@ TEST(Chunk, TellsWhereItsRawBytesLay) {
                                     {6, 4, LineEnd::lf, true},     {10, 80, LineEnd::none, false},
                                     {90, 3, LineEnd::crlf, false}, {93, 4, LineEnd::none, false}};
     for (const std::size_t piece : {std::size_t{1}, std::size_t{2}, std::size_t{5}, SIZE_MAX}) {
-        StringSource source{raw, piece};
+        MemorySource source{raw, piece};
         TextReader reader(source);
         Chunk chunk;
         for (const Want& w : want) {
@@ -231,23 +230,24 @@ TEST(Chunk, TellsWhereItsRawBytesLay) {
         EXPECT_EQ(reader.ctrl_z(), std::optional<std::uint64_t>(97)) << piece;
         std::string hidden;
         char block[3];
-        for (std::optional<std::size_t> got; (got = reader.read_past_end(block)) && *got != 0;)
-            hidden.append(block, *got);
+        for (ReadResult got; (got = reader.read_past_end(block)).size != 0;) hidden.append(block, got.size);
         EXPECT_EQ(hidden, "hidden\r\n") << piece;
         EXPECT_EQ(reader.source_bytes(), raw.size()) << piece;
     }
-    StringSource plain{"no Ctrl-Z\n"};
+    MemorySource plain{"no Ctrl-Z\n"};
     TextReader reader(plain);
     Chunk chunk;
     while (reader.read_chunk(chunk)) {
     }
     EXPECT_FALSE(reader.ctrl_z());
     char block[8];
-    EXPECT_EQ(reader.read_past_end(block), std::optional<std::size_t>(0));
+    const ReadResult past = reader.read_past_end(block);
+    EXPECT_EQ(past.size, 0u);
+    EXPECT_FALSE(past.failed());
 }
 
 TEST(Chunk, TestsAndTextStopAtTheFirstZeroByte) {
-    StringSource source{std::string("\0;ab\n;x\0y\n", 10)};
+    MemorySource source{std::string_view("\0;ab\n;x\0y\n", 10)};
     TextReader reader(source);
     Chunk chunk;
     ASSERT_TRUE(reader.read_chunk(chunk));
@@ -294,8 +294,8 @@ TEST(TextWriter, RemembersAFailedWriteOrFlush) {
     EXPECT_FALSE(second.flush());
 }
 
-std::string copied(std::string raw) {
-    StringSource source{std::move(raw), 3};
+std::string copied(std::string_view raw) {
+    MemorySource source{raw, 3};
     TextReader reader(source);
     StringSink sink;
     TextWriter writer(sink);
@@ -325,10 +325,10 @@ TEST(CopyRule, WritesExactlyTheTextOfTheFile) {
 class EndlessSource final : public ByteSource {
   public:
     explicit EndlessSource(std::string lead = "") : lead_(std::move(lead)) {}
-    std::optional<std::size_t> read(std::span<char> into) override {
-        if (taken >= bound) return 0;
+    ReadResult read(std::span<char> into) override {
+        if (taken >= bound) return {};
         for (char& c : into) c = taken < lead_.size() ? lead_[taken] : (taken % 2 == 0 ? 'y' : '\n'), ++taken;
-        return into.size();
+        return {into.size()};
     }
     static constexpr std::uint64_t bound = std::uint64_t{64} << 20;
     std::uint64_t taken = 0;
@@ -439,7 +439,7 @@ TEST(TextReader, SkipsExactlyLikeReadingChunkByChunk) {
             {
                 for (const std::size_t piece : pieces_read) {
                     for (const std::uint64_t count : counts) {
-                        StringSource source{input, piece};
+                        MemorySource source{input, piece};
                         TextReader reader(source);
                         const std::uint64_t found =
                             every ? reader.skip_chunks(count) : reader.skip_separators(count);
@@ -554,7 +554,7 @@ TEST(EntryWalk, ShowsEveryEntryAsItsOwnScanWould) {
     }
     for (const std::string& input : inputs) {
         for (const Layout layout : {Layout::single_line, Layout::multi_line}) {
-            StringSource source{input, 7};
+            MemorySource source{input, 7};
             TextReader reader(source);
             (void)reader.read_count_token();
             EntryWalk walk(reader, layout);
@@ -618,7 +618,7 @@ TEST(EntryTally, CountsTheWugsACountLineShouldSay) {
         {"multi-line, one separator", Layout::multi_line, "1\r\n;\r\n", 0, false},
     };
     for (const Case& c : cases) {
-        test::StringSource source(c.data);
+        MemorySource source(c.data);
         TextReader reader(source);
         (void)reader.read_count_token();
         EntryWalk walk(reader, c.layout);

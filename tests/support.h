@@ -1,15 +1,15 @@
 #pragma once
 
-#include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
 #include "io/byte_stream.h"
+#include "io/memory_source.h"
 
 #ifndef _WIN32
 #include <unistd.h>
@@ -46,24 +46,20 @@ class StringSink final : public ByteSink {
     bool fail_flush = false;
 };
 
-// Hands out bytes in pieces of at most `piece` bytes, like a pipe would.
-class StringSource final : public ByteSource {
+// A text whose read at byte `fail_at` fails (EIO), as a disk or a pipe may;
+// a text that ends first just ends.
+class FailingSource final : public ByteSource {
   public:
-    explicit StringSource(std::string bytes, std::size_t piece = SIZE_MAX, std::size_t fail_after = SIZE_MAX)
-        : bytes_(std::move(bytes)), piece_(piece), fail_after_(fail_after) {}
-    std::optional<std::size_t> read(std::span<char> into) override {
-        if (pos_ >= fail_after_) return std::nullopt;
-        const std::size_t count = std::min({into.size(), piece_, bytes_.size() - pos_, fail_after_ - pos_});
-        std::copy_n(bytes_.data() + pos_, count, into.data());
-        pos_ += count;
-        return count;
+    FailingSource(std::string_view bytes, std::size_t fail_at)
+        : bytes_(bytes.substr(0, fail_at)), fails_(fail_at <= bytes.size()) {}
+    ReadResult read(std::span<char> into) override {
+        const ReadResult got = bytes_.read(into);
+        return got.size == 0 && fails_ ? ReadResult{0, EIO} : got;
     }
 
   private:
-    std::string bytes_;
-    std::size_t pos_ = 0;
-    std::size_t piece_;
-    std::size_t fail_after_;
+    MemorySource bytes_;
+    bool fails_;
 };
 
 inline void write_file(const std::filesystem::path& path, std::string_view bytes) {

@@ -138,7 +138,7 @@ TEST_F(VornwugRun, WritesExactlyTheChosenEntry) {
     for (const Case& c : cases) {
         files(c.data, "H\r\n", "F\r\n");
         const std::int16_t count = [&] {
-            test::StringSource source{c.data};
+            MemorySource source{c.data};
             TextReader reader(source);
             return reader.read_count_token().value;
         }();

@@ -543,7 +543,7 @@ void expect_programs_agree(const std::string& number, int type, std::uint64_t wu
         EXPECT_EQ(console.data, "\r\n\r\n\r\nThere is a total of " + std::to_string(wugs) + " WUGs in " +
                                     name + "\r\n\r\n\r\n");
     }
-    test::StringSource source(data);
+    MemorySource source(data);
     TextReader reader(source);
     const std::int16_t count = reader.read_count_token().value;
     ASSERT_EQ(static_cast<std::uint64_t>(count < 0 ? -count : count), wugs) << name;
@@ -617,7 +617,7 @@ TEST_F(WugcheckRun, FindsNothingInWhatWugmakeWrites) {
         write_file("quotes", c.quotes);
         StringSink out;
         StringSink err;
-        test::StringSource in("");
+        MemorySource in("");
         const std::vector<std::string_view> args = {"wugmake", "--type", c.type, "-o", "wug6.dat", "quotes"};
         ASSERT_EQ(run_wugmake(args, in, out, err), 0) << err.data;
         const Outcome run = wugcheck({"--type", c.type, "wug6.dat"});
@@ -935,7 +935,7 @@ TEST(LineTracker, MatchesEveryChunkToItsLineAndLineEnd) {
         }
 
         const std::size_t piece = 1 + random() % 90;
-        test::StringSource file(raw, piece);
+        MemorySource file(raw, piece);
         Lines observer;
         TextReader reader(file);
         const CountToken token = reader.read_count_token();
@@ -1004,7 +1004,7 @@ TEST(TextReader, FindsTheCountTokenAndItsNumber) {
     };
     for (const Case& c : cases) {
         for (const std::size_t piece : {std::size_t{1}, std::size_t{3}, SIZE_MAX}) {
-            test::StringSource file(c.raw, piece);
+            MemorySource file(c.raw, piece);
             TextReader reader(file);
             const CountToken token = reader.read_count_token();
             EXPECT_EQ(token.found, c.found) << c.raw;

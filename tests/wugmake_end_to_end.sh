@@ -1,15 +1,12 @@
 #!/bin/sh
 # The real wugmake on real files: exact bytes, exit statuses, an old
 # datafile kept on every failure, and the result read back by wugsum.
-# Usage: wugmake_end_to_end.sh WUGMAKE WUGSUM [FAILING_WRITEBACK]
+# Usage: wugmake_end_to_end.sh WUGMAKE WUGSUM
 # WUG_RUN_UNDER prefixes every run (valgrind, or wine for the Windows build);
 # WUG_WINDOWS=1 leaves out what only POSIX systems have (devices).
-# FAILING_WRITEBACK is a library to preload that makes the early writing
-# back of a large datafile fail; without it those cases are left out.
 set -u
 wugmake=$1
 wugsum=$2
-failing_writeback=${3:-}
 . "$(dirname "$0")/end_to_end_lib.sh"
 
 # A collection in the fortune format with CR LF line ends, a UTF-8 quote,
@@ -72,9 +69,8 @@ if [ "$windows" = 0 ]; then
     $run "$wugmake" -o /dev/full quotes >/dev/null 2>&1 && fail "output on a full device exited 0"
 fi
 
-# A datafile of some MiB goes to the disk in pieces while it is made: the
-# same bytes as on standard output, and a failure on the way is a failed
-# write, the old datafile kept.
+# A datafile of some MiB, written to its file while it is made: the same
+# bytes as on standard output.
 i=0
 while [ $i -lt 200 ]; do
     printf 'Line %d of a collection that makes a datafile of more than a MiB.\n' $i
@@ -88,19 +84,5 @@ mv out want_big
 expect 0 "$wugmake" -o big.dat big
 same big.dat want_big "a large datafile replaced"
 [ "$(wc -c <big.dat)" -gt 1048576 ] || fail "the large datafile is not large: $(wc -c <big.dat) bytes"
-if [ -n "$failing_writeback" ]; then
-    for how in range background; do
-        printf 'old' >keep.dat
-        LD_PRELOAD=$failing_writeback WUG_FAIL=$how $run "$wugmake" -o keep.dat big >out 2>err
-        status=$?
-        [ "$status" -eq 1 ] || fail "writing back failing ($how): exit $status, not 1: $(head -c 2000 err)"
-        printf 'old' >want_old
-        same keep.dat want_old "writing back failing ($how): old datafile"
-        tail -n 1 err >last
-        printf 'wugmake: keep.dat: cannot be written; nothing written\n' >want_last
-        same last want_last "writing back failing ($how): message"
-        ls -a | grep -q '\.tmp$' && fail "writing back failing ($how): temporary file left behind"
-    done
-fi
 
 finish wugmake

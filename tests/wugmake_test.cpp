@@ -36,7 +36,6 @@ using test::clocks_for;
 using test::on_windows;
 using test::read_file;
 using test::StringSink;
-using test::StringSource;
 using test::write_file;
 
 struct Made {
@@ -45,9 +44,9 @@ struct Made {
     std::string err;
 };
 
-Made wugmake(std::vector<std::string_view> args, std::string input = "") {
+Made wugmake(std::vector<std::string_view> args, const std::string& input = "") {
     args.insert(args.begin(), "wugmake");
-    StringSource in(std::move(input), 7);  // in small pieces, as from a pipe
+    MemorySource in(input, 7);  // in small pieces, as from a pipe
     StringSink out;
     StringSink err;
     const int status = run_wugmake(args, in, out, err);
@@ -333,8 +332,8 @@ TEST(WugmakeText, MakesTheSameWhateverPiecesTheInputComesIn) {
         for (const std::vector<std::string_view>& option : options) {
             std::vector<std::string_view> args = {"wugmake"};
             args.insert(args.end(), option.begin(), option.end());
-            StringSource whole(input);
-            StringSource bytes(input, 1);
+            MemorySource whole(input);
+            MemorySource bytes(input, 1);
             StringSink whole_out, whole_err, bytes_out, bytes_err;
             const int whole_status = run_wugmake(args, whole, whole_out, whole_err);
             const int bytes_status = run_wugmake(args, bytes, bytes_out, bytes_err);
@@ -431,7 +430,7 @@ TEST(WugmakeRun, AnswersHelpVersionAndUsageErrors) {
 TEST(WugmakeRun, AFailingStandardErrorOrOutputFailsTheRun) {
     const std::vector<std::string_view> args = {"wugmake"};
     {
-        StringSource in("a\n");
+        MemorySource in("a\n");
         StringSink out;
         StringSink err;
         err.fail_writes = true;
@@ -439,7 +438,7 @@ TEST(WugmakeRun, AFailingStandardErrorOrOutputFailsTheRun) {
         EXPECT_EQ(out.data, "");  // nobody would know what was written
     }
     {
-        StringSource in("a\n");
+        MemorySource in("a\n");
         StringSink out;
         StringSink err;
         out.fail_writes = true;

@@ -14,7 +14,6 @@ namespace {
 
 using namespace std::string_literals;
 using test::StringSink;
-using test::StringSource;
 using test::write_file;
 
 // Ctrl-A codes and escapes are written in octal (\001, \033), which takes
@@ -32,7 +31,7 @@ struct Outcome {
 Outcome wugview(std::vector<std::string_view> args, const std::string& input = "",
                 std::size_t fail_input_after = SIZE_MAX, bool fail_output = false) {
     args.insert(args.begin(), "wugview");
-    StringSource in(input, SIZE_MAX, fail_input_after);
+    test::FailingSource in(input, fail_input_after);
     StringSink out;
     out.fail_writes = fail_output;
     StringSink err;

@@ -8,6 +8,7 @@
 
 #include "datafile/entry_tally.h"
 #include "datafile/format.h"
+#include "io/memory_source.h"
 #include "io/stdio_file.h"
 #include "wugcheck/file_walk.h"
 #include "wugcheck/texts.h"
@@ -28,16 +29,13 @@ std::uint64_t draws_of(std::int16_t count) {
 class PrefixedSource final : public ByteSource {
   public:
     PrefixedSource(std::string_view prefix, ByteSource& file) : prefix_(prefix), file_(file) {}
-    std::optional<std::size_t> read(std::span<char> into) override {
-        if (prefix_.empty()) return file_.read(into);
-        const std::size_t count = std::min(into.size(), prefix_.size());
-        std::copy_n(prefix_.data(), count, into.data());
-        prefix_.remove_prefix(count);
-        return count;
+    ReadResult read(std::span<char> into) override {
+        const ReadResult got = prefix_.read(into);
+        return got.size != 0 ? got : file_.read(into);
     }
 
   private:
-    std::string_view prefix_;
+    MemorySource prefix_;
     ByteSource& file_;
 };
 

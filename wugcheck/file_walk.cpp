@@ -1,7 +1,6 @@
 #include "wugcheck/file_walk.h"
 
 #include <array>
-#include <optional>
 
 #include "wugcheck/texts.h"
 
@@ -16,9 +15,9 @@ Tail read_tail(TextReader& reader, std::uint64_t line) {
     std::uint64_t since_line_end = 0;
     std::array<char, 16 * 1024> block{};
     for (;;) {
-        const std::optional<std::size_t> got = reader.read_past_end(block);
-        if (!got || *got == 0) break;
-        for (const char c : std::string_view(block.data(), *got)) {
+        const ReadResult got = reader.read_past_end(block);
+        if (got.failed() || got.size == 0) break;
+        for (const char c : std::string_view(block.data(), got.size)) {
             if (c == '\n') {
                 ++line_ends;
                 since_line_end = 0;

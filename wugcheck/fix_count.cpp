@@ -55,12 +55,11 @@ std::optional<std::string> fix_count(const std::string& path, const DatafileResu
     std::vector<char> block(std::size_t{128} * 1024);
     std::uint64_t offset = 0;
     for (;;) {
-        errno = 0;
-        const std::optional<std::size_t> got = in.read(block);
-        if (!got) return "reading it again failed: " + reason(errno, "input/output error");
-        if (*got == 0) break;
-        const std::string_view bytes(block.data(), *got);
-        const std::uint64_t end = offset + *got;
+        const ReadResult got = in.read(block);
+        if (got.failed()) return "reading it again failed: " + reason(got.error, "input/output error");
+        if (got.size == 0) break;
+        const std::string_view bytes(block.data(), got.size);
+        const std::uint64_t end = offset + got.size;
         // The part of this block before, inside and after the old number.
         const auto local = [&](std::uint64_t at) {
             return static_cast<std::size_t>(std::clamp(at, offset, end) - offset);

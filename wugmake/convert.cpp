@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -153,18 +152,13 @@ class FileReader final : public LineOut {
 
     bool read(ByteSource& in, std::span<char> block) {
         while (!stopped_) {
-            errno = 0;
-            const std::optional<std::size_t> got = in.read(block);
-            if (!got) {
-                const int reason = errno;
-                std::string message(name_);
-                message += ": cannot be read";
-                if (reason != 0) message += std::string(": ") + std::strerror(reason);
-                error(message);
+            const ReadResult got = in.read(block);
+            if (got.failed()) {
+                error(std::string(name_) + ": cannot be read: " + std::strerror(got.error));
                 return false;
             }
-            if (*got == 0) break;
-            take(std::string_view(block.data(), *got));
+            if (got.size == 0) break;
+            take(std::string_view(block.data(), got.size));
         }
         if (!stopped_) finish();
         return ok_;

@@ -1,6 +1,5 @@
 #include "wugmake/wugmake.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -10,6 +9,7 @@
 #include <system_error>
 
 #include "io/console.h"
+#include "io/memory_source.h"
 #include "io/replaced_file.h"
 #include "io/stdio_file.h"
 #include "wugmake/convert.h"
@@ -34,9 +34,9 @@ constexpr std::string_view standard_input_name = "standard input";
 class RecordingSource final : public ByteSource {
   public:
     explicit RecordingSource(ByteSource& in) : in_(in) {}
-    std::optional<std::size_t> read(std::span<char> into) override {
-        const std::optional<std::size_t> got = in_.read(into);
-        if (got) recorded_.append(into.data(), *got);
+    ReadResult read(std::span<char> into) override {
+        const ReadResult got = in_.read(into);
+        recorded_.append(into.data(), got.size);
         return got;
     }
     [[nodiscard]] const std::string& recorded() const noexcept { return recorded_; }
@@ -46,22 +46,17 @@ class RecordingSource final : public ByteSource {
     std::string recorded_;
 };
 
+// What the first reading took, then the rest of the input.
 class ReplayedSource final : public ByteSource {
   public:
-    ReplayedSource(const std::string& first, ByteSource& then) : first_(first), then_(then) {}
-    std::optional<std::size_t> read(std::span<char> into) override {
-        if (pos_ < first_.size()) {
-            const std::size_t count = std::min(into.size(), first_.size() - pos_);
-            std::copy_n(first_.data() + pos_, count, into.data());
-            pos_ += count;
-            return count;
-        }
-        return then_.read(into);
+    ReplayedSource(std::string_view first, ByteSource& then) : first_(first), then_(then) {}
+    ReadResult read(std::span<char> into) override {
+        const ReadResult got = first_.read(into);
+        return got.size > 0 ? got : then_.read(into);
     }
 
   private:
-    const std::string& first_;
-    std::size_t pos_ = 0;
+    MemorySource first_;
     ByteSource& then_;
 };
 

@@ -17,6 +17,7 @@
 #include "display/parser.h"
 #include "io/command_line.h"
 #include "io/console.h"
+#include "io/memory_source.h"
 #include "io/stdio_file.h"
 #include "wug/version.h"
 #include "wugview/texts.h"
@@ -29,41 +30,6 @@ namespace {
 using exit_status::failure;
 using exit_status::success;
 using exit_status::usage;
-
-// Hands the bytes on and keeps the reason of the first failed read, which
-// the C library leaves in errno only until its next call.
-class ReasonSource final : public ByteSource {
-  public:
-    explicit ReasonSource(ByteSource& source) : source_(source) {}
-    std::optional<std::size_t> read(std::span<char> into) override {
-        errno = 0;
-        std::optional<std::size_t> got = source_.read(into);
-        if (!got && error_ == 0) error_ = errno == 0 ? EIO : errno;
-        return got;
-    }
-    [[nodiscard]] int error() const noexcept { return error_; }
-
-  private:
-    ByteSource& source_;
-    int error_ = 0;
-};
-
-// A text read once and then held, for standard input, which cannot be read
-// twice.
-class HeldSource final : public ByteSource {
-  public:
-    explicit HeldSource(const std::string& bytes) : bytes_(bytes) {}
-    std::optional<std::size_t> read(std::span<char> into) override {
-        const std::size_t count = std::min(into.size(), bytes_.size() - pos_);
-        std::copy_n(bytes_.data() + pos_, count, into.data());
-        pos_ += count;
-        return count;
-    }
-
-  private:
-    const std::string& bytes_;
-    std::size_t pos_ = 0;
-};
 
 struct Options {
     wugview::Mode mode = wugview::Mode::terminal;
@@ -150,8 +116,7 @@ class Run {
     void show_display_file(const std::string& name) {
         StdioFile file;
         if (!open(name, file)) return;
-        ReasonSource source(is_stdin(name) ? stdin_ : static_cast<ByteSource&>(file));
-        TextReader reader(source);
+        TextReader reader(is_stdin(name) ? stdin_ : static_cast<ByteSource&>(file));
         view_->begin_file();
         begin_text();
         Chunk chunk;
@@ -163,7 +128,7 @@ class Run {
         }
         end_text();
         view_->end_file();
-        if (reader.failed()) fail(name, source.error());
+        if (reader.failed()) fail(name, reader.error());
     }
 
     void begin_text() {
@@ -188,21 +153,19 @@ class Run {
         {
             StdioFile file;
             if (!open(name, file)) return;
-            HeldSource held_source(held);
-            ReasonSource source(is_stdin(name) ? static_cast<ByteSource&>(held_source) : file);
-            TextReader reader(source);
+            MemorySource held_source(held);
+            TextReader reader(is_stdin(name) ? static_cast<ByteSource&>(held_source) : file);
             (void)reader.read_count_token();
             total = count_entries(reader, layout);
             if (reader.failed()) {
-                fail(name, source.error());
+                fail(name, reader.error());
                 return;
             }
         }
         StdioFile file;
         if (!open(name, file)) return;
-        HeldSource held_source(held);
-        ReasonSource source(is_stdin(name) ? static_cast<ByteSource&>(held_source) : file);
-        TextReader reader(source);
+        MemorySource held_source(held);
+        TextReader reader(is_stdin(name) ? static_cast<ByteSource&>(held_source) : file);
         (void)reader.read_count_token();
         view_->begin_file();
         const std::string heading = shown(name);
@@ -233,7 +196,7 @@ class Run {
         }
         if (current != 0) end_wug();
         view_->end_file();
-        if (reader.failed()) fail(name, source.error());
+        if (reader.failed()) fail(name, reader.error());
     }
 
     void end_wug() {
@@ -250,17 +213,16 @@ class Run {
     }
 
     bool hold_standard_input(std::string& held) {
-        ReasonSource source(stdin_);
         std::vector<char> block(std::size_t{64} * 1024);
         try {
             for (;;) {
-                const std::optional<std::size_t> got = source.read(block);
-                if (!got) {
-                    fail("-", source.error());
+                const ReadResult got = stdin_.read(block);
+                if (got.failed()) {
+                    fail("-", got.error);
                     return false;
                 }
-                if (*got == 0) return true;
-                held.append(block.data(), *got);
+                if (got.size == 0) return true;
+                held.append(block.data(), got.size);
             }
         } catch (const std::bad_alloc&) {
             fail("-", ENOMEM);

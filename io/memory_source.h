@@ -1,0 +1,34 @@
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "io/byte_stream.h"
+
+namespace wug {
+
+// Bytes already in memory, read like a file: standard input held to be read
+// again, or a test's text. At most `piece` bytes a read, as a pipe hands them
+// out, lets a test reach a reader's block edges. The bytes stay the caller's
+// and must outlive the source.
+class MemorySource final : public ByteSource {
+  public:
+    explicit MemorySource(std::string_view bytes, std::size_t piece = SIZE_MAX) noexcept
+        : rest_(bytes), piece_(std::max<std::size_t>(piece, 1)) {}
+
+    ReadResult read(std::span<char> into) override {
+        const std::size_t count = std::min({into.size(), piece_, rest_.size()});
+        std::copy_n(rest_.data(), count, into.data());
+        rest_.remove_prefix(count);
+        return {count};
+    }
+
+  private:
+    std::string_view rest_;
+    std::size_t piece_;
+};
+
+}  // namespace wug

@@ -37,7 +37,7 @@ struct Avx2 {
     }
 };
 
-// Text where the lines are plain, the usual datafile, is counted without
+// Text where the lines are clean (read as they stand), the usual datafile, is counted without
 // looking at its lines one by one: each 32-byte vector gives the chunk starts
 // it holds to a counter of its own, and a group where the text mode would read
 // differently (a Ctrl-Z, a lone CR, for every chunk a line too long for one)
@@ -49,7 +49,7 @@ struct Avx2 {
 // that is not at a line start, and lies a chunk or more into its line, ends
 // the count; lines need not be measured.
 template <bool every_chunk>
-bool count_plain(const char* block, std::size_t start, std::size_t end, LineScan& result) noexcept {
+bool count_clean(const char* block, std::size_t start, std::size_t end, LineScan& result) noexcept {
     // The vectors one byte on see what follows each byte looked at, so the
     // groups stay short of end.
     const std::size_t groups = (end - start - 1) / scan_group;
@@ -107,7 +107,7 @@ bool count_plain(const char* block, std::size_t start, std::size_t end, LineScan
 
     std::uint64_t run = 0;    // every chunk: bytes since the last LF
     std::uint64_t found = 0;  // chunk starts counted, after `start`
-    std::size_t group = 0;    // groups looked at and found plain
+    std::size_t group = 0;    // groups looked at and found clean
     bool stopped = false;
     while (group < groups && !stopped) {
         // Each group adds at most 2 to a byte of the counter.
@@ -159,7 +159,7 @@ bool count_plain(const char* block, std::size_t start, std::size_t end, LineScan
         found += sums[0] + sums[1] + sums[2] + sums[3];
     }
     if (group == 0) return false;
-    // The bytes looked at and found plain: [start, clean). The last line
+    // The bytes looked at and found clean: [start, clean). The last line
     // start in them; every line before it lies wholly in them.
     const std::size_t clean = start + group * scan_group;
     std::size_t last = clean;
@@ -172,8 +172,8 @@ bool count_plain(const char* block, std::size_t start, std::size_t end, LineScan
         // in the bytes looked at: the chunks before it begin with no mark. A
         // CR at the end is that of a CR LF, and goes into the chunk that
         // takes the LF.
-        const std::size_t plain = clean - last - (block[clean - 1] == '\r' ? 1 : 0);
-        const std::size_t chunks = plain / chunk_capacity;
+        const std::size_t rest = clean - last - (block[clean - 1] == '\r' ? 1 : 0);
+        const std::size_t chunks = rest / chunk_capacity;
         if (chunks > 0 && counts(last)) ++found;
         last += chunks * chunk_capacity;
     }
@@ -186,11 +186,11 @@ bool count_plain(const char* block, std::size_t start, std::size_t end, LineScan
 LineScan scan_lines_avx2(const char* block, std::size_t start, std::size_t end, std::uint64_t wanted,
                          bool every_chunk) noexcept {
     // Only where the chunk wanted cannot lie, as every chunk takes a byte.
-    LineScan plain{};
+    LineScan counted{};
     if (wanted > end - start && end - start > scan_group &&
-        (every_chunk ? count_plain<true>(block, start, end, plain)
-                     : count_plain<false>(block, start, end, plain)))
-        return plain;
+        (every_chunk ? count_clean<true>(block, start, end, counted)
+                     : count_clean<false>(block, start, end, counted)))
+        return counted;
     return scan_lines<Avx2>(block, start, end, wanted, every_chunk);
 }
 

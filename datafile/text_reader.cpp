@@ -106,7 +106,7 @@ void TextReader::take() noexcept {
     ++pos_;
 }
 
-std::size_t TextReader::copy_plain_run(char* out, std::size_t limit) noexcept {
+std::size_t TextReader::copy_literal_run(char* out, std::size_t limit) noexcept {
     const char* from = block_.get() + pos_;
     const char* to = from + std::min(limit, end_ - pos_);
     to = find_stop(from, to);
@@ -120,11 +120,11 @@ bool TextReader::read_chunk(Chunk& chunk) {
     const std::uint64_t offset = raw_offset();
     char* out = chunk.bytes_.data();
     std::size_t taken = 0;
-    // The plain runs stop at a zero byte, so the text's end is found here.
+    // The literal runs stop at a zero byte, so the text's end is found here.
     std::size_t first_zero = chunk_capacity;
     while (taken < chunk_capacity) {
         if (!pending_cr_ && pos_ < end_ && !text_ended_) {
-            taken += copy_plain_run(out + taken, chunk_capacity - taken);
+            taken += copy_literal_run(out + taken, chunk_capacity - taken);
             if (taken == chunk_capacity) break;
         }
         const int c = peek();

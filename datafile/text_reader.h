@@ -131,7 +131,7 @@ class TextReader {
     }
     // Copies the run of bytes at the read position that need no text-mode
     // rule, up to limit bytes.
-    std::size_t copy_plain_run(char* out, std::size_t limit) noexcept;
+    std::size_t copy_literal_run(char* out, std::size_t limit) noexcept;
 
     ByteSource& source_;
     std::size_t block_size_;

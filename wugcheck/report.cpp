@@ -47,7 +47,7 @@ void Report::add(std::uint64_t line, Severity severity, std::string_view text) {
     drain_if_large();
 }
 
-void Report::plain(std::string_view text) {
+void Report::summary(std::string_view text) {
     buffer_ += text;
     buffer_ += '\n';
     drain_if_large();

@@ -11,7 +11,7 @@ namespace wug::wugcheck {
 enum class Severity : std::uint8_t { error, warning, note };
 
 // Standard output: findings in the form compilers and editors use,
-// `FILE:LINE: error: TEXT`, one a line, and the plain lines between them.
+// `FILE:LINE: error: TEXT`, one a line, and the summary lines between them.
 // Lines end in LF alone, for terminals and editors on every platform.
 class Report {
   public:
@@ -22,7 +22,7 @@ class Report {
     // The file the findings after this are about, named as on the command line.
     void file(std::string_view name);
     void add(std::uint64_t line, Severity severity, std::string_view text);
-    void plain(std::string_view text);
+    void summary(std::string_view text);
 
     // Of the current file.
     [[nodiscard]] std::uint64_t errors() const noexcept { return errors_; }

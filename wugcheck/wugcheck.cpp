@@ -116,7 +116,7 @@ class Run {
             report_.name() + ": " + (result.layout == Layout::single_line ? "single-line" : "multi-line") +
             (result.guessed ? " (guessed)" : "") + ", " + wugcheck::wugs(result.wugs) + ", ";
         summary += says.empty() ? "no count line" : "the count line says " + says;
-        report_.plain(summary);
+        report_.summary(summary);
     }
 
     // Mends the count line when asked and able; returns what it says now.
@@ -157,7 +157,7 @@ class Run {
         const std::string role = kind == Kind::footer   ? "footer"
                                  : kind == Kind::header ? "header"
                                                         : "header or footer";
-        report_.plain(report_.name() + ": " + role + ", " + wugcheck::texts::lines(result.lines));
+        report_.summary(report_.name() + ": " + role + ", " + wugcheck::texts::lines(result.lines));
     }
 
     const Options& options_;

@@ -7,7 +7,7 @@ prints a table of medians, throughput, ratios to the peers and peak resident
 memory. Absolute times depend on the machine; the ratios within one run are
 the figures.
 
-    bench/run.py BIN_DIR [--smoke] [--keep DIR] [--plain-bin DIR]
+    bench/run.py BIN_DIR [--smoke] [--keep DIR] [--no-kernels-bin DIR]
 """
 
 import argparse
@@ -199,7 +199,7 @@ def main():
     parser.add_argument("bin_dir", help="folder holding the built programs, peak_memory, draw_floor and sync_switch.so")
     parser.add_argument("--smoke", action="store_true", help="small files and few runs, to keep the benchmark working")
     parser.add_argument("--keep", help="generate into this folder and keep it")
-    parser.add_argument("--plain-bin", metavar="DIR",
+    parser.add_argument("--no-kernels-bin", metavar="DIR",
                         help="folder of a build without the x86 kernels, whose wugsum is timed on the largest "
                              "file beside ours")
     args = parser.parse_args()
@@ -224,10 +224,10 @@ def main():
     sync_switch = os.path.join(bin_dir, "sync_switch.so")
     sync_cost = None
     make_sync = None
-    plain_wugsum = os.path.join(os.path.abspath(args.plain_bin), "wugsum") if args.plain_bin else None
-    if plain_wugsum and not os.access(plain_wugsum, os.X_OK):
-        sys.exit(f"bench: no wugsum in {args.plain_bin!r}")
-    plain_count = None
+    no_kernels_wugsum = os.path.join(os.path.abspath(args.no_kernels_bin), "wugsum") if args.no_kernels_bin else None
+    if no_kernels_wugsum and not os.access(no_kernels_wugsum, os.X_OK):
+        sys.exit(f"bench: no wugsum in {args.no_kernels_bin!r}")
+    no_kernels_count = None
 
     work = args.keep or tempfile.mkdtemp(prefix="wugbench-")
     os.makedirs(work, exist_ok=True)
@@ -307,14 +307,14 @@ def main():
         # The count on the largest file by a build without the x86 kernels,
         # whose reader reads chunk by chunk as on every other processor,
         # beside ours in the same runs.
-        if plain_wugsum:
+        if no_kernels_wugsum:
             name, size = [f for f in files if f[1] is not None][-1]
             folder = os.path.join(work, name)
             datafile = os.path.join(folder, "wug1.dat")
             huge = size >= 1 << 30
-            kernels, plain = hyperfine([[wugsum, datafile], [plain_wugsum, datafile]], folder, runs[name],
+            kernels, without = hyperfine([[wugsum, datafile], [no_kernels_wugsum, datafile]], folder, runs[name],
                                        1 if huge else warmup, rounds)
-            plain_count = (name, kernels, plain)
+            no_kernels_count = (name, kernels, without)
 
         # A large display file as a web page, beside an ANSI to HTML converter
         # given the same text with the same colours in ANSI codes.
@@ -378,10 +378,10 @@ def main():
         met = {"<=": value <= limit, ">=": value >= limit, "<": value < limit}[sense]
         print(f"{'met ' if met else 'MISS'} {text}: {value:.2f} (goal {sense} {limit})")
     print("peak RSS of ours (median of 3 runs):", ", ".join(f"{r[0]} {r[3]} {r[5]:.0f} KiB" for r in ours))
-    if plain_count:
-        name, kernels, plain = plain_count
-        print(f"wugsum on {name} from the build without the x86 kernels: {plain * 1000:.3f} ms, "
-              f"with them {kernels * 1000:.3f} ms ({plain / kernels:.2f} x)")
+    if no_kernels_count:
+        name, kernels, without = no_kernels_count
+        print(f"wugsum on {name} from the build without the x86 kernels: {without * 1000:.3f} ms, "
+              f"with them {kernels * 1000:.3f} ms ({without / kernels:.2f} x)")
     if sync_cost:
         name, synced, unsynced, filesystem = sync_cost
         cost = synced - unsynced

@@ -27,15 +27,24 @@ using LineScanner = LineScan (*)(const char* block, std::size_t start, std::size
 // one byte past each group, so it takes only a span longer than a group.
 inline constexpr std::size_t scan_group = 64;
 
+// The first LF, CR, Ctrl-Z or zero byte in [from, to), or `to`: where a
+// run of bytes that the text mode delivers as they stand ends within a chunk.
+using StopFinder = const char* (*)(const char* from, const char* to) noexcept;
+
+// The reference every StopFinder is held to, and the one the reader uses
+// where no kernel runs.
+[[nodiscard]] const char* find_stop(const char* from, const char* to) noexcept;
+
 struct LineScanKernel {
     const char* name;
     LineScanner scan;
+    StopFinder find_stop;
 };
 
 // The kernels this processor runs, the fastest first: the reader takes the
-// first, tests hold each to reading chunk by chunk. Empty where none is
-// built or none runs, and then the reader reads chunk by chunk, which is
-// as fast as anything portable code does.
+// first, tests hold each to reading chunk by chunk and to find_stop(). Empty
+// where none is built or none runs, and then the reader reads chunk by
+// chunk, which is as fast as anything portable code does.
 [[nodiscard]] std::span<const LineScanKernel> line_scan_kernels() noexcept;
 
 }  // namespace wug

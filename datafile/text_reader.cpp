@@ -35,12 +35,6 @@ constexpr bool is_whitespace(int c) noexcept {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-// The first LF, CR, Ctrl-Z or zero byte in [from, to), or `to`.
-const char* find_stop(const char* from, const char* to) noexcept {
-    while (from < to && *from != '\n' && *from != '\r' && *from != ctrl_z_byte && *from != '\0') ++from;
-    return from;
-}
-
 }  // namespace
 
 std::string_view Chunk::text() const noexcept { return {bytes_.data(), text_size_}; }
@@ -53,7 +47,8 @@ TextReader::TextReader(ByteSource& source)
     : source_(source),
       block_size_(block_size_for(source)),
       block_(static_cast<char*>(::operator new(block_size_, block_alignment))),
-      scanner_(line_scan_kernels().empty() ? nullptr : line_scan_kernels().front().scan) {}
+      scanner_(line_scan_kernels().empty() ? nullptr : line_scan_kernels().front().scan),
+      find_stop_(line_scan_kernels().empty() ? find_stop : line_scan_kernels().front().find_stop) {}
 
 bool TextReader::refill() {
     if (source_done_) return false;
@@ -109,7 +104,7 @@ void TextReader::take() noexcept {
 std::size_t TextReader::copy_literal_run(char* out, std::size_t limit) noexcept {
     const char* from = block_.get() + pos_;
     const char* to = from + std::min(limit, end_ - pos_);
-    to = find_stop(from, to);
+    to = find_stop_(from, to);
     const auto count = static_cast<std::size_t>(to - from);
     std::memcpy(out, from, count);
     pos_ += count;

@@ -136,7 +136,8 @@ class TextReader {
     ByteSource& source_;
     std::size_t block_size_;
     std::unique_ptr<char[], BlockDeleter> block_;
-    LineScanner scanner_;
+    LineScanner scanner_;  // none: skipping reads chunk by chunk
+    StopFinder find_stop_;
     std::uint64_t block_offset_ = 0;  // of the block's first byte in the source
     std::size_t pos_ = 0;
     std::size_t end_ = 0;

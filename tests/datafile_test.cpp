@@ -537,6 +537,30 @@ TEST(LineScan, StopsAtAChunkStartHavingCountedTheChunksBefore) {
     }
 }
 
+// Every kernel's stop search finds the byte the plain search finds, from
+// every start to every end around the sixteen-byte steps.
+TEST(LineScan, FindsTheStopsThePlainSearchFinds) {
+    std::mt19937 random(5);
+    const std::string alphabet = std::string("ab ;\x1A\r\n\x7F\xFF", 9) + std::string(1, '\0');
+    for (int round = 0; round < 200; ++round) {
+        std::string text(static_cast<std::size_t>(random() % 100), 'x');
+        for (char& c : text) {
+            if (random() % 12 == 0) c = alphabet[random() % alphabet.size()];
+        }
+        const char* begin = text.data();
+        for (std::size_t from = 0; from <= text.size(); ++from) {
+            for (std::size_t to = from; to <= text.size(); ++to) {
+                const char* want = find_stop(begin + from, begin + to);
+                for (const LineScanKernel& kernel : line_scan_kernels()) {
+                    ASSERT_EQ(kernel.find_stop(begin + from, begin + to), want)
+                        << kernel.name << " from " << from << " to " << to << " in "
+                        << ::testing::PrintToString(text);
+                }
+            }
+        }
+    }
+}
+
 // One pass over every entry must show each entry exactly as the scan for
 // that entry alone writes it.
 TEST(EntryWalk, ShowsEveryEntryAsItsOwnScanWould) {

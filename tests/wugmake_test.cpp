@@ -282,9 +282,9 @@ class Lines final : public make::LineOut {
     std::vector<std::string> lines;
 };
 
-// Whole lines, and runs of plain text, take shorter ways when a read holds
-// them; taken a byte a read, every byte goes the long way. Both must make the
-// same datafile, messages and status, whatever the options.
+// A whole line takes a shorter way when a read holds it; taken a byte a
+// read, every byte goes the long way but the LF of an empty line. Both must
+// make the same datafile, messages and status, whatever the options.
 TEST(WugmakeText, MakesTheSameWhateverPiecesTheInputComesIn) {
     std::mt19937 random(5);
     const std::vector<std::string> pieces = {"a",

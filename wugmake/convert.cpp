@@ -1,6 +1,5 @@
 #include "wugmake/convert.h"
 
-#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdio>
@@ -22,7 +21,6 @@ namespace wug::make {
 namespace {
 
 constexpr std::size_t block_size = std::size_t{64} * 1024;
-constexpr std::size_t run_limit = 4096;
 constexpr unsigned char ctrl_a = 0x01;
 constexpr unsigned char ctrl_z = 0x1A;
 constexpr std::size_t tab_stop = 8;
@@ -74,27 +72,12 @@ std::string hex(std::uint32_t value, int digits) {
 
 enum class LineState { start, blank, percent, content };
 
-// How many bytes from the start are printable ASCII or spaces, 0x20 to 0x7E:
-// sixteen at a time where the processor can.
-std::size_t printable_prefix(std::string_view bytes) noexcept {
-    std::size_t i = 0;
-#if defined(__SSE2__)
-    const __m128i low = _mm_set1_epi8(0x20);
-    const __m128i span = _mm_set1_epi8(0x7E - 0x20);
-    for (; i + 16 <= bytes.size(); i += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + i));
-        const __m128i above = _mm_sub_epi8(v, low);
-        const __m128i inside = _mm_cmpeq_epi8(_mm_max_epu8(above, span), span);
-        const auto outside = static_cast<unsigned>(~_mm_movemask_epi8(inside)) & 0xFFFFU;
-        if (outside != 0) return i + static_cast<unsigned>(std::countr_zero(outside));
-    }
-#endif
-    while (i < bytes.size() && bytes[i] >= ' ' && bytes[i] < '\x7F') ++i;
-    return i;
-}
-
 // The start of a line that holds only printable ASCII, spaces and tabs: how
-// many bytes, and whether a tab is among them.
+// many bytes, and whether a tab is among them. Sixteen bytes at a time where
+// the processor can: making a datafile of Debian's fortunes, wugmake takes
+// 1.7 times strfile's time with the byte-at-a-time loop alone, 1.6 with a
+// loop written for the compiler to widen, and 1.4 with this. The loop is
+// the rest of the way, and every other processor's.
 struct LineText {
     std::size_t size;
     bool tabs;
@@ -171,66 +154,17 @@ class FileReader final : public LineOut {
     }
 
   private:
-    // Printable ASCII but the space: a character of one byte and one column
-    // in either encoding, which none of the rules below looks at more
-    // closely once a line has text.
-    static constexpr bool is_plain(char c) noexcept { return c > ' ' && c < '\x7F'; }
-
-    // In the middle of a line's text, with no sequence, code or CR pending:
-    // where a plain character or a space takes the shortest way.
-    [[nodiscard]] bool plain_state() const noexcept {
-        return state_ == LineState::content && !pending_cr_ && needed_ == 0 && !code_byte_next_ &&
-               !code_held_;
-    }
-
-    // The bytes of a block, as raw() would take them one by one: runs of
-    // plain characters and single spaces at once where they can be.
+    // The bytes of a read, as raw() takes them one by one, but a line that
+    // whole_line() takes at once.
     void take(std::string_view bytes) {
         std::size_t i = 0;
         while (i < bytes.size() && !stopped_) {
             // At the very start of a line, nothing of it taken yet.
             if (raw_column_ == 0 && state_ == LineState::start && !pending_cr_ && needed_ == 0 &&
                 !code_byte_next_ && !code_held_ && leading_controls_.empty()) {
-                // A line taken whole leaves the next at its very start.
-                std::size_t used = whole_line(bytes.substr(i));
-                for (; used > 0; used = whole_line(bytes.substr(i))) {
+                const std::size_t used = whole_line(bytes.substr(i));
+                if (used > 0) {
                     i += used;
-                    if (i == bytes.size() || stopped_) break;
-                }
-                if (used > 0) continue;
-            }
-            if (plain_state()) {
-                // Most often the rest of the line fits on the datafile line
-                // being filled, and goes there at once.
-                const std::size_t line_end = i + printable_prefix(bytes.substr(i));
-                if (line_end > i + 1 && (detect_ || wrapper_.text_on_line(bytes.substr(i, line_end - i)))) {
-                    raw_column_ += line_end - i;
-                    column_ += line_end - i;
-                    at_file_start_ = false;
-                    i = line_end;
-                    continue;
-                }
-                // A single character goes the long way, so text read a byte
-                // at a time takes every step as one cell at a time would.
-                // At most a few KiB at a time: a word of megabytes is broken
-                // into lines as it comes, never held whole.
-                const std::size_t most = std::min(bytes.size(), i + run_limit);
-                std::size_t end = i;
-                while (end < most && is_plain(bytes[end])) ++end;
-                if (end > i + 1) {
-                    const std::string_view run = bytes.substr(i, end - i);
-                    raw_column_ += run.size();
-                    column_ += run.size();
-                    at_file_start_ = false;
-                    if (!detect_) wrapper_.characters(run);
-                    i = end;
-                    continue;
-                }
-                if (bytes[i] == ' ') {
-                    ++raw_column_;
-                    at_file_start_ = false;
-                    blank(1);
-                    ++i;
                     continue;
                 }
             }
@@ -239,7 +173,7 @@ class FileReader final : public LineOut {
         }
     }
 
-    // A whole line of plain characters, spaces and tabs, its line end in the
+    // A whole line of printable ASCII, spaces and tabs, its line end in the
     // block, that is blank, a % line, or fits on one datafile line as it
     // stands: taken as the rules below take it a byte at a time, with the
     // wrapping left out, as it would change nothing. Returns the bytes taken
@@ -258,21 +192,15 @@ class FileReader final : public LineOut {
         std::string_view text = rest.substr(0, end);
         if (scanned.tabs) {
             // Blanks to the next tab stop, as a tab is taken.
-            if (expanded_.size() < text.size() * tab_stop) expanded_.resize(text.size() * tab_stop);
-            char* const out = expanded_.data();
-            std::size_t size = 0;
+            expanded_.clear();
             for (;;) {
                 const std::size_t tab = text.find('\t');
-                const std::size_t run = std::min(tab, text.size());
-                std::memcpy(out + size, text.data(), run);
-                size += run;
+                expanded_.append(text.substr(0, tab));
                 if (tab == std::string_view::npos) break;
-                const std::size_t blanks = tab_stop - size % tab_stop;
-                std::memset(out + size, ' ', blanks);
-                size += blanks;
+                expanded_.append(tab_stop - expanded_.size() % tab_stop, ' ');
                 text.remove_prefix(tab + 1);
             }
-            text = std::string_view(out, size);
+            text = expanded_;
         }
         const std::size_t first = text.find_first_not_of(' ');
         if (first == std::string_view::npos) {
@@ -284,11 +212,8 @@ class FileReader final : public LineOut {
         } else if (!take_text(text, first)) {
             return 0;
         }
+        // The line state is as the line found it, at its very start.
         at_file_start_ = false;
-        state_ = LineState::start;
-        prefix_ = 0;
-        column_ = 0;
-        raw_column_ = 0;
         ++line_;
         return after;
     }
@@ -676,7 +601,7 @@ class FileReader final : public LineOut {
     bool code_held_ = false;        // a Ctrl-A, waiting for its code byte
 
     std::string led_;       // a line given its leading space
-    std::string expanded_;  // room for a line with its tabs as blanks
+    std::string expanded_;  // a line with its tabs as blanks
     bool in_entry_ = false;
     bool seen_percent_ = false;
     std::uint64_t pending_blanks_ = 0;

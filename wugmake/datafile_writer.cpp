@@ -1,9 +1,6 @@
 #include "wugmake/datafile_writer.h"
 
-#include <algorithm>
 #include <cassert>
-#include <cstring>
-#include <span>
 
 #include "datafile/format.h"
 
@@ -20,7 +17,6 @@ std::string place(const Place& at) { return std::string(at.file) + ":" + std::to
 DatafileWriter::DatafileWriter(Layout layout, std::size_t columns, Reporter& report, ByteSink* stream)
     : layout_(layout), columns_(columns), report_(report), stream_(stream) {
     static_assert(separator_marks[0] == ';');
-    text_.resize(stream_ != nullptr ? piece_size : std::size_t{4096});
     put(std::string(count_width, ' '));
 }
 
@@ -66,23 +62,16 @@ std::string DatafileWriter::count_field() const {
 // LF and CR of the input ends a line there.
 void DatafileWriter::put(std::string_view text) {
     assert(text.find_first_of("\r\n") == std::string_view::npos);
-    const std::size_t size = text.size() + line_end.size();
-    if (text_.size() - used_ < size) {
-        drain();
-        // Held, or a line longer than a piece.
-        if (text_.size() - used_ < size) text_.resize(std::max(2 * text_.size(), used_ + size));
-    }
-    char* at = text_.data() + used_;
-    std::memcpy(at, text.data(), text.size());
-    std::memcpy(at + text.size(), line_end.data(), line_end.size());
-    used_ += size;
+    text_ += text;
+    text_ += line_end;
+    if (text_.size() >= piece_size) drain();
 }
 
 // In the held datafile, nothing is given away.
 void DatafileWriter::drain() {
     if (stream_ == nullptr) return;
-    if (!failed_ && used_ > 0) failed_ = !stream_->write(std::span<const char>(text_.data(), used_));
-    used_ = 0;
+    if (!failed_ && !text_.empty()) failed_ = !stream_->write(text_);
+    text_.clear();
 }
 
 }  // namespace wug::make

@@ -41,7 +41,7 @@ class DatafileWriter final : public EntrySink {
     // count alone: blanks before the count token are skipped.
     [[nodiscard]] std::string count_field() const;
     // The whole datafile as DOS text, after finish().
-    [[nodiscard]] std::string_view held_datafile() const noexcept { return {text_.data(), used_}; }
+    [[nodiscard]] std::string_view held_datafile() const noexcept { return text_; }
 
   private:
     // The size of the pieces handed to the stream: few system calls, and
@@ -55,10 +55,7 @@ class DatafileWriter final : public EntrySink {
     std::size_t columns_;
     Reporter& report_;
     ByteSink* stream_;
-    // DOS text not yet given to the stream, or all of it when held: the
-    // first used_ bytes, the rest room for more.
-    std::string text_;
-    std::size_t used_ = 0;
+    std::string text_;  // DOS text not yet given to the stream, or all of it when held
     bool failed_ = false;
     std::uint32_t entries_ = 0;
     std::uint64_t lines_in_entry_ = 0;

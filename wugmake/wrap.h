@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace wug::make {
 
@@ -35,35 +34,18 @@ class Wrapper {
     void space(std::size_t count);
     // False, with nothing taken, for a cell that is wider than a whole line.
     [[nodiscard]] bool cell(std::string_view bytes, std::size_t columns);
-    // Characters of one byte and one column each, none of them a space: the
-    // same as a cell() for each, taken at once.
-    void characters(std::string_view bytes);
-    // Spaces and such characters, as space() and characters() would take
-    // them, when they fit on the line being filled with no break: then true;
-    // false, with nothing taken, when a break might be needed.
-    [[nodiscard]] bool text_on_line(std::string_view text);
     void end();
     // The datafile lines the last line became.
     [[nodiscard]] std::size_t pieces() const noexcept { return pieces_; }
 
   private:
-    // A run of cells of the same size: `count` cells of `bytes` bytes and
-    // `columns` columns each.
-    struct Cell {
-        std::size_t bytes;
-        std::size_t columns;
-        std::size_t count = 1;
-    };
-
     // What a line that starts with these bytes needs before them.
     static std::size_t lead_for(std::string_view start) noexcept;
     [[nodiscard]] bool fits(std::size_t lead, std::size_t columns, std::size_t bytes) const noexcept;
     [[nodiscard]] bool word_fits() const noexcept;
     void place_word();
     void emit_line();
-    void break_word();
-    void fit_word();
-    void add_characters(std::string_view bytes);
+    void break_word(std::size_t last_bytes, std::size_t last_columns);
 
     std::size_t columns_;
     LineOut& out_;
@@ -72,7 +54,6 @@ class Wrapper {
     std::size_t pending_ = 0;  // spaces between the line so far and the word
     std::string word_;         // the word being read, not yet placed
     std::size_t word_columns_ = 0;
-    std::vector<Cell> cells_;  // the word's cells, where it may be broken, in runs
     std::size_t pieces_ = 0;
 };
 

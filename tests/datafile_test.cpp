@@ -537,11 +537,11 @@ TEST(LineScan, StopsAtAChunkStartHavingCountedTheChunksBefore) {
     }
 }
 
-// Every kernel's stop search finds the byte the plain search finds, from
-// every start to every end around the sixteen-byte steps.
-TEST(LineScan, FindsTheStopsThePlainSearchFinds) {
+// Every kernel's stop search and printable run find what the plain loops
+// find, from every start to every end around the sixteen-byte steps.
+TEST(LineScan, FindsWhatThePlainSearchesFind) {
     std::mt19937 random(5);
-    const std::string alphabet = std::string("ab ;\x1A\r\n\x7F\xFF", 9) + std::string(1, '\0');
+    const std::string alphabet = std::string("ab ;\x1A\r\n\x7F\xFF\t~\x1F", 12) + std::string(1, '\0');
     for (int round = 0; round < 200; ++round) {
         std::string text(static_cast<std::size_t>(random() % 100), 'x');
         for (char& c : text) {
@@ -551,10 +551,15 @@ TEST(LineScan, FindsTheStopsThePlainSearchFinds) {
         for (std::size_t from = 0; from <= text.size(); ++from) {
             for (std::size_t to = from; to <= text.size(); ++to) {
                 const char* want = find_stop(begin + from, begin + to);
+                const std::string_view span(begin + from, to - from);
+                const PrintableRun printable = printable_run(span);
                 for (const LineScanKernel& kernel : line_scan_kernels()) {
-                    ASSERT_EQ(kernel.find_stop(begin + from, begin + to), want)
-                        << kernel.name << " from " << from << " to " << to << " in "
-                        << ::testing::PrintToString(text);
+                    const auto where = ::testing::Message() << kernel.name << " from " << from << " to " << to
+                                                            << " in " << ::testing::PrintToString(text);
+                    ASSERT_EQ(kernel.find_stop(begin + from, begin + to), want) << where;
+                    const PrintableRun got = kernel.printable_run(span);
+                    ASSERT_EQ(got.size, printable.size) << where;
+                    ASSERT_EQ(got.tabs, printable.tabs) << where;
                 }
             }
         }

@@ -1,18 +1,14 @@
 #include "wugmake/convert.h"
 
 #include <array>
-#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <optional>
 #include <span>
 #include <string>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "datafile/format.h"
+#include "datafile/line_scan.h"
 #include "display/cp437_from_unicode.h"
 #include "wugmake/wrap.h"
 
@@ -72,49 +68,10 @@ std::string hex(std::uint32_t value, int digits) {
 
 enum class LineState { start, blank, percent, content };
 
-// The start of a line that holds only printable ASCII, spaces and tabs: how
-// many bytes, and whether a tab is among them. Sixteen bytes at a time where
-// the processor can: making a datafile of Debian's fortunes, wugmake takes
-// 1.7 times strfile's time with the byte-at-a-time loop alone, 1.6 with a
-// loop written for the compiler to widen, and 1.4 with this. The loop is
-// the rest of the way, and every other processor's.
-struct LineText {
-    std::size_t size;
-    bool tabs;
-};
-
-LineText line_text(std::string_view bytes) noexcept {
-    std::size_t i = 0;
-    unsigned tabs = 0;
-#if defined(__SSE2__)
-    const __m128i low = _mm_set1_epi8(0x20);
-    const __m128i span = _mm_set1_epi8(0x7E - 0x20);
-    const __m128i tab = _mm_set1_epi8('\t');
-    for (; i + 16 <= bytes.size(); i += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + i));
-        const __m128i above = _mm_sub_epi8(v, low);
-        const __m128i printable = _mm_cmpeq_epi8(_mm_max_epu8(above, span), span);
-        const __m128i tabbed = _mm_cmpeq_epi8(v, tab);
-        const auto tab_bits = static_cast<unsigned>(_mm_movemask_epi8(tabbed));
-        const auto outside =
-            static_cast<unsigned>(~_mm_movemask_epi8(_mm_or_si128(printable, tabbed))) & 0xFFFFU;
-        if (outside != 0) {
-            const auto n = static_cast<unsigned>(std::countr_zero(outside));
-            tabs |= tab_bits & ((1U << n) - 1U);
-            return {i + n, tabs != 0};
-        }
-        tabs |= tab_bits;
-    }
-#endif
-    for (; i < bytes.size(); ++i) {
-        if (bytes[i] == '\t') {
-            tabs = 1;
-        } else if (bytes[i] < ' ' || bytes[i] >= '\x7F') {
-            break;
-        }
-    }
-    return {i, tabs != 0};
-}
+// The start of a line that holds only printable ASCII and tabs, which the
+// whole-line way takes: the kernel where one runs.
+const PrintableFinder line_text =
+    line_scan_kernels().empty() ? printable_run : line_scan_kernels().front().printable_run;
 
 // One input read through: line ends, decoding, the format's entries and the
 // wrapping, byte by byte. `detect` reads only for a `%` line and says
@@ -179,7 +136,7 @@ class FileReader final : public LineOut {
     // wrapping left out, as it would change nothing. Returns the bytes taken
     // with the line end, 0 when the line is not one of these.
     std::size_t whole_line(std::string_view rest) {
-        const LineText scanned = line_text(rest);
+        const PrintableRun scanned = line_text(rest);
         const std::size_t end = scanned.size;
         std::size_t after = 0;
         if (end < rest.size() && rest[end] == '\n') {

@@ -172,6 +172,61 @@ TEST(WugviewHtml, PlacesEveryCellWhereTheBbsPutsIt) {
     EXPECT_EQ(pre_text(wugview({"--html", "--no-clear"}, "A\001lB").out), "A\n" + dashes + "\nB\n");
 }
 
+TEST(WugviewHtml, ShowsEveryGlyphAsPlainTextDoesWithHtmlsCharactersAsReferences) {
+    std::string input;
+    for (int byte = 0x20; byte <= 0xFF; ++byte) {
+        if (byte != 0x7F) input.append(1, static_cast<char>(byte)).append("\n");
+    }
+    std::string expected;
+    for (const char c : wugview({"--plain"}, input).out) {
+        switch (c) {
+            case '<':
+                expected += "&lt;";
+                break;
+            case '>':
+                expected += "&gt;";
+                break;
+            case '&':
+                expected += "&amp;";
+                break;
+            case '"':
+                expected += "&quot;";
+                break;
+            case '\'':
+                expected += "&#39;";
+                break;
+            default:
+                expected += c;
+        }
+    }
+    EXPECT_EQ(pre_text(wugview({"--html"}, input).out), expected);
+}
+
+TEST(WugviewHtml, GivesEveryLookItsClasses) {
+    const std::string letters = "krgybmcw";
+    std::string input;
+    std::string expected;
+    for (unsigned foreground = 0; foreground < 16; ++foreground) {
+        for (unsigned background = 0; background < 16; ++background) {
+            for (const bool blink : {false, true}) {
+                input += "\001n";
+                if (foreground >= 8) input += "\001h";
+                input.append("\001").append(1, letters[foreground % 8]);
+                if (background >= 8) input += "\001e";
+                input.append("\001").append(1, static_cast<char>('0' + background % 8));
+                if (blink) input += "\001i";
+                input += "X\n";
+                std::string classes;
+                if (foreground != 7) classes += " f" + std::to_string(foreground);
+                if (background != 0) classes += " b" + std::to_string(background);
+                if (blink) classes += " blink";
+                expected += classes.empty() ? "X\n" : "<span class=\"" + classes.substr(1) + "\">X</span>\n";
+            }
+        }
+    }
+    EXPECT_EQ(pre_text(wugview({"--html"}, input).out), expected);
+}
+
 TEST(WugviewHtml, WritesOneStandalonePage) {
     const Outcome got = wugview({"--html", "-", "-"}, "A");
     EXPECT_EQ(got.status, 0);

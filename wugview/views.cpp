@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <span>
 
 #include "display/cp437.h"
 
@@ -268,6 +269,33 @@ class PlainView final : public View {
     bool line_start_ = true;
 };
 
+// A cell's look as one number, so that runs of cells are found by comparing
+// numbers: the foreground's palette index, the background's above it and
+// blink above both.
+constexpr std::uint16_t style_of(const Attributes& a) noexcept {
+    const unsigned foreground = a.foreground_index();
+    const unsigned background = a.background_index();
+    return static_cast<std::uint16_t>(foreground | (background << 4U) | (a.blink ? 1U << 8U : 0U));
+}
+constexpr std::uint16_t plain_style = style_of(Attributes{});
+constexpr std::size_t style_count = 1U << 9U;
+
+// Text of a known longest size, kept without a pointer so a table of them is
+// one block.
+template <std::size_t Capacity>
+struct ShortText {
+    std::array<char, Capacity> bytes{};
+    std::size_t size = 0;
+
+    constexpr void append(std::string_view text) {
+        for (const char c : text) bytes.at(size++) = c;
+    }
+};
+
+// A glyph in a page: its UTF-8 form, the characters HTML gives a meaning as
+// references.
+using PageGlyph = ShortText<8>;
+
 void append_escaped(std::string& out, char32_t c) {
     switch (c) {
         case U'<':
@@ -289,6 +317,64 @@ void append_escaped(std::string& out, char32_t c) {
             display::append_utf8(out, c);
     }
 }
+
+// Each CP437 byte as a page shows it; 0, which is no glyph, is the blank of
+// a cell never written.
+const std::array<PageGlyph, 256>& page_glyphs() {
+    static const std::array<PageGlyph, 256> table = [] {
+        std::array<PageGlyph, 256> glyphs{};
+        std::string text;
+        for (std::size_t byte = 0; byte < glyphs.size(); ++byte) {
+            text.clear();
+            append_escaped(text,
+                           byte == 0 ? U' ' : display::cp437_to_unicode(static_cast<unsigned char>(byte)));
+            glyphs[byte].append(text);
+        }
+        return glyphs;
+    }();
+    return table;
+}
+
+constexpr std::string_view span_close = "</span>";
+
+// The tag that opens a run of cells of one style: its colours where they are
+// not the page's own, and blink, as CSS classes. The plain style has none.
+using SpanOpen = ShortText<32>;
+
+constexpr SpanOpen make_span_open(std::uint16_t style) {
+    SpanOpen open;
+    const unsigned foreground = style & 15U;
+    const unsigned background = (style >> 4U) & 15U;
+    const bool blink = (style >> 8U) != 0;
+    std::string_view gap;
+    const auto add = [&open, &gap](std::string_view name, unsigned number) {
+        open.append(gap);
+        open.append(name);
+        if (number >= 10) open.append("1");
+        const std::string_view digits = "0123456789";
+        open.append(digits.substr(number % 10, 1));
+        gap = " ";
+    };
+    open.append("<span class=\"");
+    if (foreground != Attributes{}.foreground_index()) add("f", foreground);
+    if (background != 0) add("b", background);
+    if (blink) {
+        open.append(gap);
+        open.append("blink");
+    }
+    open.append("\">");
+    return open;
+}
+
+constexpr std::array<SpanOpen, style_count> make_span_opens() {
+    std::array<SpanOpen, style_count> opens{};
+    for (std::size_t style = 0; style < style_count; ++style) {
+        if (style != plain_style) opens.at(style) = make_span_open(static_cast<std::uint16_t>(style));
+    }
+    return opens;
+}
+
+constexpr std::array<SpanOpen, style_count> span_opens = make_span_opens();
 
 // UTF-8 to code points, for our own lines: a byte that does not begin a
 // well-formed character stands for itself as U+FFFD.
@@ -362,7 +448,7 @@ class HtmlView final : public View {
         // A newline straight after <pre> is not part of its text, so a
         // first row that is empty still shows.
         out_ += "<pre>\n";
-        rows_.clear();
+        rows_in_use_ = 0;
         row_ = 0;
         column_ = 0;
         pending_wrap_ = false;
@@ -371,32 +457,52 @@ class HtmlView final : public View {
     void end_file() override {
         // Empty rows below the cursor were never reached by the text, and an
         // empty cursor row is only where more text would have gone.
-        while (rows_.size() > row_ + 1 && rows_.back().empty()) rows_.pop_back();
-        if (rows_.size() == row_ + 1 && rows_.back().empty()) rows_.pop_back();
-        for (const Row& row : rows_) write_row(row);
-        rows_.clear();
+        while (rows_in_use_ > row_ + 1 && row(rows_in_use_ - 1).length == 0) --rows_in_use_;
+        if (rows_in_use_ == row_ + 1 && row(row_).length == 0) --rows_in_use_;
+        for (std::size_t i = 0; i < rows_in_use_; ++i) write_row(row(i));
+        rows_in_use_ = 0;
         out_ += "</pre>\n";
     }
 
-    void begin_text() override { attributes_ = Attributes{}; }
+    void begin_text() override { style_ = plain_style; }
     void end_text() override {
         to_fresh_line();
-        attributes_ = Attributes{};
+        style_ = plain_style;
     }
 
     void plain_line(std::string_view utf8) override {
         to_fresh_line();
-        const Attributes kept = attributes_;
-        attributes_ = Attributes{};
-        for (const char32_t c : decode_utf8(utf8)) put(c);
-        attributes_ = kept;
+        const std::uint16_t kept = style_;
+        style_ = plain_style;
+        for (const char32_t c : decode_utf8(utf8)) {
+            put(c < 0x80 ? static_cast<std::uint32_t>(c) : own_glyph + static_cast<std::uint32_t>(c));
+        }
+        style_ = kept;
         new_line();
     }
 
     void glyphs(std::string_view cp437) override {
-        for (const char c : cp437) put(display::cp437_to_unicode(static_cast<unsigned char>(c)));
+        // As many as fit on the cursor's row at a time.
+        while (!cp437.empty()) {
+            if (pending_wrap_) new_line();
+            Row& here = row(row_);
+            reach_column(here);
+            const std::size_t count = std::min(cp437.size(), screen_columns - column_);
+            const std::uint16_t style = style_;
+            for (std::size_t i = 0; i < count; ++i) {
+                const auto byte = static_cast<unsigned char>(cp437[i]);
+                here.cells[column_ + i] = Cell{byte, byte == 0 ? plain_style : style};
+            }
+            here.length = std::max(here.length, column_ + count);
+            cp437.remove_prefix(count);
+            column_ += count;
+            if (column_ == screen_columns) {
+                column_ = last_column;
+                pending_wrap_ = true;
+            }
+        }
     }
-    void attributes(const Attributes& now) override { attributes_ = now; }
+    void attributes(const Attributes& now) override { style_ = style_of(now); }
 
     void action(Action what, unsigned count) override {
         switch (what) {
@@ -427,7 +533,7 @@ class HtmlView final : public View {
                 break;
             case Action::clear_to_end_of_screen:
                 erase_line_from_cursor();
-                rows_.resize(row_ + 1);
+                rows_in_use_ = row_ + 1;
                 break;
             case Action::conditional_new_line:
                 // After the last column the BBS counts from 0 again.
@@ -438,7 +544,7 @@ class HtmlView final : public View {
                     plain_line(clear_mark());
                     return;
                 }
-                rows_.clear();
+                rows_in_use_ = 0;
                 row_ = 0;
                 column_ = 0;
                 ensure_row();
@@ -451,21 +557,38 @@ class HtmlView final : public View {
     void ansi(const AnsiSequence& /*sequence*/) override {}
 
   private:
+    // Glyphs of our own lines beyond ASCII are kept as this plus the code
+    // point, apart from the CP437 bytes of display text.
+    static constexpr std::uint32_t own_glyph = 0x100;
+
     struct Cell {
-        char32_t glyph = 0;  // 0: never written, a blank
-        Attributes attributes;
+        std::uint32_t glyph = 0;  // a CP437 byte (0: never written, a blank), or own_glyph plus a code point
+        std::uint16_t style = plain_style;
     };
-    using Row = std::vector<Cell>;
+    struct Row {
+        std::array<Cell, screen_columns> cells;
+        std::size_t length = 0;  // the cells in the row; those after them are not
+    };
+
+    // The most a row's cells can write: each may close a span, open one and
+    // show a glyph. Then the last span's close and the line end.
+    static constexpr std::size_t row_text_capacity =
+        screen_columns * (span_close.size() + SpanOpen{}.bytes.size() + PageGlyph{}.bytes.size()) +
+        span_close.size() + 1;
+
+    // Row `i` of the screen, 0 at the top.
+    Row& row(std::size_t i) { return rows_[(top_ + i) % screen_rows]; }
 
     void ensure_row() {
-        while (rows_.size() <= row_) rows_.emplace_back();
+        while (rows_in_use_ <= row_) row(rows_in_use_++).length = 0;
     }
 
     void down() {
         ++row_;
         if (row_ == screen_rows) {
-            write_row(rows_.front());
-            rows_.pop_front();
+            write_row(row(0));
+            top_ = (top_ + 1) % screen_rows;
+            --rows_in_use_;
             --row_;
         }
         ensure_row();
@@ -478,14 +601,24 @@ class HtmlView final : public View {
     }
 
     void to_fresh_line() {
-        if (column_ != 0 || pending_wrap_ || !rows_[row_].empty()) new_line();
+        if (column_ != 0 || pending_wrap_ || row(row_).length != 0) new_line();
     }
 
-    void put(char32_t glyph) {
+    // Cells skipped over on the way to the cursor are blanks.
+    void reach_column(Row& here) const {
+        if (here.length < column_) {
+            std::fill(here.cells.begin() + static_cast<std::ptrdiff_t>(here.length),
+                      here.cells.begin() + static_cast<std::ptrdiff_t>(column_), Cell{});
+            here.length = column_;
+        }
+    }
+
+    void put(std::uint32_t glyph) {
         if (pending_wrap_) new_line();
-        Row& row = rows_[row_];
-        if (row.size() <= column_) row.resize(column_ + 1);
-        row[column_] = Cell{glyph, attributes_};
+        Row& here = row(row_);
+        reach_column(here);
+        here.cells[column_] = glyph == 0 ? Cell{} : Cell{glyph, style_};
+        here.length = std::max(here.length, column_ + 1);
         if (column_ == last_column) {
             pending_wrap_ = true;
         } else {
@@ -494,50 +627,56 @@ class HtmlView final : public View {
     }
 
     void erase_line_from_cursor() {
-        Row& row = rows_[row_];
-        if (row.size() > column_) row.resize(column_);
+        Row& here = row(row_);
+        here.length = std::min(here.length, column_);
     }
 
-    void write_row(const Row& row) {
-        std::size_t i = 0;
-        while (i < row.size()) {
-            const Attributes a = row[i].glyph == 0 ? Attributes{} : row[i].attributes;
-            const bool plain = a == Attributes{};
-            if (!plain) {
-                out_ += "<span class=\"";
-                append_classes(out_, a);
-                out_ += "\">";
-            }
-            for (; i < row.size(); ++i) {
-                const Cell& cell = row[i];
-                const Attributes here = cell.glyph == 0 ? Attributes{} : cell.attributes;
-                if (here != a) break;
-                append_escaped(out_, cell.glyph == 0 ? U' ' : cell.glyph);
-            }
-            if (!plain) out_ += "</span>";
-        }
-        out_ += '\n';
-    }
-
-    // The CSS classes of a run of cells: its colours where they are not the
-    // page's own, and blink.
-    static void append_classes(std::string& out, const Attributes& a) {
-        const auto add = [&out](std::string_view name, std::size_t number) {
-            if (out.back() != '"') out += ' ';
-            out += name;
-            out += std::to_string(number);
+    void write_row(const Row& line) {
+        std::size_t size = 0;
+        // A text is copied at its capacity, a fixed size, and only its size
+        // counted: what follows writes over the rest.
+        const auto add = [this, &size](const auto& text) {
+            std::copy(text.bytes.begin(), text.bytes.end(),
+                      row_text_.begin() + static_cast<std::ptrdiff_t>(size));
+            size += text.size;
         };
-        if (a.foreground_index() != Attributes{}.foreground_index()) add("f", a.foreground_index());
-        if (a.background_index() != 0) add("b", a.background_index());
-        if (a.blink) out += out.back() == '"' ? "blink" : " blink";
+        const auto close = [this, &size] {
+            std::copy(span_close.begin(), span_close.end(),
+                      row_text_.begin() + static_cast<std::ptrdiff_t>(size));
+            size += span_close.size();
+        };
+        const std::array<PageGlyph, 256>& glyph_text = page_glyphs();
+        std::uint16_t open = plain_style;  // the style of the span open; plain: none is
+        for (const Cell& cell : std::span(line.cells).first(line.length)) {
+            if (cell.style != open) {
+                if (open != plain_style) close();
+                if (cell.style != plain_style) add(span_opens[cell.style]);
+                open = cell.style;
+            }
+            if (cell.glyph < own_glyph) {
+                add(glyph_text[cell.glyph]);
+            } else {
+                out_.append(row_text_.data(), size);
+                size = 0;
+                append_escaped(out_, cell.glyph - own_glyph);
+            }
+        }
+        if (open != plain_style) close();
+        row_text_[size++] = '\n';
+        out_.append(row_text_.data(), size);
     }
 
     bool no_clear_;
-    std::deque<Row> rows_;  // the screen, top row first; at most screen_rows
+    // The screen, a ring: its top row is rows_[top_], and rows_in_use_ rows
+    // from there have been reached.
+    std::array<Row, screen_rows> rows_;
+    std::size_t top_ = 0;
+    std::size_t rows_in_use_ = 0;
     std::size_t row_ = 0;
     std::size_t column_ = 0;
     bool pending_wrap_ = false;  // the last column was written: the next glyph wraps
-    Attributes attributes_;
+    std::uint16_t style_ = plain_style;
+    std::array<char, row_text_capacity> row_text_{};
 };
 
 }  // namespace

@@ -31,4 +31,20 @@ class MemorySource final : public ByteSource {
     std::size_t piece_;
 };
 
+// Bytes in memory read before a source's own, as if they were its first:
+// what a first reading of a pipe took, or a line a file lacks.
+class PrefixedSource final : public ByteSource {
+  public:
+    PrefixedSource(std::string_view prefix, ByteSource& then) noexcept : prefix_(prefix), then_(then) {}
+
+    ReadResult read(std::span<char> into) override {
+        const ReadResult got = prefix_.read(into);
+        return got.size != 0 ? got : then_.read(into);
+    }
+
+  private:
+    MemorySource prefix_;
+    ByteSource& then_;
+};
+
 }  // namespace wug

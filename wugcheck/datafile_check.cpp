@@ -25,20 +25,6 @@ std::uint64_t draws_of(std::int16_t count) {
     return static_cast<std::uint64_t>(std::abs(static_cast<std::int32_t>(count)));
 }
 
-// A count line the file lacks, read before the file's own bytes.
-class PrefixedSource final : public ByteSource {
-  public:
-    PrefixedSource(std::string_view prefix, ByteSource& file) : prefix_(prefix), file_(file) {}
-    ReadResult read(std::span<char> into) override {
-        const ReadResult got = prefix_.read(into);
-        return got.size != 0 ? got : file_.read(into);
-    }
-
-  private:
-    MemorySource prefix_;
-    ByteSource& file_;
-};
-
 // What a file line began as, which says what a piece later in it does.
 enum class Role : std::uint8_t { count, preamble, separator, wug };
 

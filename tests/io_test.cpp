@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "io/memory_source.h"
 #include "io/platform.h"
 #include "io/replaced_file.h"
 #include "support.h"
@@ -23,6 +24,25 @@ namespace {
 namespace fs = std::filesystem;
 using test::read_file;
 using test::write_file;
+
+// Everything read from memory: the prefix first, a piece at a time where
+// asked, then the source after it, however small the reads.
+TEST(MemorySource, HandsOutItsBytesThenThoseOfTheSourceAfterIt) {
+    for (const std::size_t into_size : {std::size_t{1}, std::size_t{2}, std::size_t{64}}) {
+        for (const std::size_t piece : {std::size_t{1}, std::size_t{3}, SIZE_MAX}) {
+            MemorySource file("the file's own\n", piece);
+            PrefixedSource source("0\r\n", file);
+            std::string got;
+            std::vector<char> into(into_size);
+            for (ReadResult read; (read = source.read(into)).size != 0;) {
+                EXPECT_FALSE(read.failed());
+                EXPECT_LE(read.size, into_size);
+                got.append(into.data(), read.size);
+            }
+            EXPECT_EQ(got, "0\r\nthe file's own\n") << into_size << " " << piece;
+        }
+    }
+}
 
 extern "C" void ignore_signal(int) {}
 

@@ -72,8 +72,8 @@ struct CountToken {
 
 // A text-mode reading of a byte source: CR LF comes out as LF, a lone CR as
 // itself, and the first Ctrl-Z ends the text. Reads go through a block no
-// larger than the source needs; callers see only chunks, the count token and
-// the two flags.
+// larger than the source needs; callers see chunks, the count token, the two
+// flags and where in the raw bytes each of them lay, never the block.
 class TextReader {
   public:
     explicit TextReader(ByteSource& source);

@@ -59,7 +59,13 @@ else()
   install(FILES ${wug_man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(FILES README.md packaging/copyright ${wug_doc_build}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
   install(DIRECTORY examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
-  install(FILES packaging/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME vornwug)
+  # lintian reads its overrides from the system's own folder only: they
+  # belong in the package, not in /usr/local or a home folder.
+  install(CODE "
+    if(CMAKE_INSTALL_PREFIX STREQUAL \"/usr\")
+      file(INSTALL \"${PROJECT_SOURCE_DIR}/packaging/lintian-overrides\"
+        DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/lintian/overrides\" RENAME vornwug)
+    endif()")
 endif()
 
 set(CPACK_PACKAGE_NAME vornwug)

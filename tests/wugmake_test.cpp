@@ -276,7 +276,7 @@ TEST(WugmakeText, HoldsAtMostTheEntriesACountCanDrawFrom) {
 // --- The wrapping on its own: every line within its limits, and no text
 // lost or moved, for random lines of words, long words and Ctrl-A codes.
 
-class Lines final : public make::LineOut {
+class Lines final : public wugmake::LineOut {
   public:
     void line(std::string_view cp437) override { lines.emplace_back(cp437); }
     std::vector<std::string> lines;
@@ -352,7 +352,7 @@ TEST(WugmakeWrap, KeepsEveryLineWithinItsLimitsAndLosesNothing) {
     for (int round = 0; round < 2000; ++round) {
         const std::size_t columns = 2 + pick(78);
         Lines out;
-        make::Wrapper wrapper(columns, out);
+        wugmake::Wrapper wrapper(columns, out);
         wrapper.begin();
         std::string cells;  // the non-space cells fed, in order
         const unsigned count = pick(200);
@@ -373,7 +373,7 @@ TEST(WugmakeWrap, KeepsEveryLineWithinItsLimitsAndLosesNothing) {
         wrapper.end();
         std::string kept;
         for (const std::string& line : out.lines) {
-            EXPECT_LE(line.size(), make::Wrapper::max_bytes);
+            EXPECT_LE(line.size(), wugmake::Wrapper::max_bytes);
             EXPECT_LE(display::visible_width(line), columns) << line;
             ASSERT_FALSE(line.empty());
             EXPECT_NE(line.back(), ' ');
@@ -565,6 +565,35 @@ TEST_F(WugmakeFiles, SaysWhenTheOutputCannotBeCreated) {
     EXPECT_EQ(listing(), (std::vector<std::string>{"folder", "quotes"}));
 }
 
+// An escape sequence in a name must not reach the sysop's terminal: its
+// control bytes are shown as ?.
+TEST_F(WugmakeFiles, ShowsControlBytesInNamesVisibly) {
+    write_file("quotes", "a\n");
+    struct Case {
+        std::string_view what;
+        std::vector<std::string_view> args;
+        std::string message;
+    };
+    std::vector<Case> cases = {
+        {"an input that cannot be opened", {"missing\x1b[2J\a"}, "wugmake: missing?[2J?: cannot be opened"},
+        {"an -o that cannot be created",
+         {"-o", "missing\x1b[2J\a/wug1.dat", "quotes"},
+         "wugmake: missing?[2J?/wug1.dat: cannot be created"},
+    };
+    // Windows takes no control byte in a file name.
+    if (!on_windows) {
+        write_file("bad\x1b[2J\a", "b\n\x1a");
+        cases.push_back({"an input with an error", {"bad\x1b[2J\a"}, "wugmake: bad?[2J?:2:1: a Ctrl-Z"});
+    }
+    for (const Case& c : cases) {
+        const Made made = wugmake(c.args);
+        EXPECT_EQ(made.status, 1) << c.what;
+        EXPECT_EQ(made.out, "") << c.what;
+        EXPECT_TRUE(made.err.starts_with(c.message)) << c.what << "\n" << made.err;
+        EXPECT_EQ(made.err.find_first_of("\x1b\a"), std::string::npos) << c.what << "\n" << made.err;
+    }
+}
+
 TEST_F(WugmakeFiles, DecidesTheFormatOfEachInput) {
     write_file("percent", "a\nb\n%\nc\n");
     write_file("lines", "d\ne\n");
@@ -582,8 +611,8 @@ TEST_F(WugmakeFiles, DecidesTheFormatOfEachInput) {
 // fortunes-min. vornwug must draw each entry as exactly its text after the
 // rules the man page gives, and wugsum and the count line must agree.
 
-// The rules stated plainly for ASCII text, apart from the program's own
-// streaming code.
+// The rules written out the simple way for ASCII text, apart from the
+// program's own streaming code.
 std::vector<std::string> reference_wrap(const std::string& text, std::size_t columns) {
     std::string line;  // TABs expanded, trailing spaces dropped
     for (const char c : text) {

@@ -1,8 +1,6 @@
 #include "wugmake/convert.h"
 
 #include <array>
-#include <cstdio>
-#include <cstring>
 #include <optional>
 #include <span>
 #include <string>
@@ -10,9 +8,10 @@
 #include "datafile/format.h"
 #include "datafile/line_scan.h"
 #include "display/cp437_from_unicode.h"
+#include "wugmake/texts.h"
 #include "wugmake/wrap.h"
 
-namespace wug::make {
+namespace wug::wugmake {
 
 namespace {
 
@@ -23,15 +22,15 @@ constexpr std::size_t tab_stop = 8;
 constexpr char32_t byte_order_mark = 0xFEFF;
 constexpr std::size_t code_points = 0x110000;
 
-// Characters CP437 lacks that have a plain stand-in. Everything else it
-// lacks becomes ?.
+// Characters CP437 lacks that have a stand-in in ASCII, or that show
+// nothing and are left out. Everything else it lacks becomes ?.
 struct StandIn {
     char32_t first;
     char32_t last;
     std::string_view text;
 };
 
-// CP437 has the no-break space as 0xFF, but only a plain space is blank to
+// CP437 has the no-break space as 0xFF, but only the ASCII space is blank to
 // the wrapping and the trimming of trailing spaces, and 0xFF shows as a
 // letter wherever the caller's terminal is not CP437.
 constexpr auto stand_ins = std::to_array<StandIn>({
@@ -58,12 +57,6 @@ std::optional<std::string_view> stand_in(char32_t code_point) {
         if (code_point >= s.first && code_point <= s.last) return s.text;
     }
     return std::nullopt;
-}
-
-std::string hex(std::uint32_t value, int digits) {
-    std::array<char, 16> text{};
-    const int size = std::snprintf(text.data(), text.size(), "%0*X", digits, static_cast<unsigned>(value));
-    return {text.data(), size > 0 ? static_cast<std::size_t>(size) : 0};
 }
 
 enum class LineState { start, blank, percent, content };
@@ -94,7 +87,7 @@ class FileReader final : public LineOut {
         while (!stopped_) {
             const ReadResult got = in.read(block);
             if (got.failed()) {
-                error(std::string(name_) + ": cannot be read: " + std::strerror(got.error));
+                error(texts::cannot_be_read(name_, got.error));
                 return false;
             }
             if (got.size == 0) break;
@@ -216,10 +209,10 @@ class FileReader final : public LineOut {
                 pending_cr_ = true;
                 return;
             case 0:
-                fail("a zero byte, which no datafile line can hold");
+                fail(texts::zero_byte);
                 return;
             case ctrl_z:
-                fail("a Ctrl-Z, where a datafile's text would end");
+                fail(texts::ctrl_z);
                 return;
             default:
                 decode(byte);
@@ -261,13 +254,7 @@ class FileReader final : public LineOut {
         }
         if (stopped_ || detect_) return;
         in_entry_ = false;
-        if (empty_in_file_ > 0) {
-            std::string message = at(first_empty_line_) + ": empty entry skipped";
-            if (empty_in_file_ > 1) {
-                message += ", and " + std::to_string(empty_in_file_ - 1) + " more in this file";
-            }
-            report_->note(message);
-        }
+        if (empty_in_file_ > 0) report_->note(texts::empty_skipped(name_, first_empty_line_, empty_in_file_));
     }
 
     // --- Decoding to CP437. The byte after a Ctrl-A is the code's own and is
@@ -347,9 +334,7 @@ class FileReader final : public LineOut {
             if (reported_->empty()) reported_->resize(code_points);
             if (!(*reported_)[c]) {
                 (*reported_)[c] = true;
-                const std::string as = text.empty() ? "nothing" : std::string(text);
-                report_->note(at(line_) + ": U+" + hex(static_cast<std::uint32_t>(c), 4) +
-                              " is not in CP437; written as " + as + " (reported once)");
+                report_->note(texts::not_in_cp437(name_, line_, c, text));
             }
         }
         for (const char t : text) put(static_cast<unsigned char>(t));
@@ -361,9 +346,7 @@ class FileReader final : public LineOut {
             ++figures_.replaced;
             if (!invalid_reported_) {
                 invalid_reported_ = true;
-                report_->note(at(line_) +
-                              ": not UTF-8; each such byte written as ? (reported once a file; give "
-                              "--encoding cp437 for a file that is CP437 already)");
+                report_->note(texts::not_utf8(name_, line_));
             }
         }
         put('?');
@@ -427,8 +410,7 @@ class FileReader final : public LineOut {
         column_ += columns;
         if (detect_) return;
         if (!wrapper_.cell(bytes, columns)) {
-            fail("a Ctrl-A code that moves the cursor " + std::to_string(columns) +
-                 " columns, more than a line of " + std::to_string(rules_.columns) + " holds");
+            fail(texts::wide_cursor_move(columns, rules_.columns));
         }
     }
 
@@ -510,16 +492,12 @@ class FileReader final : public LineOut {
 
     // --- Errors.
 
-    [[nodiscard]] std::string at(std::uint64_t line) const {
-        return std::string(name_) + ":" + std::to_string(line);
-    }
-
     void error(const std::string& message) {
         if (!detect_) report_->error(message);
         stop();
     }
 
-    void fail(const std::string& why) { error(at(line_) + ":" + std::to_string(raw_column_) + ": " + why); }
+    void fail(std::string_view why) { error(texts::at_byte(name_, line_, raw_column_, why)); }
 
     void stop() {
         ok_ = false;
@@ -583,4 +561,4 @@ bool has_percent_lines(ByteSource& in, Encoding encoding) {
     return reader.found_percent_line();
 }
 
-}  // namespace wug::make
+}  // namespace wug::wugmake

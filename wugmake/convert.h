@@ -8,7 +8,7 @@
 #include "io/byte_stream.h"
 #include "wugmake/report.h"
 
-namespace wug::make {
+namespace wug::wugmake {
 
 // How a quote collection divides its entries: lines holding only `%`, one
 // entry a line, or paragraphs between blank lines.
@@ -70,4 +70,4 @@ class Converter {
 // line. Silent: an error in the text is for the conversion to report.
 [[nodiscard]] bool has_percent_lines(ByteSource& in, Encoding encoding);
 
-}  // namespace wug::make
+}  // namespace wug::wugmake

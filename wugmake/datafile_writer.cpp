@@ -3,14 +3,13 @@
 #include <cassert>
 
 #include "datafile/format.h"
+#include "wugmake/texts.h"
 
-namespace wug::make {
+namespace wug::wugmake {
 
 namespace {
 
 constexpr std::string_view line_end = "\r\n";
-
-std::string place(const Place& at) { return std::string(at.file) + ":" + std::to_string(at.line); }
 
 }  // namespace
 
@@ -22,8 +21,7 @@ DatafileWriter::DatafileWriter(Layout layout, std::size_t columns, Reporter& rep
 
 bool DatafileWriter::begin_entry(const Place& at) {
     if (entries_ == max_entries) {
-        report_.error(place(at) + ": one entry more than the " + std::to_string(max_entries) +
-                      " a datafile can hold (vornwug's count is a 16-bit number)");
+        report_.error(texts::too_many_entries(at.file, at.line, max_entries));
         return false;
     }
     ++entries_;
@@ -35,8 +33,7 @@ bool DatafileWriter::begin_entry(const Place& at) {
 
 bool DatafileWriter::line(std::string_view cp437) {
     if (layout_ == Layout::single_line && lines_in_entry_ > 0) {
-        report_.error(place(entry_at_) + ": the entry does not fit on one line of " +
-                      std::to_string(columns_) + " columns, as a single-line datafile (--type 1) needs");
+        report_.error(texts::not_one_line(entry_at_.file, entry_at_.line, columns_));
         return false;
     }
     ++lines_in_entry_;
@@ -74,4 +71,4 @@ void DatafileWriter::drain() {
     text_.clear();
 }
 
-}  // namespace wug::make
+}  // namespace wug::wugmake

@@ -10,7 +10,7 @@
 #include "wugmake/convert.h"
 #include "wugmake/report.h"
 
-namespace wug::make {
+namespace wug::wugmake {
 
 // Lays the entries out as a datafile, DOS text: the count line, then in the
 // multi-line layout a separator line before every entry and one closing
@@ -62,4 +62,4 @@ class DatafileWriter final : public EntrySink {
     Place entry_at_{};
 };
 
-}  // namespace wug::make
+}  // namespace wug::wugmake

@@ -9,7 +9,7 @@
 #include "datafile/entries.h"
 #include "wugmake/convert.h"
 
-namespace wug::make {
+namespace wug::wugmake {
 
 struct Options {
     std::optional<Format> from;  // none: decided for each input
@@ -31,4 +31,4 @@ struct Parsed {
 
 [[nodiscard]] Parsed parse_options(std::span<const std::string_view> args);
 
-}  // namespace wug::make
+}  // namespace wug::wugmake

@@ -5,17 +5,20 @@
 #include <string_view>
 
 #include "io/byte_stream.h"
+#include "wugmake/texts.h"
 
-namespace wug::make {
+namespace wug::wugmake {
 
 // Messages for the sysop on standard error, one a line, each starting with
-// the program's name. Plain LF line ends: this is for a terminal, not a BBS.
+// the program's name. Lines end in LF alone: this is for a terminal, not a
+// BBS.
 class Reporter {
   public:
     explicit Reporter(ByteSink& err) : err_(err) {}
 
     void note(std::string_view text) {
-        std::string message = "wugmake: ";
+        std::string message(texts::program);
+        message += ": ";
         message += text;
         message += '\n';
         if (!err_.write(message)) failed_ = true;
@@ -37,4 +40,4 @@ class Reporter {
     bool failed_ = false;
 };
 
-}  // namespace wug::make
+}  // namespace wug::wugmake

@@ -4,7 +4,7 @@
 
 #include "datafile/format.h"
 
-namespace wug::make {
+namespace wug::wugmake {
 
 std::size_t Wrapper::lead_for(std::string_view start) noexcept {
     return !start.empty() && is_separator(start.front()) ? 1 : 0;
@@ -96,4 +96,4 @@ void Wrapper::break_word(std::size_t last_bytes, std::size_t last_columns) {
     word_columns_ = last_columns;
 }
 
-}  // namespace wug::make
+}  // namespace wug::wugmake

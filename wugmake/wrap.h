@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace wug::make {
+namespace wug::wugmake {
 
 // Where finished datafile lines go, without their line ends.
 class LineOut {
@@ -57,4 +57,4 @@ class Wrapper {
     std::size_t pieces_ = 0;
 };
 
-}  // namespace wug::make
+}  // namespace wug::wugmake

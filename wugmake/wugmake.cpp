@@ -1,8 +1,6 @@
 #include "wugmake/wugmake.h"
 
 #include <cerrno>
-#include <cstdint>
-#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -16,18 +14,11 @@
 #include "wugmake/datafile_writer.h"
 #include "wugmake/options.h"
 #include "wugmake/report.h"
+#include "wugmake/texts.h"
 
-namespace wug {
+namespace wug::wugmake {
 
 namespace {
-
-using make::Converter;
-using make::DatafileWriter;
-using make::Format;
-using make::Options;
-using make::Reporter;
-
-constexpr std::string_view standard_input_name = "standard input";
 
 // Standard input read once to tell its format and then converted from the
 // start: what the first reading took is kept and given again.
@@ -60,30 +51,22 @@ class ReplayedSource final : public ByteSource {
     ByteSource& then_;
 };
 
-std::string reason(int error) {
-    return error != 0 ? std::string(": ") + std::strerror(error) : std::string();
-}
-
-std::string counted(std::uint64_t n, std::string_view one, std::string_view many) {
-    return std::to_string(n) + " " + std::string(n == 1 ? one : many);
-}
-
 Format detected(bool percent) { return percent ? Format::percent : Format::lines; }
 
+// The inputs in order into one datafile, which is written only when every
+// input was good and the messages reached standard error.
 class Run {
   public:
     Run(const Options& options, ByteSource& in, ByteSink& out, ByteSink& err)
         : options_(options), in_(in), out_(out), report_(err) {}
 
-    int go() {
+    int run() {
         std::optional<ReplacedFile> file;
         ByteSink* stream = nullptr;
         if (!options_.output.empty()) {
-            file.emplace("wugmake");
+            file.emplace(std::string(texts::program));
             if (!file->open(options_.output)) {
-                report_.error(options_.output +
-                              ": cannot be created (a missing folder, no permission, a read-only file, or a "
-                              "folder of that name)");
+                report_.error(texts::cannot_be_created(options_.output));
                 return finish(exit_status::failure);
             }
             // A device or FIFO is written in place and cannot go back to
@@ -102,21 +85,17 @@ class Run {
             }
         }
         writer.finish();
-        if (report_.errors() == 0 && writer.entries() == 0) report_.error("no entries in the input");
+        if (report_.errors() == 0 && writer.entries() == 0) report_.error(texts::no_entries);
         if (report_.errors() > 0) {
-            report_.note("nothing written");
+            report_.note(texts::nothing_written);
             return finish(exit_status::failure);
         }
 
         // The summary goes out before the datafile is put in place: when
         // nobody can read the messages, the run fails and writes nothing.
-        const make::Figures& figures = converter.figures();
-        std::string summary = counted(figures.entries, "entry", "entries") + " read";
-        if (figures.empty > 0) summary += " (" + std::to_string(figures.empty) + " empty, skipped)";
-        summary += ", " + counted(writer.entries(), "WUG", "WUGs") + " written, " +
-                   counted(figures.lines_wrapped, "line", "lines") + " wrapped, " +
-                   counted(figures.replaced, "character", "characters") + " replaced";
-        report_.note(summary);
+        const Figures& figures = converter.figures();
+        report_.note(texts::summary(figures.entries, figures.empty, writer.entries(), figures.lines_wrapped,
+                                    figures.replaced));
         if (!report_.flush()) return exit_status::failure;
 
         bool written = false;
@@ -128,8 +107,8 @@ class Run {
             written = out_.write(writer.held_datafile()) && out_.flush();
         }
         if (!written) {
-            const std::string name = options_.output.empty() ? "standard output" : options_.output;
-            report_.error(name + ": cannot be written; nothing written");
+            report_.error(texts::cannot_be_written(options_.output.empty() ? texts::standard_output_name
+                                                                           : options_.output));
             return finish(exit_status::failure);
         }
         return exit_status::success;
@@ -146,7 +125,7 @@ class Run {
             // Read once to find a % line, then again to convert.
             StdioFile probe = open(name);
             if (!probe.is_open()) return;
-            const Format format = detected(make::has_percent_lines(probe, options_.rules.encoding));
+            const Format format = detected(has_percent_lines(probe, options_.rules.encoding));
             StdioFile file = open(name);
             if (file.is_open()) convert_and_close(converter, file, name, format);
             return;
@@ -159,26 +138,28 @@ class Run {
             convert_and_close(converter, file, name, *options_.from);
         } else {
             convert_once(converter, file, name);
-            if (!file.close()) report_.error(name + ": cannot be read");
+            if (!file.close()) report_.error(texts::cannot_be_read(name, 0));
         }
     }
 
     void convert_and_close(Converter& converter, StdioFile& file, const std::string& name, Format format) {
-        if (converter.convert(file, name, format) && !file.close()) report_.error(name + ": cannot be read");
+        if (converter.convert(file, name, format) && !file.close()) {
+            report_.error(texts::cannot_be_read(name, 0));
+        }
     }
 
     StdioFile open(const std::string& name) {
         errno = 0;
         StdioFile file = StdioFile::open_read(name);
-        if (!file.is_open()) report_.error(name + ": cannot be opened" + reason(errno));
+        if (!file.is_open()) report_.error(texts::cannot_be_opened(name, errno));
         return file;
     }
 
     void convert_standard_input(Converter& converter) {
         if (options_.from) {
-            (void)converter.convert(in_, standard_input_name, *options_.from);
+            (void)converter.convert(in_, texts::standard_input_name, *options_.from);
         } else {
-            convert_once(converter, in_, standard_input_name);
+            convert_once(converter, in_, texts::standard_input_name);
         }
     }
 
@@ -186,7 +167,7 @@ class Run {
     // line is held and given again to the conversion.
     void convert_once(Converter& converter, ByteSource& source, std::string_view name) {
         RecordingSource recording(source);
-        const Format format = detected(make::has_percent_lines(recording, options_.rules.encoding));
+        const Format format = detected(has_percent_lines(recording, options_.rules.encoding));
         ReplayedSource replayed(recording.recorded(), source);
         (void)converter.convert(replayed, name, format);
     }
@@ -199,8 +180,12 @@ class Run {
 
 }  // namespace
 
+}  // namespace wug::wugmake
+
+namespace wug {
+
 int run_wugmake(std::span<const std::string_view> args, ByteSource& in, ByteSink& out, ByteSink& err) {
-    const make::Parsed parsed = make::parse_options(args);
+    const wugmake::Parsed parsed = wugmake::parse_options(args);
     if (!parsed.options) {
         const std::string& text = parsed.status == exit_status::success ? parsed.out : parsed.err;
         ByteSink& to = parsed.status == exit_status::success ? out : err;
@@ -208,7 +193,7 @@ int run_wugmake(std::span<const std::string_view> args, ByteSource& in, ByteSink
         // A wrong command line stays a usage error; help nobody got is a failure.
         return shown || parsed.status == exit_status::usage ? parsed.status : exit_status::failure;
     }
-    return Run(*parsed.options, in, out, err).go();
+    return wugmake::Run(*parsed.options, in, out, err).run();
 }
 
 }  // namespace wug

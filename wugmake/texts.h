@@ -1,0 +1,138 @@
+#pragma once
+
+// What wugmake says, in one place: the fixed texts and the messages, each
+// built from the facts it reports. A name from outside (an input, the -o
+// name) is shown as shown_name() shows it.
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "io/console.h"
+
+namespace wug::wugmake::texts {
+
+inline constexpr std::string_view program = "wugmake";
+
+// The command line.
+
+inline constexpr std::string_view description =
+    "Makes a datafile for vornwug from quote collections: entries separated by lines holding only %, "
+    "one entry a line, or paragraphs. The datafile goes to standard output unless -o names a file.";
+inline constexpr std::string_view from_help =
+    "How the entries are divided; by default percent for an input with a line holding only %, lines for "
+    "any other";
+inline constexpr std::string_view type_help = "Datafile type: 1 single-line, 2 multi-line (the default)";
+inline constexpr std::string_view width_help = "Visible columns a line may take, 2 to 79 (the default)";
+inline constexpr std::string_view encoding_help =
+    "What the inputs are written in; utf-8 is converted to CP437";
+inline constexpr std::string_view output_help =
+    "Write the datafile here, replacing it in one step; - is standard output";
+inline constexpr std::string_view inputs_help =
+    "Quote collections, read in order; none or - is standard input";
+
+inline constexpr std::string_view standard_input_name = "standard input";
+inline constexpr std::string_view standard_output_name = "standard output";
+
+// Where in an input: NAME:LINE, and NAME:LINE:BYTE for one byte of the line.
+
+inline std::string place(std::string_view name, std::uint64_t line) {
+    return shown_name(name) + ":" + std::to_string(line);
+}
+
+inline std::string at_byte(std::string_view name, std::uint64_t line, std::uint64_t byte,
+                           std::string_view why) {
+    return place(name, line) + ":" + std::to_string(byte) + ": " + std::string(why);
+}
+
+// Files.
+
+// ": WHY" for an errno value, nothing when there is none.
+inline std::string reason(int error) {
+    return error != 0 ? std::string(": ") + std::strerror(error) : std::string();
+}
+
+inline std::string cannot_be_opened(std::string_view name, int error) {
+    return shown_name(name) + ": cannot be opened" + reason(error);
+}
+
+inline std::string cannot_be_read(std::string_view name, int error) {
+    return shown_name(name) + ": cannot be read" + reason(error);
+}
+
+inline std::string cannot_be_created(std::string_view name) {
+    return shown_name(name) +
+           ": cannot be created (a missing folder, no permission, a read-only file, or a folder of that "
+           "name)";
+}
+
+inline std::string cannot_be_written(std::string_view name) {
+    return shown_name(name) + ": cannot be written; nothing written";
+}
+
+// What an input holds that a datafile cannot.
+
+inline constexpr std::string_view zero_byte = "a zero byte, which no datafile line can hold";
+inline constexpr std::string_view ctrl_z = "a Ctrl-Z, where a datafile's text would end";
+
+inline std::string wide_cursor_move(std::uint64_t columns, std::uint64_t line_columns) {
+    return "a Ctrl-A code that moves the cursor " + std::to_string(columns) +
+           " columns, more than a line of " + std::to_string(line_columns) + " holds";
+}
+
+inline std::string too_many_entries(std::string_view name, std::uint64_t line, std::uint64_t most) {
+    return place(name, line) + ": one entry more than the " + std::to_string(most) +
+           " a datafile can hold (vornwug's count is a 16-bit number)";
+}
+
+inline std::string not_one_line(std::string_view name, std::uint64_t line, std::uint64_t columns) {
+    return place(name, line) + ": the entry does not fit on one line of " + std::to_string(columns) +
+           " columns, as a single-line datafile (--type 1) needs";
+}
+
+inline constexpr std::string_view no_entries = "no entries in the input";
+inline constexpr std::string_view nothing_written = "nothing written";
+
+// What the conversion changed or left out.
+
+inline std::string empty_skipped(std::string_view name, std::uint64_t line, std::uint64_t in_file) {
+    std::string text = place(name, line) + ": empty entry skipped";
+    if (in_file > 1) text += ", and " + std::to_string(in_file - 1) + " more in this file";
+    return text;
+}
+
+// `written_as` is empty when the character is left out.
+inline std::string not_in_cp437(std::string_view name, std::uint64_t line, char32_t code_point,
+                                std::string_view written_as) {
+    std::array<char, 16> hex{};
+    const int size = std::snprintf(hex.data(), hex.size(), "%04X", static_cast<unsigned>(code_point));
+    return place(name, line) + ": U+" +
+           std::string(hex.data(), size > 0 ? static_cast<std::size_t>(size) : 0) +
+           " is not in CP437; written as " + (written_as.empty() ? "nothing" : std::string(written_as)) +
+           " (reported once)";
+}
+
+inline std::string not_utf8(std::string_view name, std::uint64_t line) {
+    return place(name, line) +
+           ": not UTF-8; each such byte written as ? (reported once a file; give --encoding cp437 for a file "
+           "that is CP437 already)";
+}
+
+// The summary of a run.
+
+inline std::string counted(std::uint64_t n, std::string_view one, std::string_view many) {
+    return std::to_string(n) + " " + std::string(n == 1 ? one : many);
+}
+
+inline std::string summary(std::uint64_t entries, std::uint64_t empty, std::uint64_t wugs,
+                           std::uint64_t wrapped, std::uint64_t replaced) {
+    std::string text = counted(entries, "entry", "entries") + " read";
+    if (empty > 0) text += " (" + std::to_string(empty) + " empty, skipped)";
+    return text + ", " + counted(wugs, "WUG", "WUGs") + " written, " + counted(wrapped, "line", "lines") +
+           " wrapped, " + counted(replaced, "character", "characters") + " replaced";
+}
+
+}  // namespace wug::wugmake::texts

@@ -37,20 +37,6 @@ class RecordingSource final : public ByteSource {
     std::string recorded_;
 };
 
-// What the first reading took, then the rest of the input.
-class ReplayedSource final : public ByteSource {
-  public:
-    ReplayedSource(std::string_view first, ByteSource& then) : first_(first), then_(then) {}
-    ReadResult read(std::span<char> into) override {
-        const ReadResult got = first_.read(into);
-        return got.size > 0 ? got : then_.read(into);
-    }
-
-  private:
-    MemorySource first_;
-    ByteSource& then_;
-};
-
 Format detected(bool percent) { return percent ? Format::percent : Format::lines; }
 
 // The inputs in order into one datafile, which is written only when every
@@ -168,7 +154,8 @@ class Run {
     void convert_once(Converter& converter, ByteSource& source, std::string_view name) {
         RecordingSource recording(source);
         const Format format = detected(has_percent_lines(recording, options_.rules.encoding));
-        ReplayedSource replayed(recording.recorded(), source);
+        // What the first reading took, then the rest of the input.
+        PrefixedSource replayed(recording.recorded(), source);
         (void)converter.convert(replayed, name, format);
     }
 

@@ -25,6 +25,9 @@ class ByteSource {
     // regular file): a reader then needs no larger buffer. Only a hint; the
     // reads say what there is.
     [[nodiscard]] virtual std::optional<std::uint64_t> size_hint() const { return std::nullopt; }
+    // A person typing at a terminal, who may need telling that a program
+    // waits for them.
+    [[nodiscard]] virtual bool is_terminal() const { return false; }
 };
 
 // Where the text writer puts its raw bytes. Each call reports success, so a

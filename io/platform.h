@@ -15,6 +15,9 @@ namespace wug {
 // Stops the C library from translating line ends on this stream.
 void set_binary_mode(std::FILE* stream) noexcept;
 
+// Whether the stream is a terminal (a console on Windows).
+[[nodiscard]] bool is_terminal(std::FILE* stream) noexcept;
+
 // The size of the regular file the stream reads; nothing for anything else
 // (a pipe, a device) or when the system cannot tell.
 [[nodiscard]] std::optional<std::uint64_t> regular_file_size(std::FILE* stream) noexcept;

@@ -20,6 +20,8 @@ namespace wug {
 // POSIX streams have no text mode to turn off.
 void set_binary_mode(std::FILE*) noexcept {}
 
+bool is_terminal(std::FILE* stream) noexcept { return ::isatty(::fileno(stream)) == 1; }
+
 std::optional<std::uint64_t> regular_file_size(std::FILE* stream) noexcept {
     struct stat info {};
     if (::fstat(::fileno(stream), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0)

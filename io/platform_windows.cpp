@@ -17,6 +17,8 @@ namespace wug {
 
 void set_binary_mode(std::FILE* stream) noexcept { _setmode(_fileno(stream), _O_BINARY); }
 
+bool is_terminal(std::FILE* stream) noexcept { return _isatty(_fileno(stream)) != 0; }
+
 std::optional<std::uint64_t> regular_file_size(std::FILE* stream) noexcept {
     struct _stat64 info {};
     if (_fstat64(_fileno(stream), &info) != 0 || (info.st_mode & _S_IFMT) != _S_IFREG || info.st_size < 0)

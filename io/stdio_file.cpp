@@ -66,6 +66,8 @@ ReadResult StdioFile::read(std::span<char> into) {
     return {got};
 }
 
+bool StdioFile::is_terminal() const { return file_ != nullptr && wug::is_terminal(file_); }
+
 std::optional<std::uint64_t> StdioFile::size_hint() const {
     if (file_ == nullptr) return std::nullopt;
     return regular_file_size(file_);

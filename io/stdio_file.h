@@ -28,6 +28,7 @@ class StdioFile final : public ByteSource, public ByteSink {
     [[nodiscard]] bool is_open() const noexcept { return file_ != nullptr; }
     ReadResult read(std::span<char> into) override;
     [[nodiscard]] std::optional<std::uint64_t> size_hint() const override;
+    [[nodiscard]] bool is_terminal() const override;
     bool write(std::span<const char> bytes) override;
     bool flush() override;
     // Reports a failed flush or close; the file is closed either way.

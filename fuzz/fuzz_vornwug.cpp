@@ -1,7 +1,8 @@
 // Whole runs of vornwug in-process on random files and arguments: the run
 // ends, its status is 0, 1, or 2 for a type that names no layout, a failed
-// run leaves the display file exactly as it was, and a finished one holds
-// exactly the display the rules give.
+// run leaves the display file exactly as it was and says why in one line on
+// standard error without control bytes, and a finished one holds exactly
+// the display the rules give and says nothing there.
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -90,11 +91,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const std::vector<std::string_view> args = {"vornwug", output, type, number};
     wug::test::StringSink console;
-    const int status = wug::run_vornwug(args, clock, console);
+    wug::test::StringSink errors;
+    const int status = wug::run_vornwug(args, clock, console, errors);
     const int layout = wug::to_int16(type);
     check(status == 0 || status == 1 || status == 2, "exit status");
     check((status == 2) == (layout != 1 && layout != 2), "a usage error for a type that names no layout");
     check(status != 2 || console.data == wug::test::crlf(wug::vornwug::texts::usage), "the usage screen");
+    const std::string& line = errors.data;
+    const bool one_line = line.starts_with("vornwug: ") && line.ends_with('\n') &&
+                          std::all_of(line.begin(), line.end() - 1, [](char c) {
+                              return static_cast<unsigned char>(c) >= 0x20 && c != 0x7F;
+                          });
+    check(status == 1 ? one_line : line.empty(), "one line on standard error for a failure, none otherwise");
 
     std::vector<std::string> names_after;
     for (const auto& entry : fs::directory_iterator("."))

@@ -1,6 +1,9 @@
 #include "io/console.h"
 
+#include <exception>
+#include <filesystem>
 #include <span>
+#include <system_error>
 
 namespace wug {
 
@@ -10,6 +13,22 @@ std::string shown_name(std::string_view name) {
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
     }
     return shown;
+}
+
+std::string folder_of(std::string_view name, std::string_view in, std::string_view in_unknown) {
+    namespace fs = std::filesystem;
+    try {
+        if (fs::path(name).has_root_directory()) return {};
+        std::error_code error;
+        const fs::path folder = fs::current_path(error);
+        if (error || folder.empty()) return std::string(in_unknown);
+        return std::string(in) + shown_name(folder.string());
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (const std::exception&) {
+        // A name or folder the system's own encoding cannot hold.
+        return std::string(in_unknown);
+    }
 }
 
 void write_text(ByteSink& sink, std::string_view text) {

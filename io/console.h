@@ -58,6 +58,12 @@ int run_steps_with_console(ByteSink& console, Steps&& steps) {
 // a control byte in it must not reach the terminal.
 [[nodiscard]] std::string shown_name(std::string_view name);
 
+// Where a name from the command line is looked for, for a message that
+// names it: nothing for a name that starts at a root, else `in` and the
+// current folder as the system reports it, shown as shown_name() shows it,
+// or `in_unknown` when the system cannot tell (the folder was removed).
+[[nodiscard]] std::string folder_of(std::string_view name, std::string_view in, std::string_view in_unknown);
+
 // Hands `text` to `sink` and flushes it, for a message whose own failure
 // has nowhere else to be told.
 void write_text(ByteSink& sink, std::string_view text);

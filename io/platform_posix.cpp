@@ -193,10 +193,18 @@ std::optional<Output> open_descriptor(int number) {
     output.file = Handle(::fcntl(number, F_DUPFD_CLOEXEC, 0));
     if (!output.file.is_open()) return std::nullopt;
     const int flags = ::fcntl(output.file.get(), F_GETFL);
-    if (flags < 0 || (flags & O_ACCMODE) == O_RDONLY) return std::nullopt;
-    struct stat info {};
-    if (::fstat(output.file.get(), &info) != 0 || S_ISBLK(info.st_mode) || S_ISDIR(info.st_mode))
+    if (flags < 0) return std::nullopt;
+    // The refusals of our own say why as the system would have.
+    if ((flags & O_ACCMODE) == O_RDONLY) {
+        errno = EBADF;
         return std::nullopt;
+    }
+    struct stat info {};
+    if (::fstat(output.file.get(), &info) != 0) return std::nullopt;
+    if (S_ISBLK(info.st_mode) || S_ISDIR(info.st_mode)) {
+        errno = S_ISDIR(info.st_mode) ? EISDIR : ENOTSUP;
+        return std::nullopt;
+    }
     return output;
 }
 
@@ -234,7 +242,10 @@ std::optional<Output> open_output(const std::string& name) {
     struct stat info {};
     if (::fstat(output.file.get(), &info) != 0) return std::nullopt;
     // Writing over a disk's first blocks is never what a display file is for.
-    if (S_ISBLK(info.st_mode) || S_ISDIR(info.st_mode)) return std::nullopt;
+    if (S_ISBLK(info.st_mode) || S_ISDIR(info.st_mode)) {
+        errno = S_ISDIR(info.st_mode) ? EISDIR : ENOTSUP;
+        return std::nullopt;
+    }
     if (!S_ISREG(info.st_mode)) {
         output.way = Output::Way::in_place;
         return output;

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <array>
+#include <cerrno>
 #include <climits>
 #include <csignal>
 #include <exception>
@@ -117,11 +118,22 @@ std::optional<fs::path> follow_links(fs::path path) {
 }  // namespace
 
 std::optional<Output> open_output(const std::string& name) {
+    // Where the system gives no errno, the reason is put as POSIX would.
     const std::optional<fs::path> target = follow_links(fs::path(name));
-    if (!target || !target->has_filename()) return std::nullopt;
+    if (!target) {
+        errno = ELOOP;
+        return std::nullopt;
+    }
+    if (!target->has_filename()) {
+        errno = ENOENT;
+        return std::nullopt;
+    }
     std::error_code error;
     const fs::file_type type = fs::status(*target, error).type();
-    if (type == fs::file_type::directory) return std::nullopt;
+    if (type == fs::file_type::directory) {
+        errno = EISDIR;
+        return std::nullopt;
+    }
     Output output;
     if (type != fs::file_type::regular && type != fs::file_type::not_found && type != fs::file_type::none) {
         // A device such as NUL or a console.
@@ -138,7 +150,10 @@ std::optional<Output> open_output(const std::string& name) {
     }
     output.folder.path = target->parent_path();
     if (output.folder.path.empty()) output.folder.path = ".";
-    if (!fs::is_directory(output.folder.path, error)) return std::nullopt;
+    if (!fs::is_directory(output.folder.path, error)) {
+        errno = fs::exists(output.folder.path, error) ? ENOTDIR : ENOENT;
+        return std::nullopt;
+    }
     output.name = target->filename().string();
     return output;
 }

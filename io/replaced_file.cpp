@@ -1,6 +1,7 @@
 #include "io/replaced_file.h"
 
 #include <array>
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <random>
@@ -29,19 +30,38 @@ std::string unique_suffix() {
 
 ReplacedFile::~ReplacedFile() { discard(); }
 
+bool ReplacedFile::HandleSink::write(std::span<const char> bytes) {
+    errno = 0;
+    if (file != nullptr && platform::write_all(*file, bytes)) return true;
+    if (error == 0) error = errno != 0 ? errno : EIO;
+    return false;
+}
+
+void ReplacedFile::note_failure() noexcept {
+    if (error_ == 0) error_ = errno != 0 ? errno : EIO;
+}
+
 bool ReplacedFile::open(const std::string& name) {
     discard();
     broken_ = false;
+    error_ = 0;
+    sink_.error = 0;
+    // Only what fails from here on is the reason.
+    errno = 0;
     // Before any file of ours exists, so none can outlive a stopped run.
     prepare_signal_cleanup();
     std::optional<platform::Output> target = platform::open_output(name);
-    if (!target) return false;
+    if (!target) {
+        note_failure();
+        return false;
+    }
     if (target->dangling) {
         const platform::HeldSignals held;
         const bool made = platform::create_through_link(name, *target);
         if (target->created && target->folder.handle.is_open() && !target->name.empty()) {
             created_slot_ = remove_if_interrupted(target->folder, target->name);
         }
+        if (!made) note_failure();
         target_ = std::move(target);
         if (!made) {
             discard();
@@ -75,6 +95,7 @@ bool ReplacedFile::open(const std::string& name) {
     }
     if (!temporary_file_.is_open() ||
         (target_->existing && !platform::take_over(temporary_file_, *target_->existing))) {
+        note_failure();
         discard();
         return false;
     }
@@ -86,24 +107,36 @@ bool ReplacedFile::open(const std::string& name) {
 bool ReplacedFile::overwrite_start(std::span<const char> bytes) {
     if (!writer_ || !replacing()) return false;
     const bool done = writer_->flush() && platform::write_all_at(temporary_file_, bytes, 0);
-    if (!done) broken_ = true;
+    if (!done) {
+        note_failure();
+        broken_ = true;
+    }
     return done;
 }
 
 bool ReplacedFile::commit() {
     if (!writer_ || !target_) return false;
+    errno = 0;
     bool written = writer_->flush() && !broken_;
+    if (!written) note_failure();
     writer_.reset();
     sink_.file = nullptr;
     if (target_->way == platform::Output::Way::in_place) {
-        written = target_->file.close() && written;
+        const bool closed = target_->file.close();
+        if (!closed) note_failure();
         target_.reset();
-        return written;
+        return closed && written;
     }
     // On the disk before the rename: after a power cut the name holds the
     // old file or the whole new one, never an empty one.
-    written = written && platform::sync(temporary_file_);
-    written = temporary_file_.close() && written;
+    if (written && !platform::sync(temporary_file_)) {
+        note_failure();
+        written = false;
+    }
+    if (!temporary_file_.close()) {
+        note_failure();
+        written = false;
+    }
     if (!written) {
         discard();
         return false;
@@ -128,6 +161,7 @@ bool ReplacedFile::commit() {
     } else {
         written = false;
     }
+    if (!written) note_failure();
     discard();
     return written;
 }

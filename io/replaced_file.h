@@ -54,20 +54,24 @@ class ReplacedFile {
     // false on any failure, after which the target is as it was before
     // open().
     bool commit();
+    // Why open(), a write or commit() failed, the first failure since open():
+    // an errno value (EIO where the system gave none), 0 while none has.
+    [[nodiscard]] int error() const noexcept { return sink_.error != 0 ? sink_.error : error_; }
 
   private:
     // Writes straight to a handle: TextWriter buffers already.
     class HandleSink final : public ByteSink {
       public:
-        bool write(std::span<const char> bytes) override {
-            return file != nullptr && platform::write_all(*file, bytes);
-        }
+        bool write(std::span<const char> bytes) override;
         bool flush() override { return file != nullptr; }
         platform::Handle* file = nullptr;
+        int error = 0;  // of the first failed write
     };
 
     bool overwrite_old_file();
     void discard() noexcept;
+    // Keeps errno as the reason, unless a failure came first.
+    void note_failure() noexcept;
 
     std::string program_;
     std::optional<platform::Output> target_;
@@ -78,6 +82,7 @@ class ReplacedFile {
     HandleSink sink_;
     std::optional<TextWriter> writer_;
     bool broken_ = false;  // an overwrite failed
+    int error_ = 0;
 };
 
 }  // namespace wug

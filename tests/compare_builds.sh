@@ -32,12 +32,21 @@ inputs() {
 inputs "$work/a"
 inputs "$work/b"
 
+# The programs' own lines on standard error (none of an emulator's), with
+# the folder of a relative name, which each system names its own way, put as
+# FOLDER: own_lines DIR writes DIR/own.
+own_lines() {
+    grep -E '^(vornwug|wugsum): ' "$1/stderr" | sed -E 's/ in .*: ([^:]*)$/ in FOLDER: \1/' >"$1/own"
+}
+
 for clock in 0 1 12345 65535 1766400000; do
     for case in "2 1" "1 2" "2 3" "1 3" "2 4" "1 4" "1 5" "2 5" "3 1" "2 9"; do
         set -- $case
         (cd "$work/a" && $run_a "$a/vornwug_at$exe_a" "$clock" out.msg "$1" "$2" >console 2>stderr; echo $? >status)
         (cd "$work/b" && $run_b "$b/vornwug_at$exe_b" "$clock" out.msg "$1" "$2" >console 2>stderr; echo $? >status)
-        for f in out.msg console status; do
+        own_lines "$work/a"
+        own_lines "$work/b"
+        for f in out.msg console status own; do
             if ! cmp -s "$work/a/$f" "$work/b/$f"; then
                 echo "DIFFERENT: $f for clock $clock, type $1, number $2" >&2
                 echo "  status $(cat "$work/a/status") / $(cat "$work/b/status"), stderr $(head -c 500 "$work/b/stderr"), console: $(od -c "$work/a/console" | head -2) / $(od -c "$work/b/console" | head -2)" >&2
@@ -48,9 +57,12 @@ for clock in 0 1 12345 65535 1766400000; do
     done
 done
 for input in wug1.dat wug2.dat wug3.dat wug4.dat wug5.dat missing.dat; do
-    (cd "$work/a" && $run_a "$a/wugsum$exe_a" "$input" >console 2>/dev/null; echo $? >status)
-    (cd "$work/b" && $run_b "$b/wugsum$exe_b" "$input" >console 2>/dev/null; echo $? >status)
-    cmp -s "$work/a/console" "$work/b/console" && cmp -s "$work/a/status" "$work/b/status" ||
+    (cd "$work/a" && $run_a "$a/wugsum$exe_a" "$input" >console 2>stderr; echo $? >status)
+    (cd "$work/b" && $run_b "$b/wugsum$exe_b" "$input" >console 2>stderr; echo $? >status)
+    own_lines "$work/a"
+    own_lines "$work/b"
+    cmp -s "$work/a/console" "$work/b/console" && cmp -s "$work/a/status" "$work/b/status" &&
+        cmp -s "$work/a/own" "$work/b/own" ||
         { echo "DIFFERENT: wugsum $input" >&2; failures=$((failures + 1)); }
     compared=$((compared + 1))
 done

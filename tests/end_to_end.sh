@@ -33,21 +33,57 @@ printf '1\r\nHello\r\n' >wug9.dat
 expect 0 "$vornwug" out.msg 1 9
 same out.msg want "display file"
 
-# Failures: status 1, the message, the old display untouched.
+# Failures: status 1, the message, the old display untouched, and on
+# standard error the file as opened, the folder of a relative name (as the
+# system names it: Wine shows this one on drive Z:) and why.
+here=$(pwd -P)
+[ "$windows" = 0 ] || here="Z:$(printf '%s' "$here" | tr / '\\')"
 printf 'old' >keep.msg
 expect 1 "$vornwug" keep.msg 1 8
 printf 'ERROR! Opening wug.dat\007' >want
 same out want "missing datafile message"
+printf 'vornwug: cannot open wug8.dat in %s: No such file or directory\n' "$here" >want
+same err want "missing datafile, standard error"
 printf 'old' >want
 same keep.msg want "display kept after a failure"
 if [ "$windows" = 0 ]; then
     expect 1 "$vornwug" /dev/full 1 9
     printf 'ERROR! Writing Output file\007' >want
     same out want "full output device"
+    printf 'vornwug: cannot write /dev/full: No space left on device\n' >want
+    same err want "full output device, standard error"
 fi
 expect 1 "$wugsum" missing.dat
 printf 'ERROR! Opening WUG file\007' >want
 same out want "wugsum missing file"
+printf 'wugsum: cannot open missing.dat in %s: No such file or directory\n' "$here" >want
+same err want "wugsum missing file, standard error"
+
+# Both on one terminal: the line on standard error comes first and ends, so
+# the message, which has no line end, does not swallow it.
+$run "$vornwug" keep.msg 1 8 >out 2>&1
+{
+    printf 'vornwug: cannot open wug8.dat in %s: No such file or directory\n' "$here"
+    printf 'ERROR! Opening wug.dat\007'
+} >want
+same out want "vornwug, both streams into one file"
+$run "$wugsum" missing.dat >out 2>&1
+{
+    printf 'wugsum: cannot open missing.dat in %s: No such file or directory\n' "$here"
+    printf 'ERROR! Opening WUG file\007'
+} >want
+same out want "wugsum, both streams into one file"
+if [ "$windows" = 0 ] && script -q -e -c true /dev/null >/dev/null 2>&1 </dev/null; then
+    # On a real terminal (a pseudo-terminal that script holds), whose line
+    # discipline turns each line end into CR LF.
+    wug_run=$run wug_vornwug=$vornwug script -q -e -c '$wug_run "$wug_vornwug" keep.msg 1 8' /dev/null \
+        </dev/null >out 2>&1
+    {
+        printf 'vornwug: cannot open wug8.dat in %s: No such file or directory\r\n' "$here"
+        printf 'ERROR! Opening wug.dat\007'
+    } >want
+    same out want "vornwug on a terminal"
+fi
 
 # A wrong command line shows the usage screen with status 2, -h or --help
 # with 0, the same bytes either way; a console that cannot be written fails
@@ -69,6 +105,13 @@ for asked in -h --help; do
     same out usage.txt "wugsum $asked"
 done
 rm usage.txt
+# --version alone: the version line through the console, in DOS text.
+expect 0 "$vornwug" --version
+printf 'vornwug 1.00\r\n' >want
+same out want "vornwug --version"
+expect 0 "$wugsum" --version
+printf 'wugsum 1.00\r\n' >want
+same out want "wugsum --version"
 if [ "$windows" = 0 ]; then
     $run "$vornwug" -h >/dev/full 2>/dev/null && fail "vornwug usage into /dev/full exited 0"
     $run "$wugsum" wug1.dat >/dev/full 2>/dev/null && fail "wugsum into /dev/full exited 0"

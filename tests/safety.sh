@@ -186,7 +186,7 @@ check "/dev/stdout onto a deleted file" $? 0
 [ -z "$(ls -A | grep dead)" ] || fail "/dev/stdout onto a deleted file made $(ls -A | grep dead)"
 run_vornwug /dev/fd/7 1 1
 check "a descriptor that is not open" $? 1 "ERROR! Opening Output file"
-"$vornwug" /dev/fd/3 1 1 3<wug1.dat >"$work/console" 2>&1
+"$vornwug" /dev/fd/3 1 1 3<wug1.dat >"$work/console" 2>"$work/stderr"
 check "a descriptor open for reading only" $? 1 "ERROR! Opening Output file"
 printf '1\r\nx\r\n' | cmp -s - wug1.dat || fail "a descriptor open for reading was written"
 no_temporary "descriptor names" .
@@ -285,7 +285,7 @@ fresh
 head -c 300000 /dev/zero | tr '\0' h >header1.wug
 (
     ulimit -f 64
-    exec "$vornwug" news.msg 1 1 >"$work/console" 2>&1
+    exec "$vornwug" news.msg 1 1 >"$work/console" 2>"$work/stderr"
 )
 check "a file-size limit" $? 1 "ERROR! Writing Output file"
 no_temporary "a file-size limit" .
@@ -391,14 +391,14 @@ stop_feeding() {
 }
 fresh
 feed_endless
-timeout 60 "$vornwug" /dev/full 1 1 >"$work/console" 2>&1
+timeout 60 "$vornwug" /dev/full 1 1 >"$work/console" 2>"$work/stderr"
 check "an endless header into a full device" $? 1 "ERROR! Writing Output file"
 stop_feeding
 fresh
 feed_endless
 (
     ulimit -f 1024
-    exec timeout 60 "$vornwug" news.msg 1 1 >"$work/console" 2>&1
+    exec timeout 60 "$vornwug" news.msg 1 1 >"$work/console" 2>"$work/stderr"
 )
 check "an endless header under a file-size limit" $? 1 "ERROR! Writing Output file"
 stop_feeding
@@ -412,7 +412,7 @@ else
     unshare -m sh -c 'mount -t tmpfs -o size=256k wugfull small || exit 99
         cp wug1.dat footer1.wug news.msg small/ && cd small && mkfifo header1.wug || exit 98
         yes >header1.wug 2>/dev/null &
-        timeout 60 "$1" news.msg 1 1 >"$2/console" 2>&1; status=$?
+        timeout 60 "$1" news.msg 1 1 >"$2/console" 2>"$2/stderr"; status=$?
         kill $! 2>/dev/null
         ls -A >"$2/listing"; cp news.msg "$2/left.msg"; exit $status' sh "$vornwug" "$work"
     status=$?

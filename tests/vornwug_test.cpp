@@ -16,8 +16,11 @@
 #include <unistd.h>
 #endif
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <functional>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -48,13 +51,24 @@ std::string display(std::string_view header, std::string_view entry, std::string
 struct Outcome {
     int status;
     std::string console;
+    std::string errors;  // standard error
 };
 
 Outcome vornwug(std::vector<std::string_view> args, std::int64_t clock = 0) {
     args.insert(args.begin(), "vornwug");
     StringSink console;
-    const int status = run_vornwug(args, clock, console);
-    return {status, console.data};
+    StringSink errors;
+    const int status = run_vornwug(args, clock, console, errors);
+    return {status, console.data, errors.data};
+}
+
+// The line standard error gets for a failure on a name in the current folder.
+std::string line(std::string_view doing, std::string_view name, std::string_view why) {
+    return "vornwug: " + std::string(doing) + " " + std::string(name) + " in " + fs::current_path().string() +
+           ": " + std::string(why) + "\n";
+}
+std::string line(std::string_view doing, std::string_view name, int error) {
+    return line(doing, name, std::strerror(error));
 }
 
 TEST(Generator, DrawsAsItAlwaysHas) {
@@ -85,6 +99,7 @@ TEST_F(VornwugRun, WritesTheWholeDisplayFileByteForByte) {
     const Outcome run = vornwug({"out.msg", "1", "1"});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.console, "");
+    EXPECT_EQ(run.errors, "");
     const std::string out = read_file("out.msg");
     EXPECT_EQ(out.size(), 141u);
     EXPECT_EQ(out, display("", "Hello\r\n", ""));
@@ -200,6 +215,9 @@ TEST_F(VornwugRun, ShowsTheUsageScreenAndTouchesNothing) {
         {{"--help", "x", "y", "z"}, 2},
         {{"-help"}, 2},
         {{"out.msg"}, 2},
+        {{"--version", "1"}, 2},
+        {{"--version", "x", "y", "z"}, 2},
+        {{"-version"}, 2},
     };
     const std::string usage =
         "\r\n\r\n--------------------------------------------------------------\r\n"
@@ -217,9 +235,21 @@ TEST_F(VornwugRun, ShowsTheUsageScreenAndTouchesNothing) {
         const std::string line = c.args.empty() ? "(none)" : std::string(c.args.front());
         EXPECT_EQ(run.status, c.status) << line << " and " << c.args.size() << " arguments";
         EXPECT_EQ(run.console, usage) << line;
+        EXPECT_EQ(run.errors, "") << line;
         EXPECT_EQ(read_file("out.msg"), "old display") << line;
     }
     EXPECT_EQ(listing(), (std::vector<std::string>{"footer1.wug", "header1.wug", "out.msg", "wug1.dat"}));
+}
+
+// --version alone, as the newer programs have it (with anything more it is
+// a wrong command line, above).
+TEST_F(VornwugRun, ShowsTheVersionLine) {
+    files("1\r\nx\r\n");
+    const Outcome run = vornwug({"--version"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.console, "vornwug 1.00\r\n");
+    EXPECT_EQ(run.errors, "");
+    EXPECT_EQ(listing(), (std::vector<std::string>{"footer1.wug", "header1.wug", "wug1.dat"}));
 }
 
 // The type is a signed 16-bit number: 65538 wraps to 2, the multi-line layout.
@@ -239,47 +269,60 @@ TEST_F(VornwugRun, UsesTheWugfileNumberAsTyped) {
     const Outcome run = vornwug({"out.msg", "1", very_long});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.console, "ERROR! Opening wug.dat\a");
+    EXPECT_EQ(run.errors.rfind("vornwug: cannot open wug" + very_long + ".dat in ", 0), 0u);
 }
 
-// Every failure: its message at its step, status 1, the old display intact
-// and no temporary file left behind.
+// Every failure: its message at its step, the line on standard error that
+// names the file as opened, its folder and why, status 1, the old display
+// intact and no temporary file left behind.
 TEST_F(VornwugRun, EveryFailureLeavesTheDisplayFileAsItWas) {
     struct Case {
         std::string_view what;
         std::function<void()> arrange;
         std::string message;
+        std::string error;  // the line on standard error, with the test's folder
     };
+    // A folder fails at its first read on POSIX systems, at its open on Windows.
+    const auto folder_error = [](std::string_view name) {
+        return on_windows ? line("cannot open", name, EACCES) : line("cannot read", name, EISDIR);
+    };
+    const std::string no_wugs = line("cannot draw a WUG from", "wug1.dat", "its count line comes to 0");
     const Case cases[] = {
-        {"no datafile", [] { fs::remove("wug1.dat"); }, "ERROR! Opening wug.dat\a"},
-        {"no header", [] { fs::remove("header1.wug"); }, "ERROR! Opening header.wug\a"},
-        {"no footer", [] { fs::remove("footer1.wug"); }, "ERROR! Opening footer.wug\a"},
+        {"no datafile", [] { fs::remove("wug1.dat"); }, "ERROR! Opening wug.dat\a",
+         line("cannot open", "wug1.dat", ENOENT)},
+        {"no header", [] { fs::remove("header1.wug"); }, "ERROR! Opening header.wug\a",
+         line("cannot open", "header1.wug", ENOENT)},
+        {"no footer", [] { fs::remove("footer1.wug"); }, "ERROR! Opening footer.wug\a",
+         line("cannot open", "footer1.wug", ENOENT)},
         {"datafile is a directory",
          [] {
              fs::remove("wug1.dat");
              fs::create_directory("wug1.dat");
          },
-         std::string("ERROR! ") + std::string(folder_read) + " wug.dat\a"},
+         std::string("ERROR! ") + std::string(folder_read) + " wug.dat\a", folder_error("wug1.dat")},
         {"header is a directory",
          [] {
              fs::remove("header1.wug");
              fs::create_directory("header1.wug");
          },
-         std::string("ERROR! ") + std::string(folder_read) + " header.wug\a"},
+         std::string("ERROR! ") + std::string(folder_read) + " header.wug\a", folder_error("header1.wug")},
         {"footer is a directory",
          [] {
              fs::remove("footer1.wug");
              fs::create_directory("footer1.wug");
          },
-         std::string("ERROR! ") + std::string(folder_read) + " footer.wug\a"},
-        {"count 0", [] { write_file("wug1.dat", "0\r\n;\r\na\r\n;\r\n"); }, "ERROR! No WUGs in wug.dat\a"},
+         std::string("ERROR! ") + std::string(folder_read) + " footer.wug\a", folder_error("footer1.wug")},
+        {"count 0", [] { write_file("wug1.dat", "0\r\n;\r\na\r\n;\r\n"); }, "ERROR! No WUGs in wug.dat\a",
+         no_wugs},
         {"count word", [] { write_file("wug1.dat", "many\r\n;\r\na\r\n;\r\n"); },
-         "ERROR! No WUGs in wug.dat\a"},
+         "ERROR! No WUGs in wug.dat\a", no_wugs},
         {"count 65536", [] { write_file("wug1.dat", "65536\r\n;\r\na\r\n;\r\n"); },
-         "ERROR! No WUGs in wug.dat\a"},
-        {"empty datafile", [] { write_file("wug1.dat", ""); }, "ERROR! No WUGs in wug.dat\a"},
-        {"blank datafile", [] { write_file("wug1.dat", " \r\n\r\n"); }, "ERROR! No WUGs in wug.dat\a"},
+         "ERROR! No WUGs in wug.dat\a", no_wugs},
+        {"empty datafile", [] { write_file("wug1.dat", ""); }, "ERROR! No WUGs in wug.dat\a", no_wugs},
+        {"blank datafile", [] { write_file("wug1.dat", " \r\n\r\n"); }, "ERROR! No WUGs in wug.dat\a",
+         no_wugs},
         {"output read-only", [] { fs::permissions("news.msg", fs::perms::owner_read); },
-         "ERROR! Opening Output file\a"},
+         "ERROR! Opening Output file\a", line("cannot create", "news.msg", EACCES)},
     };
     for (const Case& c : cases) {
         // Root may write any file, as a plain open for writing would.
@@ -292,6 +335,7 @@ TEST_F(VornwugRun, EveryFailureLeavesTheDisplayFileAsItWas) {
         const Outcome run = vornwug({"news.msg", "2", "1"});
         EXPECT_EQ(run.status, 1) << c.what;
         EXPECT_EQ(run.console, c.message) << c.what;
+        EXPECT_EQ(run.errors, c.error) << c.what;
         EXPECT_EQ(read_file("news.msg"), "yesterday's display") << c.what;
         EXPECT_EQ(listing(), before) << c.what;
         fs::permissions("news.msg", fs::perms::owner_read | fs::perms::owner_write);
@@ -302,10 +346,16 @@ TEST_F(VornwugRun, ReportsOutputsThatCannotBeCreated) {
     files("1\r\nx\r\n");
     fs::create_directory("dir.msg");
     write_file("plain", "a file");
-    for (const std::string_view output : {"dir.msg", "missing/out.msg", "plain/out.msg", ""}) {
-        const Outcome run = vornwug({output, "1", "1"});
-        EXPECT_EQ(run.status, 1) << output;
-        EXPECT_EQ(run.console, "ERROR! Opening Output file\a") << output;
+    struct Case {
+        std::string_view output;
+        int error;
+    };
+    for (const Case c : {Case{"dir.msg", EISDIR}, Case{"missing/out.msg", ENOENT},
+                         Case{"plain/out.msg", ENOTDIR}, Case{"", ENOENT}}) {
+        const Outcome run = vornwug({c.output, "1", "1"});
+        EXPECT_EQ(run.status, 1) << c.output;
+        EXPECT_EQ(run.console, "ERROR! Opening Output file\a") << c.output;
+        EXPECT_EQ(run.errors, line("cannot create", c.output, c.error)) << c.output;
     }
     EXPECT_EQ(listing(),
               (std::vector<std::string>{"dir.msg", "footer1.wug", "header1.wug", "plain", "wug1.dat"}));
@@ -348,8 +398,77 @@ TEST_F(VornwugRun, CreatesAsAnyFileFollowsLinksAndWritesDevices) {
     const Outcome full = vornwug({"/dev/full", "1", "1"});
     EXPECT_EQ(full.status, 1);
     EXPECT_EQ(full.console, "ERROR! Writing Output file\a");
+    // A name that starts at a root is its own folder.
+    EXPECT_EQ(full.errors, "vornwug: cannot write /dev/full: " + std::string(std::strerror(ENOSPC)) + "\n");
+}
+
+// The names and the folder as any message shows a name from outside, and a
+// folder that is gone said to be the current one.
+TEST_F(VornwugRun, ShowsNamesAndFoldersWithoutControlBytes) {
+    fs::create_directory("a\033[2Jb");
+    fs::current_path("a\033[2Jb");
+    const std::string folder = (dir() / "a?[2Jb").string();
+    const Outcome data = vornwug({"out.msg", "1", "\t"});
+    EXPECT_EQ(data.console, "ERROR! Opening wug.dat\a");
+    EXPECT_EQ(data.errors,
+              "vornwug: cannot open wug?.dat in " + folder + ": " + std::strerror(ENOENT) + "\n");
+    files("1\r\nx\r\n");
+    const Outcome output = vornwug({"no\rsuch/out.msg", "1", "1"});
+    EXPECT_EQ(output.console, "ERROR! Opening Output file\a");
+    EXPECT_EQ(output.errors,
+              "vornwug: cannot create no?such/out.msg in " + folder + ": " + std::strerror(ENOENT) + "\n");
+    fs::remove_all(dir() / "a\033[2Jb");
+    const Outcome gone = vornwug({"out.msg", "1", "1"});
+    fs::current_path(dir());
+    EXPECT_EQ(gone.status, 1);
+    EXPECT_EQ(gone.console, "ERROR! Opening wug.dat\a");
+    EXPECT_EQ(gone.errors, "vornwug: cannot open wug1.dat in the current folder: " +
+                               std::string(std::strerror(ENOENT)) + "\n");
 }
 #endif
+
+TEST_F(VornwugRun, NamesAWholePathWithoutTheFolder) {
+    files("1\r\nx\r\n");
+    const std::string output = (dir() / "missing" / "out.msg").string();
+    const Outcome run = vornwug({output, "1", "1"});
+    EXPECT_EQ(run.console, "ERROR! Opening Output file\a");
+    EXPECT_EQ(run.errors, "vornwug: cannot create " + output + ": " + std::strerror(ENOENT) + "\n");
+}
+
+// Standard error is told first and its line ends: the console's message has
+// no line end, so on a terminal that shows both, a line after it would be
+// glued to it.
+TEST_F(VornwugRun, SaysWhyBeforeTheMessage) {
+    StringSink both;
+    const std::vector<std::string_view> args = {"vornwug", "out.msg", "1", "1"};
+    EXPECT_EQ(run_vornwug(args, 0, both, both), 1);
+    EXPECT_EQ(both.data, line("cannot open", "wug1.dat", ENOENT) + "ERROR! Opening wug.dat\a");
+}
+
+// Memory that runs out while the line is told: standard error says so, and
+// the console still gets the message of the step.
+TEST_F(VornwugRun, SaysMemoryRanOut) {
+    class OutOfMemory final : public ByteSink {
+      public:
+        bool write(std::span<const char> bytes) override {
+            if (!thrown) {
+                thrown = true;
+                throw std::bad_alloc();
+            }
+            data.append(bytes.data(), bytes.size());
+            return true;
+        }
+        bool flush() override { return true; }
+        bool thrown = false;
+        std::string data;
+    };
+    StringSink console;
+    OutOfMemory errors;
+    const std::vector<std::string_view> args = {"vornwug", "out.msg", "1", "1"};
+    EXPECT_EQ(run_vornwug(args, 0, console, errors), 1);
+    EXPECT_EQ(errors.data, "vornwug: memory ran out\n");
+    EXPECT_EQ(console.data, "ERROR! Opening wug.dat\a");
+}
 
 TEST_F(VornwugRun, MayReplaceOneOfItsOwnInputs) {
     files("1\r\nx\r\n", "old header\r\n");
@@ -361,12 +480,14 @@ TEST_F(VornwugRun, AFailingConsoleFailsTheRun) {
     files("1\r\nx\r\n");
     StringSink console;
     console.fail_flush = true;
+    StringSink errors;
     const std::vector<std::string_view> args = {"vornwug", "out.msg", "1", "1"};
-    EXPECT_EQ(run_vornwug(args, 0, console), 1);
+    EXPECT_EQ(run_vornwug(args, 0, console, errors), 1);
     StringSink usage_console;
     usage_console.fail_writes = true;
     const std::vector<std::string_view> usage_args = {"vornwug"};
-    EXPECT_EQ(run_vornwug(usage_args, 0, usage_console), 1);
+    EXPECT_EQ(run_vornwug(usage_args, 0, usage_console, errors), 1);
+    EXPECT_EQ(errors.data, "");
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -12,19 +14,29 @@
 namespace wug {
 namespace {
 
+namespace fs = std::filesystem;
+using test::on_windows;
 using test::StringSink;
 using test::write_file;
 
 struct Outcome {
     int status;
     std::string console;
+    std::string errors;  // standard error
 };
 
 Outcome wugsum(std::vector<std::string_view> args) {
     args.insert(args.begin(), "wugsum");
     StringSink console;
-    const int status = run_wugsum(args, console);
-    return {status, console.data};
+    StringSink errors;
+    const int status = run_wugsum(args, console, errors);
+    return {status, console.data, errors.data};
+}
+
+// The line standard error gets for a failure on a name in the current folder.
+std::string line(std::string_view doing, std::string_view name, int error) {
+    return "wugsum: " + std::string(doing) + " " + std::string(name) + " in " + fs::current_path().string() +
+           ": " + std::strerror(error) + "\n";
 }
 
 std::string result(long total, std::string_view name) {
@@ -62,6 +74,7 @@ TEST_F(WugsumRun, CountsTheEntries) {
         const Outcome run = wugsum({"wugs.dat"});
         EXPECT_EQ(run.status, 0) << c.what;
         EXPECT_EQ(run.console, result(c.total, "wugs.dat")) << c.what;
+        EXPECT_EQ(run.errors, "") << c.what;
     }
 }
 
@@ -92,35 +105,75 @@ TEST_F(WugsumRun, ShowsTheUsageScreen) {
         int status;
     };
     const Case cases[] = {
-        {{}, 2}, {{"a", "b"}, 2}, {{"-h", "b"}, 2}, {{"-h"}, 0}, {{"--help"}, 0},
+        {{}, 2},         {{"a", "b"}, 2},         {{"-h", "b"}, 2},        {{"-h"}, 0},
+        {{"--help"}, 0}, {{"--version", "b"}, 2}, {{"a", "--version"}, 2},
     };
     for (const Case& c : cases) {
         const Outcome run = wugsum(c.args);
         EXPECT_EQ(run.status, c.status) << c.args.size() << " arguments";
         EXPECT_EQ(run.console, usage);
+        EXPECT_EQ(run.errors, "");
     }
 }
 
+// --version alone, as the newer programs have it; a datafile of that name is
+// counted as ./--version.
+TEST_F(WugsumRun, ShowsTheVersionLine) {
+    write_file("--version", "1\n;\nx\n;\n");
+    const Outcome run = wugsum({"--version"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.console, "wugsum 1.00\r\n");
+    EXPECT_EQ(run.errors, "");
+    EXPECT_EQ(wugsum({"./--version"}).console, result(1, "./--version"));
+}
+
+// Each failure: its message on the console, unchanged, and the line on
+// standard error that names the file as given, its folder and why.
 TEST_F(WugsumRun, ReportsFilesThatCannotBeOpenedOrRead) {
-    std::filesystem::create_directory("folder");
-    const Outcome missing = wugsum({"missing.dat"});
-    EXPECT_EQ(missing.status, 1);
-    EXPECT_EQ(missing.console, "ERROR! Opening WUG file\a");
-    const Outcome folder = wugsum({"folder"});
-    EXPECT_EQ(folder.status, 1);
-#ifdef _WIN32
-    EXPECT_EQ(folder.console, "ERROR! Opening WUG file\a");  // folders do not open there
-#else
-    EXPECT_EQ(folder.console, "ERROR! Reading WUG file\a");
-#endif
+    fs::create_directory("folder");
+    struct Case {
+        std::string_view name;
+        std::string message;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"missing.dat", "ERROR! Opening WUG file\a", line("cannot open", "missing.dat", ENOENT)},
+        {"sub/missing.dat", "ERROR! Opening WUG file\a", line("cannot open", "sub/missing.dat", ENOENT)},
+        // A folder fails at its first read on POSIX systems; it does not open on Windows.
+        {"folder", on_windows ? "ERROR! Opening WUG file\a" : "ERROR! Reading WUG file\a",
+         on_windows ? line("cannot open", "folder", EACCES) : line("cannot read", "folder", EISDIR)},
+        // A control byte shown as "?"; Windows holds no such name at all.
+        {"wug\033[1m.dat", "ERROR! Opening WUG file\a",
+         line("cannot open", "wug?[1m.dat", on_windows ? EINVAL : ENOENT)},
+    };
+    for (const Case& c : cases) {
+        const Outcome run = wugsum({c.name});
+        EXPECT_EQ(run.status, 1) << c.name;
+        EXPECT_EQ(run.console, c.message) << c.name;
+        EXPECT_EQ(run.errors, c.error) << c.name;
+    }
+    // A name that starts at a root is its own folder.
+    const std::string whole = (fs::current_path() / "missing.dat").string();
+    EXPECT_EQ(wugsum({whole}).errors, "wugsum: cannot open " + whole + ": " + std::strerror(ENOENT) + "\n");
+}
+
+// The line first, ended, then the message without a line end: a terminal
+// that shows both keeps them apart.
+TEST_F(WugsumRun, SaysWhyBeforeTheMessage) {
+    StringSink both;
+    const std::vector<std::string_view> args = {"wugsum", "missing.dat"};
+    EXPECT_EQ(run_wugsum(args, both, both), 1);
+    EXPECT_EQ(both.data, line("cannot open", "missing.dat", ENOENT) + "ERROR! Opening WUG file\a");
 }
 
 TEST_F(WugsumRun, AFailingConsoleFailsTheRun) {
     write_file("wugs.dat", "1\n;\nx\n;\n");
     StringSink console;
     console.fail_writes = true;
+    StringSink errors;
     const std::vector<std::string_view> args = {"wugsum", "wugs.dat"};
-    EXPECT_EQ(run_wugsum(args, console), 1);
+    EXPECT_EQ(run_wugsum(args, console, errors), 1);
+    EXPECT_EQ(errors.data, "");
 }
 
 }  // namespace

@@ -28,6 +28,11 @@ inline constexpr std::string_view usage =
     "the datafile number being used\n"
     "eg. -  wug1.dat, header1.wug, footer1.wug\n";
 
+// --version, the only argument.
+inline constexpr std::string_view version = "vornwug " WUG_VERSION "\n";
+
+// The messages on the console name a file by a fixed word and end in a bell
+// with no line end: a BBS event's scripts know them so.
 inline constexpr std::string_view open_datafile_failed = "ERROR! Opening wug.dat\a";
 inline constexpr std::string_view read_datafile_failed = "ERROR! Reading wug.dat\a";
 inline constexpr std::string_view no_entries = "ERROR! No WUGs in wug.dat\a";
@@ -37,5 +42,19 @@ inline constexpr std::string_view open_header_failed = "ERROR! Opening header.wu
 inline constexpr std::string_view read_header_failed = "ERROR! Reading header.wug\a";
 inline constexpr std::string_view open_footer_failed = "ERROR! Opening footer.wug\a";
 inline constexpr std::string_view read_footer_failed = "ERROR! Reading footer.wug\a";
+
+// Standard error says more, in one line before each of them: PROGRAM, the
+// doing, the name as opened, where a relative name was looked for, and why.
+inline constexpr std::string_view program = "vornwug";
+inline constexpr std::string_view cannot_open = "cannot open ";
+inline constexpr std::string_view cannot_read = "cannot read ";
+inline constexpr std::string_view cannot_draw = "cannot draw a WUG from ";
+inline constexpr std::string_view cannot_create = "cannot create ";
+inline constexpr std::string_view cannot_write = "cannot write ";
+inline constexpr std::string_view in_folder = " in ";
+inline constexpr std::string_view in_current_folder = " in the current folder";
+inline constexpr std::string_view count_is_zero = "its count line comes to 0";
+// Whole, as it needs no memory to say.
+inline constexpr std::string_view memory_ran_out = "vornwug: memory ran out\n";
 
 }  // namespace wug::vornwug::texts

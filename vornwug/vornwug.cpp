@@ -1,5 +1,8 @@
 #include "vornwug/vornwug.h"
 
+#include <cerrno>
+#include <cstring>
+#include <new>
 #include <string>
 
 #include "datafile/decimal.h"
@@ -21,40 +24,75 @@ using exit_status::failure;
 using exit_status::success;
 using exit_status::usage;
 
-// Copies a header or footer file into the display file. `lead_in` is written
-// once the file has opened, so a missing file is reported before it.
-int copy_section(const std::string& name, std::string_view open_failed, std::string_view read_failed,
-                 std::string_view lead_in, TextWriter& out, TextWriter& console, Step& step) {
-    step = open_failed;
-    StdioFile file = StdioFile::open_read(name);
-    if (!file.is_open()) {
-        console.write(open_failed);
+// Each failure has its message on the console and a line on standard error
+// that says which file, where and why.
+class Failures {
+  public:
+    Failures(TextWriter& console, ByteSink& err) : console_(console), err_(err) {}
+
+    // The line goes first: the message has no line end for it to start
+    // after, so on a terminal both stay readable.
+    int report(std::string_view message, std::string_view doing, std::string_view name,
+               std::string_view why) {
+        namespace texts = vornwug::texts;
+        report_failure(err_, texts::program,
+                       std::string(doing) + std::string(name) +
+                           folder_of(name, texts::in_folder, texts::in_current_folder),
+                       why);
+        console_.write(message);
         return failure;
     }
-    step = read_failed;
+    // `error` is the errno value of the call that failed.
+    int report(std::string_view message, std::string_view doing, std::string_view name, int error) {
+        return report(message, doing, name, std::strerror(error != 0 ? error : EIO));
+    }
+
+  private:
+    TextWriter& console_;
+    ByteSink& err_;
+};
+
+// What a header or footer file is called in the messages.
+struct SectionTexts {
+    std::string_view open_failed;
+    std::string_view read_failed;
+};
+
+// Copies a header or footer file into the display file. `lead_in` is written
+// once the file has opened, so a missing file is reported before it.
+int copy_section(const std::string& name, SectionTexts texts, std::string_view lead_in, TextWriter& out,
+                 Failures& failures, Step& step) {
+    step = texts.open_failed;
+    StdioFile file = StdioFile::open_read(name);
+    if (!file.is_open()) return failures.report(texts.open_failed, vornwug::texts::cannot_open, name, errno);
+    step = texts.read_failed;
     TextReader reader(file);
     step = vornwug::texts::write_output_failed;
     out.write(lead_in);
     copy_text(reader, out);
-    if (reader.failed() || !file.close()) {
-        console.write(read_failed);
-        return failure;
-    }
+    if (reader.failed())
+        return failures.report(texts.read_failed, vornwug::texts::cannot_read, name, reader.error());
+    if (!file.close()) return failures.report(texts.read_failed, vornwug::texts::cannot_read, name, errno);
     return success;
 }
 
 // Once a write to the display file has failed, nothing more is read for it.
-int stop_if_unwritten(const TextWriter& out, TextWriter& console) {
-    if (!out.failed()) return success;
-    console.write(vornwug::texts::write_output_failed);
-    return failure;
+int stop_if_unwritten(ReplacedFile& output, std::string_view name, Failures& failures) {
+    if (!output.text().failed()) return success;
+    return failures.report(vornwug::texts::write_output_failed, vornwug::texts::cannot_write, name,
+                           output.error());
 }
 
-int run_steps(std::span<const std::string_view> args, std::int64_t clock, TextWriter& console, Step& step) {
+int run_steps(std::span<const std::string_view> args, std::int64_t clock, TextWriter& console, ByteSink& err,
+              Step& step) {
     vornwug::Generator generator(clock);
 
     if (args.size() == 2 && (args[1] == "-h" || args[1] == "--help")) {
         console.write(vornwug::texts::usage);
+        return success;
+    }
+    if (args.size() == 2 && args[1] == "--version") {
+        console.write(vornwug::texts::version);
         return success;
     }
     // A timed event with a mistyped command line must not report success.
@@ -71,71 +109,77 @@ int run_steps(std::span<const std::string_view> args, std::int64_t clock, TextWr
     const Layout layout = type == 1 ? Layout::single_line : Layout::multi_line;
     step = vornwug::texts::open_datafile_failed;
     const display::frame::Names names = display::frame::names_for(args[3]);
+    namespace texts = vornwug::texts;
+    Failures failures(console, err);
 
     StdioFile datafile = StdioFile::open_read(names.datafile);
-    if (!datafile.is_open()) {
-        console.write(vornwug::texts::open_datafile_failed);
-        return failure;
-    }
-    step = vornwug::texts::read_datafile_failed;
+    if (!datafile.is_open())
+        return failures.report(texts::open_datafile_failed, texts::cannot_open, names.datafile, errno);
+    step = texts::read_datafile_failed;
     TextReader data(datafile);
     const std::int16_t count = data.read_count_token().value;
-    if (data.failed()) {
-        console.write(vornwug::texts::read_datafile_failed);
-        return failure;
-    }
-    if (count == 0) {
-        console.write(vornwug::texts::no_entries);
-        return failure;
-    }
+    if (data.failed())
+        return failures.report(texts::read_datafile_failed, texts::cannot_read, names.datafile, data.error());
+    if (count == 0)
+        return failures.report(texts::no_entries, texts::cannot_draw, names.datafile, texts::count_is_zero);
     const std::int32_t entry = vornwug::entry_number(generator.draw(), count);
 
-    step = vornwug::texts::open_output_failed;
+    step = texts::open_output_failed;
+    const std::string_view output_name = args[1];
     ReplacedFile output("vornwug");
-    if (!output.open(std::string(args[1]))) {
-        console.write(vornwug::texts::open_output_failed);
-        return failure;
-    }
-    step = vornwug::texts::write_output_failed;
+    if (!output.open(std::string(output_name)))
+        return failures.report(texts::open_output_failed, texts::cannot_create, output_name, output.error());
+    step = texts::write_output_failed;
     TextWriter& out = output.text();
     out.write(display::frame::banner);
-    if (copy_section(names.header, vornwug::texts::open_header_failed, vornwug::texts::read_header_failed, {},
-                     out, console, step) != success ||
-        stop_if_unwritten(out, console) != success) {
+    if (copy_section(names.header, {texts::open_header_failed, texts::read_header_failed}, {}, out, failures,
+                     step) != success ||
+        stop_if_unwritten(output, output_name, failures) != success) {
         return failure;
     }
 
-    step = vornwug::texts::write_output_failed;
+    step = texts::write_output_failed;
     out.write(display::frame::entry_colour);
     scan_entry(data, layout, entry, out);
-    if (stop_if_unwritten(out, console) != success) return failure;
-    if (data.failed() || !datafile.close()) {
-        console.write(vornwug::texts::read_datafile_failed);
-        return failure;
-    }
+    if (stop_if_unwritten(output, output_name, failures) != success) return failure;
+    if (data.failed())
+        return failures.report(texts::read_datafile_failed, texts::cannot_read, names.datafile, data.error());
+    if (!datafile.close())
+        return failures.report(texts::read_datafile_failed, texts::cannot_read, names.datafile, errno);
 
-    if (copy_section(names.footer, vornwug::texts::open_footer_failed, vornwug::texts::read_footer_failed,
-                     display::frame::colour_reset, out, console, step) != success ||
-        stop_if_unwritten(out, console) != success) {
+    if (copy_section(names.footer, {texts::open_footer_failed, texts::read_footer_failed},
+                     display::frame::colour_reset, out, failures, step) != success ||
+        stop_if_unwritten(output, output_name, failures) != success) {
         return failure;
     }
-    step = vornwug::texts::write_output_failed;
+    step = texts::write_output_failed;
     out.write(display::frame::credit);
 
-    if (!output.commit()) {
-        console.write(vornwug::texts::write_output_failed);
-        return failure;
-    }
+    if (!output.commit())
+        return failures.report(texts::write_output_failed, texts::cannot_write, output_name, output.error());
     return success;
 }
 
 }  // namespace
 
-int run_vornwug(std::span<const std::string_view> args, std::int64_t clock, ByteSink& console) {
+int run_vornwug(std::span<const std::string_view> args, std::int64_t clock, ByteSink& console,
+                ByteSink& err) {
     // Should memory run out, the display file is gone with the stack that
-    // held it, and the step's message is told.
-    return run_steps_with_console(
-        console, [&](TextWriter& writer, Step& step) { return run_steps(args, clock, writer, step); });
+    // held it, standard error says so and the console gets the step's
+    // message, in that order.
+    return run_steps_with_console(console, [&](TextWriter& writer, Step& step) {
+        try {
+            return run_steps(args, clock, writer, err, step);
+        } catch (const std::bad_alloc&) {
+            write_text(err, vornwug::texts::memory_ran_out);
+            throw;
+        }
+    });
+}
+
+int run_vornwug(std::span<const std::string_view> args, std::int64_t clock, ByteSink& console) {
+    StdioFile err = StdioFile::standard_error();
+    return run_vornwug(args, clock, console, err);
 }
 
 }  // namespace wug

@@ -7,5 +7,6 @@
 int main(int argc, char** argv) {
     const std::vector<std::string_view> args(argv, argv + argc);
     wug::StdioFile console = wug::StdioFile::standard_output();
-    return wug::run_wugsum(args, console);
+    wug::StdioFile errors = wug::StdioFile::standard_error();
+    return wug::run_wugsum(args, console, errors);
 }

@@ -19,8 +19,23 @@ inline constexpr std::string_view usage =
     "~~~~~~~~~~~~\n"
     "the name of the file containing the WUGs\n\n";
 
+// --version, the only argument.
+inline constexpr std::string_view version = "wugsum " WUG_VERSION "\n";
+
+// The messages on the console name the file by a fixed word and end in a
+// bell with no line end.
 inline constexpr std::string_view open_failed = "ERROR! Opening WUG file\a";
 inline constexpr std::string_view read_failed = "ERROR! Reading WUG file\a";
+
+// Standard error says more, in one line before each of them: PROGRAM, the
+// doing, the name as given, where a relative name was looked for, and why.
+inline constexpr std::string_view program = "wugsum";
+inline constexpr std::string_view cannot_open = "cannot open ";
+inline constexpr std::string_view cannot_read = "cannot read ";
+inline constexpr std::string_view in_folder = " in ";
+inline constexpr std::string_view in_current_folder = " in the current folder";
+// Whole, as it needs no memory to say.
+inline constexpr std::string_view memory_ran_out = "wugsum: memory ran out\n";
 
 // The result: the total, then the input file's name as given, between these.
 inline constexpr std::string_view total_before = "\n\n\nThere is a total of ";

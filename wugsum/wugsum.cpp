@@ -1,6 +1,9 @@
 #include "wugsum/wugsum.h"
 
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
+#include <new>
 #include <string>
 
 #include "datafile/entries.h"
@@ -18,9 +21,27 @@ using exit_status::failure;
 using exit_status::success;
 using exit_status::usage;
 
-int run_steps(std::span<const std::string_view> args, TextWriter& console, Step& step) {
+// A failure's line on standard error, then its message on the console: the
+// message has no line end for the line to start after, so on a terminal
+// both stay readable. `error` is the errno value of the call that failed.
+int report(TextWriter& console, ByteSink& err, std::string_view message, std::string_view doing,
+           std::string_view name, int error) {
+    namespace texts = wugsum::texts;
+    report_failure(
+        err, texts::program,
+        std::string(doing) + std::string(name) + folder_of(name, texts::in_folder, texts::in_current_folder),
+        std::strerror(error != 0 ? error : EIO));
+    console.write(message);
+    return failure;
+}
+
+int run_steps(std::span<const std::string_view> args, TextWriter& console, ByteSink& err, Step& step) {
     if (args.size() == 2 && (args[1] == "-h" || args[1] == "--help")) {
         console.write(wugsum::texts::usage);
+        return success;
+    }
+    if (args.size() == 2 && args[1] == "--version") {
+        console.write(wugsum::texts::version);
         return success;
     }
     if (args.size() != 2) {
@@ -30,17 +51,16 @@ int run_steps(std::span<const std::string_view> args, TextWriter& console, Step&
     step = wugsum::texts::open_failed;
     const std::string name(args[1]);
     StdioFile file = StdioFile::open_read(name);
-    if (!file.is_open()) {
-        console.write(wugsum::texts::open_failed);
-        return failure;
-    }
+    if (!file.is_open())
+        return report(console, err, wugsum::texts::open_failed, wugsum::texts::cannot_open, name, errno);
     step = wugsum::texts::read_failed;
     TextReader reader(file);
     const std::uint64_t separators = reader.skip_separators(UINT64_MAX);
-    if (reader.failed() || !file.close()) {
-        console.write(wugsum::texts::read_failed);
-        return failure;
-    }
+    if (reader.failed())
+        return report(console, err, wugsum::texts::read_failed, wugsum::texts::cannot_read, name,
+                      reader.error());
+    if (!file.close())
+        return report(console, err, wugsum::texts::read_failed, wugsum::texts::cannot_read, name, errno);
     // No message fits a total that cannot be printed: the status says it.
     step = {};
     console.write(wugsum::texts::total_before);
@@ -53,9 +73,22 @@ int run_steps(std::span<const std::string_view> args, TextWriter& console, Step&
 
 }  // namespace
 
+int run_wugsum(std::span<const std::string_view> args, ByteSink& console, ByteSink& err) {
+    // Standard error says memory ran out before the console gets the step's
+    // message.
+    return run_steps_with_console(console, [&](TextWriter& writer, Step& step) {
+        try {
+            return run_steps(args, writer, err, step);
+        } catch (const std::bad_alloc&) {
+            write_text(err, wugsum::texts::memory_ran_out);
+            throw;
+        }
+    });
+}
+
 int run_wugsum(std::span<const std::string_view> args, ByteSink& console) {
-    return run_steps_with_console(
-        console, [&](TextWriter& writer, Step& step) { return run_steps(args, writer, step); });
+    StdioFile err = StdioFile::standard_error();
+    return run_wugsum(args, console, err);
 }
 
 }  // namespace wug

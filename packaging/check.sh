@@ -4,6 +4,16 @@
 # the package and that the installed programs and man pages work.
 # Usage: packaging/check.sh BUILD_DIR
 set -eu
+# What the checks run, each with its Debian package: all said at once, before
+# anything is built, rather than a shell's "not found" halfway through.
+missing=
+for pair in cpack:cmake man:man-db dpkg-deb:dpkg lintian:lintian; do
+    command -v "${pair%%:*}" >/dev/null || missing="$missing ${pair#*:}"
+done
+if [ -n "$missing" ]; then
+    echo "packaging/check.sh needs$missing (Debian: apt-get install$missing)" >&2
+    exit 1
+fi
 build=$(cd "$1" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

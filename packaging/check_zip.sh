@@ -8,6 +8,7 @@ set -eu
 build=$(cd "$1" && pwd)
 linux=$(cd "$2" && pwd)
 wine=${WUG_WINE:-/usr/lib/wine/wine64}
+[ -x "$wine" ] || { echo "packaging/check_zip.sh needs Wine: no $wine (Debian: apt-get install wine64)" >&2; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 programs=$(cat "$build/programs.txt")
@@ -25,7 +26,13 @@ for f in README.txt COPYING.txt examples/wug1.dat examples/header2.wug; do
 done
 for program in $programs; do
     [ -f "$top/$program.exe" ] || { echo "missing in the zip: $program.exe" >&2; exit 1; }
-    [ -f "$top/manual/$program.html" ] || { echo "missing in the zip: manual/$program.html" >&2; exit 1; }
+    if [ ! -f "$top/manual/$program.html" ]; then
+        echo "missing in the zip: manual/$program.html" >&2
+        # The build makes the HTML pages only where it found mandoc.
+        [ ! -f "$top/manual/$program.1" ] ||
+            echo "(mandoc was not installed when $build was configured: apt-get install mandoc, then configure and build it again)" >&2
+        exit 1
+    fi
 done
 # Notepad's line ends: every LF after a CR, and as many as the source has.
 for pair in README.txt:README.md COPYING.txt:packaging/copyright; do

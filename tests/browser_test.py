@@ -215,7 +215,7 @@ def main():
         print(__doc__)
         return 2
     if chromium() is None:
-        print("SKIP: chromium is not installed")
+        print("SKIP: chromium is not installed (Debian: apt-get install chromium)")
         return SKIP
     wugview = os.path.abspath(sys.argv[1])
     checked = failures = 0

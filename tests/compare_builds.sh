@@ -8,6 +8,8 @@ a=$(cd "$1" && pwd)
 b=$(cd "$2" && pwd)
 run_a=${RUN_A:-}
 run_b=${RUN_B:-'/usr/lib/wine/wine64'}
+[ -n "${RUN_B:-}" ] || [ -x "$run_b" ] ||
+    { echo "compare_builds.sh needs Wine: no $run_b (Debian: apt-get install wine64), or set RUN_B" >&2; exit 1; }
 exe_a=${EXE_A:-}
 exe_b=${EXE_B:-.exe}
 examples=$(cd "$(dirname "$0")/../examples" && pwd)

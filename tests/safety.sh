@@ -43,6 +43,25 @@ fail() {
 }
 skip() { echo "SKIP: $*"; }
 is_root() { [ "$(id -u)" -eq 0 ]; }
+# Why the cases that mount a file system in a namespace of their own cannot
+# run here; nothing when they can.
+cannot_mount() {
+    if ! is_root; then
+        echo "needs root"
+    elif ! command -v mount >/dev/null; then
+        echo "mount is not installed (Debian: apt-get install mount)"
+    elif ! unshare -m true 2>/dev/null; then
+        echo "no mount namespace (unshare -m) can be made here"
+    fi
+}
+# Why strace cannot hold a run's system calls here; nothing when it can.
+cannot_trace() {
+    if ! command -v strace >/dev/null; then
+        echo "strace is not installed (Debian: apt-get install strace)"
+    elif ! strace -qq -o /dev/null true 2>/dev/null; then
+        echo "strace cannot trace here (ptrace is not allowed)"
+    fi
+}
 
 # The inputs of wugfile 1 and yesterday's display, in a fresh folder.
 fresh() {
@@ -142,7 +161,9 @@ else
     fresh
     head -c 65536 /dev/zero >"$work/disk.img"
     cp "$work/disk.img" "$work/disk.before"
-    if loop_device=$(losetup -f --show "$work/disk.img" 2>/dev/null) && [ -b "$loop_device" ]; then
+    if ! command -v losetup >/dev/null; then
+        skip "block devices: losetup is not installed (Debian: apt-get install mount)"
+    elif loop_device=$(losetup -f --show "$work/disk.img" 2>/dev/null) && [ -b "$loop_device" ]; then
         run_vornwug "$loop_device" 1 1
         check "a block device" $? 1 "ERROR! Opening Output file"
         ln -s "$loop_device" disk.msg
@@ -211,8 +232,9 @@ fi
 
 echo "== a display file mounted at its name"
 fresh
-if ! is_root || ! unshare -m true 2>/dev/null; then
-    skip "a mounted display file: needs root and a mount namespace (unshare -m)"
+why=$(cannot_mount)
+if [ -n "$why" ]; then
+    skip "a mounted display file: $why"
 else
     head -c 1000 /dev/zero | tr '\0' o >"$work/mounted"
     unshare -m sh -c 'mount --bind "$1" news.msg || exit 99
@@ -294,8 +316,9 @@ holds news.msg "$work/yesterday" "a file-size limit"
 # A signal in the moment the temporary file has just been made: the system
 # call that makes it is held at its return (strace), and the signal is sent
 # then.
-if ! command -v strace >/dev/null || ! strace -qq -o /dev/null true 2>/dev/null; then
-    skip "a signal as the temporary file is made: needs strace and ptrace"
+why=$(cannot_trace)
+if [ -n "$why" ]; then
+    skip "a signal as the temporary file is made: $why"
 else
     fresh
     ASAN_OPTIONS=${ASAN_OPTIONS:-}:detect_leaks=0 strace -qq -o /dev/null -e trace=openat \
@@ -404,8 +427,9 @@ check "an endless header under a file-size limit" $? 1 "ERROR! Writing Output fi
 stop_feeding
 no_temporary "an endless header under a file-size limit" .
 holds news.msg "$work/yesterday" "an endless header under a file-size limit"
-if ! is_root || ! unshare -m true 2>/dev/null; then
-    skip "a full disk: needs root and a mount namespace to mount a small tmpfs"
+why=$(cannot_mount)
+if [ -n "$why" ]; then
+    skip "a full disk on a small tmpfs: $why"
 else
     fresh
     mkdir small
@@ -426,8 +450,9 @@ else
 fi
 
 echo "== the new file on the disk before the rename, the rename after it"
-if ! command -v strace >/dev/null || ! strace -qq -o /dev/null true 2>/dev/null; then
-    skip "syncing: needs strace and ptrace to see the system calls"
+why=$(cannot_trace)
+if [ -n "$why" ]; then
+    skip "syncing, seen in the system calls: $why"
 else
     fresh
     # (A leak check cannot run under a tracer.)

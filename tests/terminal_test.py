@@ -289,7 +289,7 @@ def main():
         print(__doc__)
         return 2
     if shutil.which("tmux") is None:
-        print("SKIP: tmux is not installed")
+        print("SKIP: tmux is not installed (Debian: apt-get install tmux)")
         return SKIP
     wugview, vornwug, examples = (os.path.abspath(a) for a in sys.argv[1:4])
     show = "--show" in sys.argv[4:]

@@ -1,5 +1,6 @@
 // Whole runs of wugcheck in-process on random datafiles: the run ends with
-// status 0 or 1, every finding names a line of the file, the WUGs it counts
+// status 0 or 1, every finding names a line of the file, a count it offers
+// to put right with --fix-count is the number of WUGs, the WUGs it counts
 // are the entries the reading rules give, wugview's total, and wugsum's
 // total unless it says they differ, and --fix-count leaves a file whose
 // count is right and whose other bytes are as they were.
@@ -141,6 +142,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto file_lines = static_cast<std::uint64_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1;
     bool errors = false;
     bool wugsum_differs = false;
+    std::string offered;  // the count --fix-count would put in, if offered
     for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
         const std::string& line = lines[i];
         check(line.rfind("wugs.dat:", 0) == 0, "findings name the file");
@@ -153,9 +155,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(rest.rfind(": error: ", 0) == 0 || rest.rfind(": warning: ", 0) == 0, "error or warning");
         errors = errors || rest.rfind(": error: ", 0) == 0;
         wugsum_differs = wugsum_differs || rest.find("wugsum counts") != std::string::npos;
+        const std::size_t offer = rest.find("; wugcheck --fix-count puts ");
+        if (offer != std::string::npos) {
+            check(rest.rfind(": error: ", 0) == 0 && offered.empty(),
+                  "--fix-count offered once, for an error");
+            offered = rest.substr(offer + 28);
+            offered = offered.substr(offered.rfind("the count line ", 0) == 0 ? 15 : 0);
+            offered = offered.substr(0, offered.find(' '));
+        }
     }
     check(run.status == (errors ? 1 : 0), "status 1 exactly when there is an error");
     const std::uint64_t wugs = summary_wugs(lines);
+    check(offered.empty() || (offered == std::to_string(wugs) && wugs <= 32768),
+          "--fix-count offers the WUGs");
     const std::string read = wug::test::text_mode(bytes);
     const std::size_t word = read.find_first_not_of(" \t\r\n\v\f");
     const bool counted =

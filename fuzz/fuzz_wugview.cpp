@@ -1,7 +1,8 @@
 // Whole runs of wugview in-process on random text, one file from standard
 // input and sometimes a second from a file, in every form: status 0, nothing
-// on standard error, and output that holds nothing a terminal or browser
-// would take as an order beyond colours and cursor moves.
+// on standard error but, with --entries, the note that a file looks like a
+// display file, and output that holds nothing a terminal or browser would
+// take as an order beyond colours and cursor moves.
 
 #include <algorithm>
 #include <cstdio>
@@ -12,6 +13,7 @@
 
 #include "scratch_dir.h"
 #include "tests/support.h"
+#include "wugview/texts.h"
 #include "wugview/wugview.h"
 
 namespace {
@@ -134,6 +136,18 @@ void check_html(const std::string& out, std::size_t files) {
     if (pres != files) fail("not one <pre> for each file", out, end);
 }
 
+// Standard error holds at most one note for each file, that it looks like a
+// display file, and only with --entries.
+bool only_notes(const std::string& err, bool entries) {
+    std::string rest = err;
+    for (const std::string_view name : {"standard input", "second"}) {
+        const std::string note = "wugview: " + std::string(name) + ": " +
+                                 std::string(wug::wugview::texts::looks_like_display_file) + "\n";
+        if (entries && rest.rfind(note, 0) == 0) rest.erase(0, note.size());
+    }
+    return rest.empty();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -165,7 +179,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     wug::test::StringSink out;
     wug::test::StringSink err;
     const int status = wug::run_wugview(args, in, out, err);
-    if (status != 0 || !err.data.empty()) fail("a failed run", err.data, 0);
+    if (status != 0 || !only_notes(err.data, entries != 0)) fail("a failed run", err.data, 0);
     if (mode == 2) {
         check_html(out.data, two_files ? 2 : 1);
     } else {

@@ -1,5 +1,8 @@
 #include "io/command_line.h"
 
+#include <algorithm>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "io/console.h"
@@ -18,7 +21,73 @@ std::string usage_message(const CLI::ParseError& error) {
     return what;
 }
 
+// The columns a help may fill.
+constexpr std::size_t help_width = 79;
+
+// `text` with its words in lines of at most `width` columns, a longer word
+// on a line of its own; its own line ends stay.
+std::string wrapped(std::string_view text, std::size_t width) {
+    std::string out;
+    std::size_t column = 0;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        if (text[at] == '\n' || text[at] == ' ') {
+            if (text[at] == '\n') {
+                out += '\n';
+                column = 0;
+            }
+            ++at;
+            continue;
+        }
+        const std::size_t end = std::min(text.find_first_of(" \n", at), text.size());
+        const std::string_view word = text.substr(at, end - at);
+        if (column != 0 && column + 1 + word.size() > width) {
+            out += '\n';
+            column = 0;
+        } else if (column != 0) {
+            out += ' ';
+            ++column;
+        }
+        out += word;
+        column += word.size();
+        at = end;
+    }
+    return out;
+}
+
+// CLI11's help without its notation: the metavariable alone, "FILE..." for
+// files, and texts wrapped to the terminal.
+class PlainHelp final : public CLI::Formatter {
+  public:
+    PlainHelp() { label("Positionals", "Arguments"); }
+
+    std::string make_description(const CLI::App* app) const override {
+        const std::string& text = app->get_description();
+        return text.empty() ? std::string() : wrapped(text, help_width) + "\n";
+    }
+
+    std::string make_option_opts(const CLI::Option* option) const override {
+        if (option->get_positional()) {
+            return option->get_expected_max() > 1 ? "..." : "";
+        }
+        if (!option->get_option_text().empty()) return " " + option->get_option_text();
+        if (option->get_type_size() == 0 || option->get_type_name().empty()) return "";
+        return " " + option->get_type_name();
+    }
+
+    std::string make_option_desc(const CLI::Option* option) const override {
+        return wrapped(option->get_description(), help_width - get_column_width());
+    }
+};
+
 }  // namespace
+
+void use_plain_help(CLI::App& app, std::string examples) {
+    app.formatter(std::make_shared<PlainHelp>());
+    if (CLI::Option* help = app.get_help_ptr()) help->description("Show this help and exit.");
+    if (CLI::Option* version = app.get_version_ptr()) version->description("Show the version and exit.");
+    app.footer(std::move(examples));
+}
 
 CommandLine parse_command_line(CLI::App& app, std::span<const std::string_view> args,
                                std::string_view program) {

@@ -22,4 +22,11 @@ struct CommandLine {
 [[nodiscard]] CommandLine parse_command_line(CLI::App& app, std::span<const std::string_view> args,
                                              std::string_view program);
 
+// Gives `app` a help a person reads at a glance: each option with its
+// metavariable alone (no "TEXT", "REQUIRED" or "Excludes:"), its text
+// wrapped for an 80-column terminal, the help and version flags described
+// as sentences, and `examples` as the last line. The version flag, when
+// there is one, is set first.
+void use_plain_help(CLI::App& app, std::string examples);
+
 }  // namespace wug

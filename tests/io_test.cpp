@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "io/command_line.h"
 #include "io/memory_source.h"
 #include "io/platform.h"
 #include "io/replaced_file.h"
@@ -42,6 +43,46 @@ TEST(MemorySource, HandsOutItsBytesThenThoseOfTheSourceAfterIt) {
             EXPECT_EQ(got, "0\r\nthe file's own\n") << into_size << " " << piece;
         }
     }
+}
+
+// The help of a program that takes it: the metavariables alone, whatever
+// CLI11 would add, and the texts wrapped to 79 columns.
+TEST(PlainHelp, ShowsEachOptionWithItsMetavariableAndATextThatReadsOn) {
+    CLI::App app{"Does one thing to files. " + std::string(70, 'd'), "tool"};
+    bool quick = false;
+    bool slow = false;
+    std::string level;
+    std::vector<std::string> files;
+    CLI::Option* quick_flag = app.add_flag("-q,--quick", quick, "Go quickly.");
+    app.add_flag("--slow", slow, "Go slowly.")->excludes(quick_flag);
+    app.add_option("-l,--level", level,
+                   "Work at this level, which is any word at all, " + std::string(30, 'w'))
+        ->type_name("LEVEL");
+    app.add_option("FILE", files, "The files.")->required();
+    app.set_version_flag("--version", "tool 1");
+    use_plain_help(app, "Examples: tool a; tool -l 2 b");
+    const std::vector<std::string_view> args = {"tool", "--help"};
+    const CommandLine line = parse_command_line(app, args, "tool");
+    ASSERT_EQ(line.status, 0);
+    EXPECT_EQ(line.out, "Does one thing to files.\n" + std::string(70, 'd') +
+                            "\n"
+                            "Usage: tool [OPTIONS] FILE...\n"
+                            "\n"
+                            "Arguments:\n"
+                            "  FILE...                     The files.\n"
+                            "\n"
+                            "Options:\n"
+                            "  -h,--help                   Show this help and exit.\n"
+                            "  -q,--quick                  Go quickly.\n"
+                            "  --slow                      Go slowly.\n"
+                            "  -l,--level LEVEL            Work at this level, which is any word at all,\n"
+                            "                              " +
+                            std::string(30, 'w') +
+                            "\n"
+                            "  --version                   Show the version and exit.\n"
+                            "\n"
+                            "Examples: tool a; tool -l 2 b\n");
+    EXPECT_EQ(line.err, "");
 }
 
 extern "C" void ignore_signal(int) {}

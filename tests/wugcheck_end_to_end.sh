@@ -28,7 +28,8 @@ code='a Ctrl-A at character 2 ends the line with no code after it: it takes the 
 expect 1 "$wugcheck" --type 2 bad.dat
 {
     printf 'bad.dat:4: warning: %s\nbad.dat:6: warning: %s\n' "$empty" "$code"
-    printf 'bad.dat:1: error: the count line says 5; the file holds 3 WUGs, so draws of WUGs 4 and 5 show nothing\n'
+    printf 'bad.dat:1: error: the count line says 5; the file holds 3 WUGs, so draws of WUGs 4 and 5 show nothing; '
+    printf 'wugcheck --fix-count puts 3 in its place\n'
     printf 'bad.dat: multi-line, 3 WUGs, the count line says 5\n'
 } >want
 same out want "findings"
@@ -44,6 +45,21 @@ grep -q '^bad.dat:1: note: count line changed from 5 to 3$' out || fail "no note
 ls -a | grep -q '\.tmp$' && fail "temporary file left behind"
 expect 0 "$wugcheck" --fix-count bad.dat
 same bad.dat want "a right count left alone"
+
+# The bundled examples checked as the other layout: a warning says which
+# they look like, and --fix-count is not offered for a count of that layout.
+expect 1 "$wugcheck" --quiet --type 1 wug1.dat
+{
+    printf 'wug1.dat:1: warning: the file looks multi-line: it opens and closes with a separator line (; or *), '
+    printf 'and most of its 5 separator lines are followed by text, but --type 1 shows each separator line as a '
+    printf 'WUG; check it with --type 2\n'
+    printf 'wug1.dat:1: error: the count line says 4; the file holds 14 WUGs, so WUGs 5 to 14 are never shown\n'
+} >want
+same out want "a multi-line file checked as single-line"
+expect 1 "$wugcheck" --quiet --type 2 wug2.dat
+grep -q '^wug2.dat:1: warning: the file looks single-line: it has no separator line (; or \*); check it with --type 1$' out ||
+    fail "a single-line file checked as multi-line: $(cat out)"
+grep -q 'fix-count' out && fail "--fix-count offered for a single-line file checked as multi-line"
 
 # A file of a few hundred kilobytes.
 {

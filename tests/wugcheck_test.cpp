@@ -63,8 +63,24 @@ const std::string lone_cr =
     "a lone CR (a CR without LF) does not end a line: it is copied as it is, and on screen it goes back to "
     "the "
     "start of the line";
+const std::string no_separator =
+    "the file looks single-line: it has no separator line (; or *); check it with --type 1";
+std::string looks_multi_line(int separators) {
+    return "the file looks multi-line: it opens and closes with a separator line (; or *), and most of its " +
+           std::to_string(separators) +
+           " separator lines are followed by text, but --type 1 shows each separator line as a WUG; check it "
+           "with --type 2";
+}
 const std::string no_surroundings =
     "the banner and the credit line (no header1.wug or footer1.wug beside it)";
+
+// What the count error goes on to say when --fix-count would mend it.
+std::string fix_puts(int wugs) {
+    return "; wugcheck --fix-count puts " + std::to_string(wugs) + " in its place";
+}
+std::string fix_inserts(int wugs) {
+    return "; wugcheck --fix-count puts the count line " + std::to_string(wugs) + " in front";
+}
 
 std::string wide(int columns) {
     return "this line is " + std::to_string(columns) +
@@ -114,30 +130,33 @@ TEST_F(WugcheckRun, ReportsEachFindingOnItsLine) {
          "Call back soon\r\nA bug in the hand\r\n",
          {{1, "error",
            "there is no count line: the first word, \"Call\", is not a number, so " + refusal +
-               " (the file holds 2 WUGs)"}}},
+               " (the file holds 2 WUGs)" + fix_inserts(2)}}},
         {"no count line, after a blank line",
          "\r\n;\r\nA\r\n;\r\n",
          {{2, "error",
            "there is no count line: the first word, \";\", is not a number, so " + refusal +
-               " (the file holds 1 WUG)"}}},
+               " (the file holds 1 WUG)" + fix_inserts(1)}}},
         {"count 0",
          multi({"A\r\n"}, "0"),
-         {{1, "error", "the count is 0, so " + refusal + " (the file holds 1 WUG)"}}},
+         {{1, "error", "the count is 0, so " + refusal + " (the file holds 1 WUG)" + fix_puts(1)}}},
         {"count 65536",
          multi({"A\r\n"}, "65536"),
          {{1, "error",
            "the count 65536 is read as 0 (counts are 16-bit numbers), so " + refusal +
-               " (the file holds 1 WUG)"}}},
+               " (the file holds 1 WUG)" + fix_puts(1)}}},
         {"count too large",
          multi({"A\r\n", "B\r\n", "C\r\n", "D\r\n", "E\r\n"}, "8"),
          {{1, "error",
-           "the count line says 8; the file holds 5 WUGs, so draws of WUGs 6 to 8 show nothing"}}},
+           "the count line says 8; the file holds 5 WUGs, so draws of WUGs 6 to 8 show nothing" +
+               fix_puts(5)}}},
         {"count too small",
          multi({"A\r\n", "B\r\n", "C\r\n", "D\r\n", "E\r\n"}, "3"),
-         {{1, "error", "the count line says 3; the file holds 5 WUGs, so WUGs 4 and 5 are never shown"}}},
+         {{1, "error",
+           "the count line says 3; the file holds 5 WUGs, so WUGs 4 and 5 are never shown" + fix_puts(5)}}},
         {"count for a file of no WUGs",
          "6\r\nA\r\nB\r\n",
          {{2, "warning", "the file has no separator line, so none of its text is ever shown (2 lines)"},
+          {1, "warning", no_separator},
           {1, "error", "the count line says 6; the file holds no WUGs, so every draw shows nothing"}},
          "2"},
         {"count 40000",
@@ -145,16 +164,20 @@ TEST_F(WugcheckRun, ReportsEachFindingOnItsLine) {
          {{1, "error",
            "the count line says 40000, which vornwug reads as -25536 (counts are 16-bit numbers), so it "
            "draws "
-           "from WUGs 1 to 25536; the file holds 1 WUG, so draws of WUGs 2 to 25536 show nothing"}}},
+           "from WUGs 1 to 25536; the file holds 1 WUG, so draws of WUGs 2 to 25536 show nothing" +
+               fix_puts(1)}}},
         {"count 65537",
          multi({"A\r\n", "B\r\n"}, "65537"),
          {{1, "error",
            "the count line says 65537, which vornwug reads as 1 (counts are 16-bit numbers), so it always "
            "draws "
-           "WUG 1; the file holds 2 WUGs, so WUG 2 is never shown"}}},
+           "WUG 1; the file holds 2 WUGs, so WUG 2 is never shown" +
+               fix_puts(2)}}},
         {"count on line 3",
          "\r\n\r\n9\r\n;\r\nA\r\n;\r\n",
-         {{3, "error", "the count line says 9; the file holds 1 WUG, so draws of WUGs 2 to 9 show nothing"}}},
+         {{3, "error",
+           "the count line says 9; the file holds 1 WUG, so draws of WUGs 2 to 9 show nothing" +
+               fix_puts(1)}}},
         // Lines too long for a chunk.
         {"single-line, 100 characters",
          "3\r\nshort\r\n" + x100 + "\r\n",
@@ -399,10 +422,61 @@ TEST_F(WugcheckRun, ReportsEachFindingOnItsLine) {
            "mixed line ends: this line ends in LF alone, line 1 in CR LF (CR LF on 2 lines, LF alone on 1)"}},
          "",
          "footer7.wug"},
+        // The layout given, and what the file looks like. A count is not
+        // offered to be put right for a layout the file does not look like.
         {"layout given",
          multi({"A\r\n", "B\r\n"}),
-         {{1, "error", "the count line says 2; the file holds 5 WUGs, so WUGs 3 to 5 are never shown"}},
+         {{1, "warning", looks_multi_line(3)},
+          {1, "error", "the count line says 2; the file holds 5 WUGs, so WUGs 3 to 5 are never shown"}},
          "1"},
+        {"single-line given for a multi-line file of one WUG",
+         "1\r\n\r\n;\r\nA\r\n;\r\n\r\n",
+         {{2, "warning", "blank line: WUG 1 is empty, so a draw of it shows nothing"},
+          {1, "warning", looks_multi_line(2)},
+          {1, "error", "the count line says 1; the file holds 4 WUGs, so WUGs 2 to 4 are never shown"}},
+         "1"},
+        {"single-line with a quote that starts with ;, last", "2\r\nA\r\n;-)\r\n", {}, "1"},
+        {"single-line with a quote that starts with ;, first", "2\r\n;-)\r\nA\r\n", {}, "1"},
+        {"single-line of one quote that starts with ;", "1\r\n;-)\r\n", {}, "1"},
+        {"single-line of starred lines", "3\r\n* a\r\n* b\r\n* c\r\n", {}, "1"},
+        {"multi-line given for a file with a quote that starts with ;",
+         "3\r\nA\r\n;-)\r\nB\r\n",
+         {{2, "warning", "text before the first separator line is never shown (1 line)"},
+          {4, "error",
+           "the last WUG, WUG 1, has no closing separator line: wugsum counts 0 WUGs where vornwug shows 1 "
+           "WUG"},
+          {1, "warning",
+           "the file looks single-line: it neither opens nor closes with a separator line (; or *); check "
+           "it with --type 1"},
+          {1, "error", "the count line says 3; the file holds 1 WUG, so draws of WUGs 2 and 3 show nothing"}},
+         "2"},
+        {"the same, guessed",
+         "3\r\nA\r\n;-)\r\nB\r\n",
+         {{2, "warning", "text before the first separator line is never shown (1 line)"},
+          {4, "error",
+           "the last WUG, WUG 1, has no closing separator line: wugsum counts 0 WUGs where vornwug shows 1 "
+           "WUG"},
+          {1, "error",
+           "the count line says 3; the file holds 1 WUG, so draws of WUGs 2 and 3 show nothing"}}},
+        {"multi-line given for a file of more lines than its separators divide",
+         "1\r\n" +
+             [] {
+                 std::string lines;
+                 for (int i = 0; i < 25; ++i) lines += "q\r\n";
+                 return lines;
+             }() +
+             ";\r\n",
+         {{2, "warning", "text before the first separator line is never shown (25 lines)"},
+          {1, "warning",
+           "the file looks single-line: its 25 lines of text have only 1 separator line (; or *) among "
+           "them, too few for WUGs that fit a screen of 24 rows; check it with --type 1"},
+          {1, "error", "the count line says 1; the file holds no WUGs, so every draw shows nothing"}},
+         "2"},
+        {"multi-line given, text before the first separator",
+         "2\r\nintro\r\n;\r\nA\r\n;\r\nB\r\n;\r\n",
+         {{2, "warning", "text before the first separator line is never shown (1 line)"}},
+         "2"},
+        {"multi-line given for an empty file", "", {{1, "error", "the file is empty: " + refusal}}, "2"},
         {"any name with --type", "2\r\nA\r\nB\r\n", {}, "1", "quotes.txt"},
     };
     for (const Case& c : cases) {
@@ -742,6 +816,10 @@ TEST_F(WugcheckRun, FixCountRefusesWhatNoCountMends) {
         EXPECT_NE(run.out.find("wug1.dat:1: error: "), std::string::npos) << run.out;
         EXPECT_EQ(read_file("wug1.dat"), c.data);
         EXPECT_TRUE(temporary_files().empty());
+        // Nor is --fix-count offered for it.
+        const Outcome checked = wugcheck({"--quiet", "--type", "1", "wug1.dat"});
+        EXPECT_NE(checked.out.find("wug1.dat:1: error: "), std::string::npos) << checked.out;
+        EXPECT_EQ(checked.out.find("--fix-count"), std::string::npos) << checked.out;
     }
 }
 
@@ -780,6 +858,11 @@ TEST_F(WugcheckRun, FixCountLeavesAReadOnlyFileAsItWas) {
         fs::permissions("wug1.dat", fs::perms::owner_read | fs::perms::group_read);
         const Outcome run = wugcheck({"--fix-count", "--quiet", "wug1.dat"});
         EXPECT_EQ(run.err, "wugcheck: wug1.dat: count line not changed: the file is read-only\n");
+        EXPECT_EQ(
+            run.out,
+            "wug1.dat:1: error: the count line says 7; the file holds 1 WUG, so draws of WUGs 2 to 7 show "
+            "nothing\n")
+            << "--fix-count given is not offered again";
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(read_file("wug1.dat"), data);
         EXPECT_TRUE(temporary_files().empty());
@@ -854,10 +937,36 @@ TEST_F(WugcheckRun, ExitsTwoForUsageAndFilesItCannotRead) {
         EXPECT_EQ(run.err, c.err);
     }
 
-    Outcome run = wugcheck({"--help"});
-    EXPECT_EQ(run.status, 0);
-    EXPECT_NE(run.out.find("Usage: wugcheck [OPTIONS] FILE..."), std::string::npos) << run.out;
-    run = wugcheck({"--version"});
+    // Each option with its metavariable alone and a sentence, and examples
+    // last, for an 80-column terminal.
+    for (const std::string_view help : {"-h", "--help"}) {
+        const Outcome got = wugcheck({help});
+        EXPECT_EQ(got.status, 0);
+        EXPECT_EQ(got.out,
+                  "Checks WUG datafiles (*.dat) and header and footer files (*.wug) for what\n"
+                  "vornwug and wugsum would get wrong.\n"
+                  "Usage: wugcheck [OPTIONS] FILE...\n"
+                  "\n"
+                  "Arguments:\n"
+                  "  FILE...                     The datafiles (*.dat) and header and footer files\n"
+                  "                              (*.wug) to check.\n"
+                  "\n"
+                  "Options:\n"
+                  "  -h,--help                   Show this help and exit.\n"
+                  "  -t,--type 1|2               Check each FILE as a datafile of this layout, 1\n"
+                  "                              single-line or 2 multi-line. Without it, only\n"
+                  "                              *.dat files are datafiles, and the layout of each\n"
+                  "                              is guessed.\n"
+                  "  --fix-count                 Put the number of WUGs in place of each wrong\n"
+                  "                              count, changing no other byte.\n"
+                  "  -q,--quiet                  Print the findings only, without the summary\n"
+                  "                              lines.\n"
+                  "  --version                   Show the version and exit.\n"
+                  "\n"
+                  "Examples: wugcheck *.dat *.wug; wugcheck --fix-count wug1.dat\n");
+        EXPECT_EQ(got.err, "");
+    }
+    Outcome run = wugcheck({"--version"});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, std::string("wugcheck ") + WUG_VERSION + "\n");
 
@@ -870,7 +979,8 @@ TEST_F(WugcheckRun, ExitsTwoForUsageAndFilesItCannotRead) {
                            "\nwugcheck: folder.dat: not a regular file\n");
     EXPECT_EQ(run.out,
               "bad.dat:1: error: the count line says 4; the file holds 1 WUG, so draws of WUGs 2 to 4 show "
-              "nothing\n");
+              "nothing" +
+                  fix_puts(1) + "\n");
     run = wugcheck({"bad.dat", "wug1.dat"});
     EXPECT_EQ(run.status, 1);
 }

@@ -43,6 +43,20 @@ expect 0 "$wugview" --plain --entries 2 wug1.dat
     printf 'wug1.dat: WUG 4 of 4\nIf the door game hangs, it is thinking. Do not reboot.\n'
 } >want
 same out want "entries of wug1.dat"
+[ ! -s err ] || fail "entries of wug1.dat: standard error: $(cat err)"
+
+# Each the other way: shown as asked, and a line on standard error says
+# what the file looks like.
+expect 0 "$wugview" --plain wug1.dat
+tr -d '\r' <wug1.dat >want
+same out want "a datafile shown as it is"
+printf 'wugview: wug1.dat: looks like a datafile; wugview -e 2 shows its WUGs (-e 1 for a single-line one)\n' >want
+same err want "a datafile shown as it is: the note"
+expect 0 "$wugview" --plain -e 2 a.msg
+printf 'a.msg: no WUGs\n' >want
+same out want "a display file as WUGs"
+printf 'wugview: a.msg: looks like a display file, not a datafile; wugview without -e shows it\n' >want
+same err want "a display file as WUGs: the note"
 
 # A datafile from a pipe, in colour.
 printf '2\r\nfirst\r\n\001gsecond\r\n' | $run "$wugview" -e 1 >out 2>err || fail "entries from a pipe: exit $?"

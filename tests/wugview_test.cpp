@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "display/frame.h"
 #include "support.h"
 #include "temp_dir.h"
 
@@ -324,8 +325,135 @@ TEST_F(WugviewRun, ReportsFilesThatCannotBeReadAndShowsTheOthers) {
 
     const Outcome entries = wugview({"--plain", "-e", "2", "missing.dat", "a.msg"});
     EXPECT_EQ(entries.status, 1);
-    EXPECT_EQ(entries.err, "wugview: missing.dat: No such file or directory\n");
+    EXPECT_EQ(entries.err,
+              "wugview: missing.dat: No such file or directory\n"
+              "wugview: a.msg: looks like a display file, not a datafile; wugview without -e shows it\n");
     EXPECT_EQ(entries.out, "a.msg: no WUGs\n");
+}
+
+// A file shown the one way that looks made for the other: shown all the
+// same, and a line on standard error says so.
+TEST_F(WugviewRun, SaysWhenAFileLooksMadeForTheOtherWay) {
+    const std::string datafile_note =
+        ": looks like a datafile; wugview -e 2 shows its WUGs (-e 1 for a single-line one)\n";
+    const std::string display_note =
+        ": looks like a display file, not a datafile; wugview without -e shows it\n";
+    const std::string banner(display::frame::banner);
+    struct NoteCase {
+        std::string_view what;
+        std::vector<std::string_view> args;
+        std::string data;  // of the file named last, or standard input for "-"
+        std::string out;
+        std::string err;
+    };
+    const std::vector<NoteCase> cases{
+        {"a datafile shown as it is",
+         {"wug1.dat"},
+         "1\n;\nA\n;\n",
+         "1\n;\nA\n;\n",
+         "wugview: wug1.dat" + datafile_note},
+        {"in any case", {"WUG1.DAT"}, "1\nA\n", "1\nA\n", "wugview: WUG1.DAT" + datafile_note},
+        {"a display file", {"news.msg"}, "1\nA\n", "1\nA\n", ""},
+        {"standard input has no name", {"-"}, "1\nA\n", "1\nA\n", ""},
+        {"a display file as WUGs",
+         {"-e", "2", "news.msg"},
+         banner + "\001h\001bA\n",
+         "news.msg: no WUGs\n",
+         "wugview: news.msg" + display_note},
+        {"standard input as WUGs",
+         {"-e", "2", "-"},
+         "A\n",
+         "standard input: no WUGs\n",
+         "wugview: standard input" + display_note},
+        {"no count line, WUGs all the same",
+         {"-e", "1", "news.msg"},
+         "A\nB\n",
+         "news.msg: WUG 1 of 1\nB\n",
+         "wugview: news.msg" + display_note},
+        {"a count, but no WUGs",
+         {"-e", "2", "list.txt"},
+         "3\nA\nB\n",
+         "list.txt: no WUGs\n",
+         "wugview: list.txt" + display_note},
+        {"a count and WUGs, whatever the name",
+         {"-e", "1", "list.txt"},
+         "1\nA\n",
+         "list.txt: WUG 1 of 1\nA\n",
+         ""},
+        {"a datafile of no WUGs", {"-e", "2", "wug1.dat"}, "0\n", "wug1.dat: no WUGs\n", ""},
+        {"a datafile without a count line", {"-e", "2", "wug1.dat"}, ";\nA\n;\n", "wug1.dat: no WUGs\n", ""},
+        {"the banner, whatever the name",
+         {"-e", "1", "news.dat"},
+         banner + "A\n",
+         "news.dat: WUG 1 of 2\n\nnews.dat: WUG 2 of 2\nA\n",
+         "wugview: news.dat" + display_note},
+        {"the banner's first word later on",
+         {"-e", "1", "news.dat"},
+         "\n" + banner + "A\n",
+         "news.dat: WUG 1 of 2\n\nnews.dat: WUG 2 of 2\nA\n",
+         ""},
+    };
+    for (const NoteCase& c : cases) {
+        std::vector<std::string_view> args = {"--plain"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        if (c.args.back() != "-") write_file(std::string(c.args.back()), c.data);
+        const Outcome got = wugview(args, c.args.back() == "-" ? c.data : "");
+        EXPECT_EQ(got.status, 0) << c.what;
+        EXPECT_EQ(got.out, c.out) << c.what;
+        EXPECT_EQ(got.err, c.err) << c.what;
+    }
+}
+
+// A source that is a terminal, someone typing.
+class TerminalSource final : public ByteSource {
+  public:
+    explicit TerminalSource(std::string_view typed) : typed_(typed) {}
+    ReadResult read(std::span<char> into) override { return typed_.read(into); }
+    [[nodiscard]] bool is_terminal() const override { return true; }
+
+  private:
+    MemorySource typed_;
+};
+
+// Standard output and standard error in one, as a terminal shows them.
+Outcome wugview_at_terminal(std::vector<std::string_view> args, std::string_view typed) {
+    args.insert(args.begin(), "wugview");
+    TerminalSource in(typed);
+    StringSink both;
+    const int status = run_wugview(args, in, both, both);
+    return {status, both.data, ""};
+}
+
+TEST_F(WugviewRun, SaysItReadsATerminalBeforeWaitingForIt) {
+#ifdef _WIN32
+    const std::string reading = "wugview: reading standard input; end it with Ctrl-Z then Enter\n";
+#else
+    const std::string reading =
+        "wugview: reading standard input; end it with Ctrl-D at the start of a line\n";
+#endif
+    write_file("a.msg", "from a file");
+    struct TerminalCase {
+        std::vector<std::string_view> args;
+        std::string shown;
+    };
+    const std::vector<TerminalCase> cases{
+        {{"-p"}, reading + "1\ntyped\n"},
+        {{"-p", "-"}, reading + "1\ntyped\n"},
+        {{"-p", "a.msg"}, "from a file\n"},
+        {{"-p", "a.msg", "-", "-"}, "from a file\n" + reading + "1\ntyped\n" + reading},
+        {{}, reading + start + "1\ntyped\n" + restore},
+        {{"-p", "-e", "1"}, reading + "standard input: WUG 1 of 1\ntyped\n"},
+    };
+    for (const TerminalCase& c : cases) {
+        const Outcome got = wugview_at_terminal(c.args, "1\ntyped\n");
+        EXPECT_EQ(got.status, 0);
+        EXPECT_EQ(got.out, c.shown) << ::testing::PrintToString(c.args);
+    }
+    // A note on a file comes after the file, as it does with standard input.
+    write_file("d.dat", "x");
+    EXPECT_EQ(wugview_at_terminal({"-p", "d.dat", "a.msg"}, "").out,
+              "x\nwugview: d.dat: looks like a datafile; wugview -e 2 shows its WUGs (-e 1 for a single-line "
+              "one)\nfrom a file\n");
 }
 
 TEST_F(WugviewRun, ReportsAFailedRead) {
@@ -373,13 +501,34 @@ TEST(WugviewCommandLine, FollowsTheUsualConventions) {
         EXPECT_EQ(got.err, c.err) << c.args[0];
         EXPECT_EQ(got.out, "") << c.args[0];
     }
+    // Each option with its metavariable alone and a sentence, and examples
+    // last, for an 80-column terminal.
     for (const std::string_view help : {"-h", "--help"}) {
         const Outcome got = wugview({help});
         EXPECT_EQ(got.status, 0);
-        EXPECT_NE(got.out.find("Usage: wugview [OPTIONS] [FILE...]"), std::string::npos) << got.out;
-        for (const std::string_view option : {"--plain", "--html", "--no-clear", "--entries", "--version"}) {
-            EXPECT_NE(got.out.find(option), std::string::npos) << option;
-        }
+        EXPECT_EQ(got.out,
+                  "Shows Synchronet display files (Ctrl-A codes, CP437) as BBS callers see them:\n"
+                  "in colour on this terminal, as plain text, or as a web page.\n"
+                  "Usage: wugview [OPTIONS] [FILE...]\n"
+                  "\n"
+                  "Arguments:\n"
+                  "  FILE...                     The display files to show, one after another;\n"
+                  "                              with none, or -, standard input is read.\n"
+                  "\n"
+                  "Options:\n"
+                  "  -h,--help                   Show this help and exit.\n"
+                  "  -p,--plain                  Show text only, with no colours and no escape\n"
+                  "                              sequences.\n"
+                  "  -H,--html                   Write one standalone web page, with a <pre> for\n"
+                  "                              each file; not with --plain.\n"
+                  "  -n,--no-clear               Do not clear the screen for Ctrl-A l: mark the\n"
+                  "                              place with a line of 80 dashes instead.\n"
+                  "  -e,--entries TYPE           Read each FILE as a datafile of this TYPE, 1\n"
+                  "                              single-line or 2 multi-line, and show every WUG\n"
+                  "                              in turn as vornwug shows it.\n"
+                  "  --version                   Show the version and exit.\n"
+                  "\n"
+                  "Examples: wugview news.msg; wugview -n *.msg | less -R; wugview -e 2 wug1.dat\n");
         EXPECT_EQ(got.err, "");
     }
     const Outcome version = wugview({"--version"});

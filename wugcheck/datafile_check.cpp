@@ -283,6 +283,51 @@ class DatafileWalk final : public FileWalk {
     bool always_too_tall_ = false;
 };
 
+// What the lines after the count line say of the layout, whichever the
+// file is read in. A multi-line file opens and closes with separator lines,
+// and most of the WUGs between them hold text; a single-line one neither
+// opens nor closes with one (it may have none), or has too few for WUGs
+// that fit a screen. A single-line file with one quote that begins with ;
+// does not look multi-line.
+class LayoutSigns {
+  public:
+    void add(const Chunk& chunk) noexcept {
+        const bool separator = chunk.is_separator();
+        if (!separator && is_blank(chunk.text())) return;
+        if (!seen_) opens_ = separator;
+        seen_ = true;
+        closes_ = separator;
+        if (separator) {
+            if (separators_ != 0 && text_since_) ++filled_;
+            ++separators_;
+            text_since_ = false;
+        } else {
+            ++text_;
+            text_since_ = true;
+        }
+    }
+
+    [[nodiscard]] bool looks_multi_line() const noexcept {
+        return opens_ && closes_ && separators_ >= 2 && 2 * filled_ > separators_ - 1;
+    }
+    [[nodiscard]] bool looks_single_line() const noexcept {
+        return text_ != 0 && ((!opens_ && !closes_) || text_ > screen_rows * separators_);
+    }
+
+    [[nodiscard]] std::uint64_t separators() const noexcept { return separators_; }
+    [[nodiscard]] std::uint64_t text() const noexcept { return text_; }
+    [[nodiscard]] bool opens_or_closes() const noexcept { return opens_ || closes_; }
+
+  private:
+    bool seen_ = false;
+    bool opens_ = false;
+    bool closes_ = false;
+    std::uint64_t separators_ = 0;
+    std::uint64_t text_ = 0;
+    std::uint64_t filled_ = 0;  // separator lines after the first with text since the one before
+    bool text_since_ = false;
+};
+
 // Why the count line is wrong, or nothing when it is right.
 std::optional<std::string> count_verdict(const CountToken& token, std::int16_t count, std::uint64_t wugs,
                                          std::uint64_t size) {
@@ -391,12 +436,15 @@ DatafileResult check_datafile(const std::string& path, std::optional<Layout> lay
     }
     EntryWalk entries(reader, result.layout);
     EntryTally tally(result.layout);
+    LayoutSigns signs;
+    bool count_rest = true;  // the first chunk is what follows the count on its line
     while (entries.next()) {
         const Chunk& chunk = entries.chunk();
         const Piece piece = chunk_lines.follow(chunk);
         if (chunk.has_lone_cr()) walk.lone_cr(piece.line);
         tally.add(entries);
         walk.chunk(entries, piece);
+        if (!std::exchange(count_rest, false)) signs.add(chunk);
     }
     if (reader.failed()) {
         result.error = reader.error();
@@ -413,6 +461,20 @@ DatafileResult check_datafile(const std::string& path, std::optional<Layout> lay
             } else {
                 report.add(result.count_line, Severity::error, texts::wugsum_differs(counted, result.wugs));
             }
+        }
+    }
+    // A layout given that the file does not look like is told; a guessed
+    // one only keeps a count from being put right for it.
+    if (result.layout == Layout::single_line && signs.looks_multi_line()) {
+        result.layout_doubtful = true;
+        if (layout) {
+            report.add(result.count_line, Severity::warning, texts::looks_multi_line(signs.separators()));
+        }
+    } else if (result.layout == Layout::multi_line && signs.looks_single_line()) {
+        result.layout_doubtful = true;
+        if (layout) {
+            report.add(result.count_line, Severity::warning,
+                       texts::looks_single_line(signs.text(), signs.separators(), signs.opens_or_closes()));
         }
     }
     result.count_error = count_verdict(result.token, result.count, result.wugs, result.size);

@@ -28,13 +28,17 @@ struct DatafileResult {
     // count_line, left to the caller to report or mend.
     std::optional<std::string> count_error;
     std::uint64_t count_line = 1;
+    // The layout looks wrong for the file (a finding says so when it was
+    // given): a count put right for this layout would be wrong for the file.
+    bool layout_doubtful = false;
     LineEnd first_line_end = LineEnd::none;
     std::uint64_t size = 0;
 };
 
 // Checks one datafile and reports every finding but the one about its count
 // line, which comes back in the result. `layout` is the one given, or
-// nothing to decide it from the file.
+// nothing to decide it from the file; one given that the file looks made
+// for the other is a warning.
 [[nodiscard]] DatafileResult check_datafile(const std::string& path, std::optional<Layout> layout,
                                             const Surroundings& surroundings, Report& report);
 

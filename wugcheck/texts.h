@@ -9,12 +9,23 @@
 
 #include "wugcheck/file_walk.h"
 #include "wugcheck/report.h"
+#include "wugcheck/screen.h"
 
 namespace wug::wugcheck::texts {
 
 inline constexpr std::string_view description =
     "Checks WUG datafiles (*.dat) and header and footer files (*.wug) for what vornwug and wugsum would "
     "get wrong.";
+inline constexpr std::string_view type_help =
+    "Check each FILE as a datafile of this layout, 1 single-line or 2 multi-line. Without it, only *.dat "
+    "files are datafiles, and the layout of each is guessed.";
+inline constexpr std::string_view fix_count_help =
+    "Put the number of WUGs in place of each wrong count, changing no other byte.";
+inline constexpr std::string_view quiet_help = "Print the findings only, without the summary lines.";
+inline constexpr std::string_view files_help =
+    "The datafiles (*.dat) and header and footer files (*.wug) to check.";
+inline constexpr std::string_view examples = "Examples: wugcheck *.dat *.wug; wugcheck --fix-count wug1.dat";
+
 inline constexpr std::string_view refusal = "vornwug stops with \"ERROR! No WUGs in wug.dat\"";
 
 inline std::string lines(std::uint64_t count) {
@@ -67,6 +78,29 @@ inline std::string unclosed(std::uint64_t shown, std::uint64_t counted) {
 inline std::string wugsum_differs(std::uint64_t counted, std::uint64_t shown) {
     return "wugsum counts " + wugcheck::wugs(counted) + " where vornwug shows " + wugcheck::wugs(shown) +
            ": wugsum reads the count line as a line like any other";
+}
+
+// The layout given.
+
+inline std::string looks_multi_line(std::uint64_t separators) {
+    return "the file looks multi-line: it opens and closes with a separator line (; or *), and most of its " +
+           std::to_string(separators) +
+           " separator lines are followed by text, but --type 1 shows each separator line as a WUG; check "
+           "it with --type 2";
+}
+
+inline std::string looks_single_line(std::uint64_t text, std::uint64_t separators, bool opens_or_closes) {
+    if (separators == 0) {
+        return "the file looks single-line: it has no separator line (; or *); check it with --type 1";
+    }
+    if (!opens_or_closes) {
+        return "the file looks single-line: it neither opens nor closes with a separator line (; or *); "
+               "check it with --type 1";
+    }
+    return "the file looks single-line: its " + lines(text) + " of text have only " +
+           std::to_string(separators) + (separators == 1 ? " separator line" : " separator lines") +
+           " (; or *) among them, too few for WUGs that fit a screen of " + std::to_string(screen_rows) +
+           " rows; check it with --type 1";
 }
 
 // Lines too long for a chunk.
@@ -198,6 +232,12 @@ inline std::string clears_footer(std::uint64_t at) {
 }
 
 // --fix-count.
+
+// After a wrong count that --fix-count would put right.
+inline std::string fix_count_would(std::uint64_t wugs, bool inserts) {
+    return "; wugcheck --fix-count puts " + (inserts ? "the count line " + std::to_string(wugs) + " in front"
+                                                     : std::to_string(wugs) + " in its place");
+}
 
 inline std::string count_changed(const std::string& from, std::uint64_t to) {
     return "count line changed from " + from + " to " + std::to_string(to);

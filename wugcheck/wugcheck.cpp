@@ -107,7 +107,11 @@ class Run {
             if (const std::optional<std::string> fixed = fix(name, result)) {
                 says = *fixed;
             } else {
-                report_.add(result.count_line, wugcheck::Severity::error, *result.count_error);
+                std::string error = *result.count_error;
+                if (!options_.fix_count && mendable(result)) {
+                    error += wugcheck::texts::fix_count_would(result.wugs, !result.token.is_number());
+                }
+                report_.add(result.count_line, wugcheck::Severity::error, error);
             }
         }
         if (report_.errors() != 0) status_ = std::max(status_, failure);
@@ -117,6 +121,12 @@ class Run {
             (result.guessed ? " (guessed)" : "") + ", " + wugcheck::wugs(result.wugs) + ", ";
         summary += says.empty() ? "no count line" : "the count line says " + says;
         report_.summary(summary);
+    }
+
+    // Whether --fix-count would put a count line right: not one that no
+    // count could, nor one for a layout the file does not look like.
+    static bool mendable(const wugcheck::DatafileResult& result) {
+        return result.wugs != 0 && result.wugs <= most_wugs && !result.layout_doubtful;
     }
 
     // Mends the count line when asked and able; returns what it says now.
@@ -171,9 +181,7 @@ class Run {
 int run_wugcheck(std::span<const std::string_view> args, ByteSink& out, ByteSink& err) {
     Options options;
     CLI::App app{std::string(wugcheck::texts::description), "wugcheck"};
-    app.add_option("-t,--type", options.type,
-                   "Check each FILE as a datafile of this layout: 1 single-line, 2 multi-line (without it, "
-                   "*.dat files are checked and the layout is guessed)")
+    app.add_option("-t,--type", options.type, std::string(wugcheck::texts::type_help))
         ->type_name("1|2")
         ->check(
             [](const std::string& type) {
@@ -181,12 +189,11 @@ int run_wugcheck(std::span<const std::string_view> args, ByteSink& out, ByteSink
                                                   : "1 (single-line) or 2 (multi-line), not " + type;
             },
             "");
-    app.add_flag("--fix-count", options.fix_count,
-                 "Rewrite each datafile's count with the number of WUGs in it, keeping every other byte");
-    app.add_flag("-q,--quiet", options.quiet, "Print the findings only, no summary lines");
-    app.add_option("FILE", options.files, "Datafiles (*.dat) and header and footer files (*.wug)")
-        ->required();
+    app.add_flag("--fix-count", options.fix_count, std::string(wugcheck::texts::fix_count_help));
+    app.add_flag("-q,--quiet", options.quiet, std::string(wugcheck::texts::quiet_help));
+    app.add_option("FILE", options.files, std::string(wugcheck::texts::files_help))->required();
     app.set_version_flag("--version", std::string("wugcheck ") + WUG_VERSION);
+    use_plain_help(app, std::string(wugcheck::texts::examples));
 
     const CommandLine line = parse_command_line(app, args, "wugcheck");
     if (line.status) {

@@ -7,11 +7,38 @@ namespace wug::wugview::texts {
 inline constexpr std::string_view description =
     "Shows Synchronet display files (Ctrl-A codes, CP437) as BBS callers see them: in colour on this "
     "terminal, as plain text, or as a web page.";
+inline constexpr std::string_view plain_help = "Show text only, with no colours and no escape sequences.";
+inline constexpr std::string_view html_help =
+    "Write one standalone web page, with a <pre> for each file; not with --plain.";
+inline constexpr std::string_view no_clear_help =
+    "Do not clear the screen for Ctrl-A l: mark the place with a line of 80 dashes instead.";
+inline constexpr std::string_view entries_help =
+    "Read each FILE as a datafile of this TYPE, 1 single-line or 2 multi-line, and show every WUG in "
+    "turn as vornwug shows it.";
+inline constexpr std::string_view files_help =
+    "The display files to show, one after another; with none, or -, standard input is read.";
+inline constexpr std::string_view examples =
+    "Examples: wugview news.msg; wugview -n *.msg | less -R; wugview -e 2 wug1.dat";
+
 inline constexpr std::string_view standard_input_name = "standard input";
 // The heading of each WUG under --entries: NAME, then these around the
 // numbers.
 inline constexpr std::string_view heading_wug = ": WUG ";
 inline constexpr std::string_view heading_of = " of ";
 inline constexpr std::string_view no_wugs = ": no WUGs";
+
+// Notes on standard error, after "wugview: NAME: ", for a file that was
+// shown the one way and looks made for the other.
+inline constexpr std::string_view looks_like_datafile =
+    "looks like a datafile; wugview -e 2 shows its WUGs (-e 1 for a single-line one)";
+inline constexpr std::string_view looks_like_display_file =
+    "looks like a display file, not a datafile; wugview without -e shows it";
+// After "wugview: ", when standard input is a terminal that is waited for.
+#ifdef _WIN32
+inline constexpr std::string_view reading_terminal = "reading standard input; end it with Ctrl-Z then Enter";
+#else
+inline constexpr std::string_view reading_terminal =
+    "reading standard input; end it with Ctrl-D at the start of a line";
+#endif
 
 }  // namespace wug::wugview::texts

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <new>
 #include <sstream>
@@ -72,6 +73,22 @@ class Run {
   private:
     static bool is_stdin(const std::string& name) { return name == "-"; }
 
+    // A datafile's name ends in .dat, in any case.
+    static bool named_as_datafile(const std::string& name) {
+        std::string extension = std::filesystem::path(name).extension().string();
+        for (char& c : extension) {
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        }
+        return extension == ".dat";
+    }
+
+    // A display file that vornwug wrote starts with its banner, whose first
+    // word no datafile begins with.
+    static bool starts_with_banner(const CountToken& token) {
+        const std::string_view banner = display::frame::banner;
+        return token.found && token.offset == 0 && token.head == banner.substr(0, banner.find(' '));
+    }
+
     // Names as the messages and headings show them.
     static std::string shown(const std::string& name) {
         return is_stdin(name) ? std::string(wugview::texts::standard_input_name) : shown_name(name);
@@ -85,6 +102,28 @@ class Run {
     void fail(const std::string& name, int error) {
         report(shown(name), error);
         status_ = failure;
+    }
+
+    // A line on standard error, after what standard output has been given
+    // so far, so that a terminal shows the two in order.
+    void note(std::string_view text) {
+        if (!drain()) return;
+        errno = 0;
+        if (!stdout_.flush()) {
+            output_failed_ = true;
+            output_error_ = errno == 0 ? EIO : errno;
+            return;
+        }
+        write_text(stderr_, "wugview: " + std::string(text) + "\n");
+    }
+
+    void note_about(const std::string& name, std::string_view text) {
+        note(shown(name) + ": " + std::string(text));
+    }
+
+    // Someone at a terminal would otherwise see nothing happen.
+    void note_waiting(const std::string& name) {
+        if (is_stdin(name) && stdin_.is_terminal()) note(wugview::texts::reading_terminal);
     }
 
     bool drain() {
@@ -116,6 +155,7 @@ class Run {
     void show_display_file(const std::string& name) {
         StdioFile file;
         if (!open(name, file)) return;
+        note_waiting(name);
         TextReader reader(is_stdin(name) ? stdin_ : static_cast<ByteSource&>(file));
         view_->begin_file();
         begin_text();
@@ -128,7 +168,11 @@ class Run {
         }
         end_text();
         view_->end_file();
-        if (reader.failed()) fail(name, reader.error());
+        if (reader.failed()) {
+            fail(name, reader.error());
+        } else if (named_as_datafile(name)) {
+            note_about(name, wugview::texts::looks_like_datafile);
+        }
     }
 
     void begin_text() {
@@ -147,15 +191,17 @@ class Run {
         const auto layout = static_cast<Layout>(options_.entries);
         std::string held;
         if (is_stdin(name)) {
+            note_waiting(name);
             if (!hold_standard_input(held)) return;
         }
         std::uint64_t total = 0;
+        CountToken token;
         {
             StdioFile file;
             if (!open(name, file)) return;
             MemorySource held_source(held);
             TextReader reader(is_stdin(name) ? static_cast<ByteSource&>(held_source) : file);
-            (void)reader.read_count_token();
+            token = reader.read_count_token();
             total = count_entries(reader, layout);
             if (reader.failed()) {
                 fail(name, reader.error());
@@ -196,7 +242,12 @@ class Run {
         }
         if (current != 0) end_wug();
         view_->end_file();
-        if (reader.failed()) fail(name, reader.error());
+        if (reader.failed()) {
+            fail(name, reader.error());
+        } else if (starts_with_banner(token) ||
+                   (!named_as_datafile(name) && (!token.is_number() || total == 0))) {
+            note_about(name, wugview::texts::looks_like_display_file);
+        }
     }
 
     void end_wug() {
@@ -251,17 +302,12 @@ int run_wugview(std::span<const std::string_view> args, ByteSource& standard_inp
     CLI::App app{std::string(wugview::texts::description), "wugview"};
     bool plain = false;
     bool html = false;
-    CLI::Option* plain_flag =
-        app.add_flag("-p,--plain", plain, "Text only: no colours and no escape sequences");
-    CLI::Option* html_flag =
-        app.add_flag("-H,--html", html, "One standalone HTML page, a <pre> for each file");
+    CLI::Option* plain_flag = app.add_flag("-p,--plain", plain, std::string(wugview::texts::plain_help));
+    CLI::Option* html_flag = app.add_flag("-H,--html", html, std::string(wugview::texts::html_help));
     plain_flag->excludes(html_flag);
-    app.add_flag("-n,--no-clear", options.no_clear,
-                 "Do not clear the screen for Ctrl-A l: mark it with a line of 80 dashes");
+    app.add_flag("-n,--no-clear", options.no_clear, std::string(wugview::texts::no_clear_help));
     std::string entries;
-    app.add_option(
-           "-e,--entries", entries,
-           "Each FILE is a datafile of this type (1 single-line, 2 multi-line): show every WUG in turn")
+    app.add_option("-e,--entries", entries, std::string(wugview::texts::entries_help))
         ->type_name("TYPE")
         ->check(CLI::Validator(
             [](const std::string& type) {
@@ -269,8 +315,9 @@ int run_wugview(std::span<const std::string_view> args, ByteSource& standard_inp
                                                   : "TYPE is 1 (single-line) or 2 (multi-line), not " + type;
             },
             ""));
-    app.add_option("FILE", options.files, "Files to show in turn; none, or -, is standard input");
+    app.add_option("FILE", options.files, std::string(wugview::texts::files_help));
     app.set_version_flag("--version", std::string("wugview ") + WUG_VERSION);
+    use_plain_help(app, std::string(wugview::texts::examples));
 
     const CommandLine line = parse_command_line(app, args, "wugview");
     if (line.status) {

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <array>
+#include <cerrno>
 #include <climits>
 #include <csignal>
 #include <exception>
@@ -121,7 +122,11 @@ std::optional<Output> open_output(const std::string& name) {
     if (!target || !target->has_filename()) return std::nullopt;
     std::error_code error;
     const fs::file_type type = fs::status(*target, error).type();
-    if (type == fs::file_type::directory) return std::nullopt;
+    // The reasons the system would give, for the caller to report.
+    if (type == fs::file_type::directory) {
+        errno = EISDIR;
+        return std::nullopt;
+    }
     Output output;
     if (type != fs::file_type::regular && type != fs::file_type::not_found && type != fs::file_type::none) {
         // A device such as NUL or a console.
@@ -138,7 +143,10 @@ std::optional<Output> open_output(const std::string& name) {
     }
     output.folder.path = target->parent_path();
     if (output.folder.path.empty()) output.folder.path = ".";
-    if (!fs::is_directory(output.folder.path, error)) return std::nullopt;
+    if (!fs::is_directory(output.folder.path, error)) {
+        errno = fs::exists(output.folder.path, error) ? ENOTDIR : ENOENT;
+        return std::nullopt;
+    }
     output.name = target->filename().string();
     return output;
 }

@@ -128,9 +128,8 @@ constexpr auto letter_runs = std::to_array<LetterRun>({
     // Latin Extended Additional: A with ring below to z with line below,
     // then Vietnamese.
     {0x1E00,
-     "AaBbBbBbCcDdDdDdDdDdEeEeEeEeEeFfGgHhHhHhHhHhIiIiKkKkKkLlLlLlLlMmMmMmNnNnNnNnOoOoOoOoPpPpRrRrRrRrSsSsSsS"
-     "sSsTtTtTtTt"
-     "UuUuUuUuUuVvVvWwWwWwWwWwXxXxYyZzZzZz"},
+     "AaBbBbBbCcDdDdDdDdDdEeEeEeEeEeFfGgHhHhHhHhHhIiIiKkKkKkLlLlLlLlMmMmMmNnNnNnNnOoOoOoOo"
+     "PpPpRrRrRrRrSsSsSsSsSsTtTtTtTtUuUuUuUuUuVvVvWwWwWwWwWwXxXxYyZzZzZz"},
     {0x1E96, "htwyas"},
     {0x1EA0, "AaAaAaAaAaAaAaAaAaAaAaAaEeEeEeEeEeEeEeEeIiIiOoOoOoOoOoOoOoOoOoOoOoOoUuUuUuUuUuUuUuYyYyYyYy"},
 });

@@ -99,13 +99,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (entries != count) finding("the count is not the number of entries", out.data, err.data);
 
     // Taken as a datafile, the multi-line result is made into itself again;
-    // but for a line of VT and FF alone, which the breaking of a word of
-    // them at the width leaves, and which a datafile's reader takes for a
-    // blank line.
-    const bool blank_to_readers = std::any_of(lines.begin() + 1, lines.end(), [](const std::string& line) {
-        return !line.empty() && line.find_first_not_of(" \v\f") == std::string::npos;
+    // but for a line whose leading blanks hold a VT or FF, as the breaking
+    // of a line at the width can leave: read again, such a line's spaces
+    // come before its VT and FF, and one of them and blanks alone is a
+    // blank line to a datafile's reader.
+    const bool leading_vt_or_ff = std::any_of(lines.begin() + 1, lines.end(), [](const std::string& line) {
+        return line.substr(0, line.find_first_not_of(" \v\f")).find_first_of("\v\f") != std::string::npos;
     });
-    if (!single && !blank_to_readers) {
+    if (!single && !leading_vt_or_ff) {
         wug::MemorySource again(out.data, 1 + (flags >> 4));
         wug::test::StringSink again_out;
         wug::test::StringSink again_err;

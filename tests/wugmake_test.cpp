@@ -601,7 +601,7 @@ TEST(WugmakeRun, HelpReadsPlainly) {
     }
     for (const std::string_view option :
          {"  FILE ...  ", "  -h,--help  ", "  --version  ", "  --from FORMAT  ", "  --type TYPE  ",
-          "  --width COLUMNS  ", "  --encoding ENCODING  ", "  -o,--output FILE  "}) {
+          "  --width N  ", "  --encoding ENCODING  ", "  -o,--output OUTPUT  "}) {
         EXPECT_NE(help.out.find(option), std::string::npos) << option << "\n" << help.out;
     }
     std::vector<std::string> lines;

@@ -35,12 +35,12 @@ Parsed parse_options(std::span<const std::string_view> args) {
         ->option_text("TYPE")
         ->check(CLI::Range(1, 2));
     app.add_option("--width", options.rules.columns, std::string(texts::width_help))
-        ->option_text("COLUMNS")
+        ->option_text("N")
         ->check(CLI::Range(2, 79));
     app.add_option("--encoding", encoding, std::string(texts::encoding_help))
         ->option_text("ENCODING")
         ->check(CLI::IsMember({"utf-8", "cp437"}));
-    app.add_option("-o,--output", options.output, std::string(texts::output_help))->option_text("FILE");
+    app.add_option("-o,--output", options.output, std::string(texts::output_help))->option_text("OUTPUT");
     app.add_option("FILE", options.inputs, std::string(texts::inputs_help))->option_text("...");
 
     Parsed parsed;

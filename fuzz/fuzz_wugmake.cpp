@@ -3,8 +3,9 @@
 // datafile whose every line is one chunk, within the width, never a
 // separator unless it is one, with a count that matches what is read back
 // and, for the multi-line layout, wugsum's total, on which wugcheck finds no
-// error.
+// error; a multi-line datafile, given to wugmake again, comes back as itself.
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -96,6 +97,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const std::size_t entries = single ? lines.size() - 1 : separators - 1;
     if (entries != count) finding("the count is not the number of entries", out.data, err.data);
+
+    // Taken as a datafile, the multi-line result is made into itself again;
+    // but for a line whose leading blanks hold a VT or FF, as the breaking
+    // of a line at the width can leave: read again, such a line's spaces
+    // come before its VT and FF, and one of them and blanks alone is a
+    // blank line to a datafile's reader.
+    const bool leading_vt_or_ff = std::any_of(lines.begin() + 1, lines.end(), [](const std::string& line) {
+        return line.substr(0, line.find_first_not_of(" \v\f")).find_first_of("\v\f") != std::string::npos;
+    });
+    if (!single && !leading_vt_or_ff) {
+        wug::MemorySource again(out.data, 1 + (flags >> 4));
+        wug::test::StringSink again_out;
+        wug::test::StringSink again_err;
+        if (wug::run_wugmake(args, again, again_out, again_err) != 0 || again_out.data != out.data) {
+            finding("the datafile made again from itself differs", out.data, again_out.data + again_err.data);
+        }
+    }
 
     wug::test::write_file("wugs.dat", out.data);
     {

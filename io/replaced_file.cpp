@@ -64,7 +64,7 @@ bool ReplacedFile::open(const std::string& name) {
         if (!made) note_failure();
         target_ = std::move(target);
         if (!made) {
-            discard();
+            discard_keeping_errno();
             return false;
         }
     } else {
@@ -78,6 +78,7 @@ bool ReplacedFile::open(const std::string& name) {
     }
 
     constexpr int attempts = 16;
+    int error = 0;
     for (int attempt = 0; attempt < attempts && !temporary_file_.is_open(); ++attempt) {
         std::string candidate = "." + program_ + "-" + unique_suffix() + ".tmp";
         // Armed before the file exists, with the signals held until it does:
@@ -90,13 +91,15 @@ bool ReplacedFile::open(const std::string& name) {
             temporary_ = std::move(candidate);
             temporary_slot_ = slot;
         } else {
+            error = errno;
             keep_if_interrupted(slot);
         }
     }
+    if (!temporary_file_.is_open()) errno = error;
     if (!temporary_file_.is_open() ||
         (target_->existing && !platform::take_over(temporary_file_, *target_->existing))) {
         note_failure();
-        discard();
+        discard_keeping_errno();
         return false;
     }
     sink_.file = &temporary_file_;
@@ -187,6 +190,12 @@ bool ReplacedFile::overwrite_old_file() {
         done += *got;
     }
     return platform::resize(old_file, *size) && platform::sync(old_file) && old_file.close();
+}
+
+void ReplacedFile::discard_keeping_errno() noexcept {
+    const int error = errno;
+    discard();
+    errno = error;
 }
 
 void ReplacedFile::discard() noexcept {

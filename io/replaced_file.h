@@ -36,6 +36,9 @@ class ReplacedFile {
     // Without a commit the temporary file is removed.
     ~ReplacedFile();
 
+    // False when the file cannot be written, with errno as the system call
+    // that failed set it. Where the refusal is no call's (a block device,
+    // say), errno tells nothing.
     bool open(const std::string& name);
     // Writes DOS text (CR LF line ends).
     TextWriter& text() { return *writer_; }
@@ -72,6 +75,8 @@ class ReplacedFile {
     void discard() noexcept;
     // Keeps errno as the reason, unless a failure came first.
     void note_failure() noexcept;
+    // For a failed open(): its reason stays in errno.
+    void discard_keeping_errno() noexcept;
 
     std::string program_;
     std::optional<platform::Output> target_;

@@ -29,6 +29,10 @@ expect 0 "$wugsum" wug1.dat
 printf '\r\n\r\n\r\nThere is a total of 3 WUGs in wug1.dat\r\n\r\n\r\n' >want_total
 same out want_total "wugsum on the datafile"
 
+# A datafile given as an input is taken as one: made again, it is itself.
+expect 0 "$wugmake" wug1.dat
+same out want "a datafile read back as itself"
+
 # Standard output, and standard input through a pipe.
 expect 0 "$wugmake" quotes
 same out want "datafile on standard output"
@@ -49,6 +53,39 @@ for case in "bad" "missing" "quotes bad" "--type 1 quotes"; do
     grep -q '^wugmake: nothing written$' err || fail "$case: not said that nothing was written"
 done
 ls -a | grep -q '\.tmp$' && fail "temporary file left behind"
+
+# The output's own reason, as the system gives it.
+expect 1 "$wugmake" -o . quotes
+printf 'wugmake: .: cannot be created: Is a directory\n' >want_err
+same err want_err "a folder as the output"
+
+# Debian's fortune folder named whole, as a sysop would: a collection, its
+# .u8 twin (a link there) and its index file, of which only one collection
+# is read, with a note for each of the others.
+fortunes=/usr/share/games/fortunes
+if [ -f "$fortunes/fortunes" ] && [ -f "$fortunes/fortunes.dat" ]; then
+    mkdir collections
+    cp "$fortunes/fortunes" "$fortunes/fortunes.dat" collections/
+    if [ "$windows" = 0 ]; then
+        ln -s fortunes collections/fortunes.u8
+    else
+        cp collections/fortunes collections/fortunes.u8
+    fi
+    expect 0 "$wugmake" -o alone.dat collections/fortunes
+    tail -n 1 err >want_summary
+    expect 0 "$wugmake" -o all.dat collections/*
+    same all.dat alone.dat "a folder of collections"
+    {
+        printf 'wugmake: collections/fortunes left out: collections/fortunes.u8 holds the same quotes in UTF-8 '
+        printf 'and is read instead\n'
+        printf 'wugmake: collections/fortunes.dat: skipped: a fortune index file, not text (leave out *.dat; '
+        printf 'the quotes are in the file without .dat)\n'
+        cat want_summary
+    } >want_err
+    same err want_err "a folder of collections: the notes"
+else
+    echo "SKIP: a folder of fortune collections: no $fortunes/fortunes and its index (Debian's fortunes-min)"
+fi
 
 # Usage errors and help.
 expect 2 "$wugmake" --width 80 quotes

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <map>
@@ -190,6 +193,163 @@ TEST(WugmakeText, FollowsTheRules) {
         const Made made = wugmake(c.args, c.input);
         EXPECT_EQ(made.status, 0) << c.what << "\n" << made.err;
         EXPECT_EQ(made.out, c.datafile) << c.what;
+        // A multi-line datafile wugmake made is taken as one, and reads
+        // back as itself.
+        if (std::find(c.args.begin(), c.args.end(), "--type") == c.args.end()) {
+            EXPECT_EQ(wugmake(c.args, c.datafile).out, c.datafile) << "read back: " << c.what;
+        }
+    }
+}
+
+TEST(WugmakeText, WritesWhatCp437LacksAsItsNearestAscii) {
+    struct Case {
+        std::string_view what;
+        std::string input;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"Latin-1 letters",
+         "\u00cd\u00da \u00e3\u00f8\u00d8 \u00f0\u00de \u00c0\u00c3\u00c8\u00ca\u00cb\u00cc\u00ce\u00cf\u00d2"
+         "\u00d5\u00d9\u00db\u00dd\u00f5\u00fd\u00fe\u00d0",
+         "IU aoO dTh AAEEEIIIOOUUYoythD"},
+        {"an acute accent as an apostrophe", "it\u00b4s", "it's"},
+        {"Latin Extended-A, beside what CP437 has",
+         "\u0141\u00f3d\u017a, \u0160koda, \u0150r\u00f6s, \u0152uvre, \u0133s",
+         "L\xa2"
+         "dz, Skoda, Or\x94s, OEuvre, ijs"},
+        {"Romanian, Pinyin and Vietnamese", "\u0218i \u021bar\u0103, L\u01da, Nguy\u1ec5n \u0110\u1ee9c",
+         "Si tara, Lu, Nguyen Duc"},
+        {"signs with a plain spelling",
+         "\u00a9 \u00ae \u00d7 \u00be \u00b9\u00b3 \u00a6 \u00a8 \u00af \u00b8 \u1e9e",
+         "(c) (R) x 3/4 13 | \" - , SS"},
+        {"a soft hyphen shows nothing", "soft\u00adware", "software"},
+        {"no plain spelling", "\u00a4 \u00a7 \u00b6 \u0391 \u0416", "? ? ? ? ?"},
+    };
+    for (const Case& c : cases) {
+        const Made made = wugmake({"--from", "lines"}, c.input + "\n");
+        EXPECT_EQ(made.status, 0) << c.what << "\n" << made.err;
+        EXPECT_EQ(made.out, multi({{c.line}})) << c.what;
+    }
+}
+
+// Only what CP437 lacks gets a stand-in: each glyph of its upper half is
+// written as its own byte, but for the no-break space, which is a space.
+TEST(WugmakeText, WritesEveryCharacterCp437HasAsItsByte) {
+    std::string input;
+    std::vector<Entry> want;
+    for (unsigned byte = 0x80; byte <= 0xFF; ++byte) {
+        const auto b = static_cast<unsigned char>(byte);
+        input += 'x';
+        input += display::cp437_utf8(b);
+        input += '\n';
+        std::string shown = "x";
+        if (byte != 0xFF) shown += static_cast<char>(b);
+        want.push_back({shown});
+    }
+    const Made made = wugmake({}, input);
+    EXPECT_EQ(made.status, 0) << made.err;
+    EXPECT_EQ(made.out, multi(want));
+    EXPECT_TRUE(made.err.ends_with(", 1 character replaced\n")) << made.err;
+}
+
+// A datafile among the inputs, such as one made before, gives its WUGs as
+// vornwug reads them, not WUGs of its count and its separator lines.
+TEST(WugmakeText, TakesADatafileAsOne) {
+    const std::string ours = multi({{"a", "", "b"}, {" ;c"}, {"\001hd\001"}, {"caf\x82"}});
+    const std::string words = repeat("abcdefghi ", 10);
+    struct Case {
+        std::string_view what;
+        std::vector<std::string_view> args;
+        std::string input;
+        std::string datafile;
+    };
+    const Case cases[] = {
+        {"one wugmake made", {}, ours, ours},
+        {"LF line ends, no blanks before the count", {}, "2\n;\na\nb\n;\nc\n;\n", multi({{"a", "b"}, {"c"}})},
+        {"* separator lines", {}, "2\r\n*\r\na\r\n*\r\nb\r\n*\r\n", multi({{"a"}, {"b"}})},
+        {"text after a separator mark", {}, "2\n; one\na\n;; two\nb\n;\n", multi({{"a"}, {"b"}})},
+        {"a count that is wrong", {}, "5\n;\na\n;\n", multi({{"a"}})},
+        {"a last WUG without its closing separator", {}, "2\n;\na\n;\nb\n", multi({{"a"}, {"b"}})},
+        {"an empty WUG", {}, "3\n;\na\n;\n;\nb\n;\n", multi({{"a"}, {"b"}})},
+        {"its bytes as CP437 whatever the encoding",
+         {},
+         "1\n;\ncaf\x82 \xe9t\xe9\n;\n",
+         multi({{"caf\x82 \xe9t\xe9"}})},
+        {"a Ctrl-Z ends it", {}, "1\r\n;\r\na\r\n;\r\n\x1a\x1ahidden\r\n", multi({{"a"}})},
+        {"a line longer than a read is one line, wrapped",
+         {},
+         "1\n;\n" + words + "\n;\n",
+         multi({{repeat("abcdefghi ", 7) + "abcdefghi", "abcdefghi abcdefghi"}})},
+        {"a piece of a long line that begins with ; opens a WUG, as vornwug reads it",
+         {},
+         "1\n;\n" + std::string(80, 'a') + ";b\nc\n;\n",
+         multi({{std::string(79, 'a'), "a"}, {"c"}})},
+        {"lines wrapped to --width",
+         {"--width", "10"},
+         "1\n;\naaaa bbbb cccc\n;\n",
+         multi({{"aaaa bbbb", "cccc"}})},
+        {"whatever --from says", {"--from", "paragraphs"}, "1\n;\na\n\nb\n;\n", multi({{"a", "", "b"}})},
+        {"into the single-line layout", {"--type", "1"}, "2\n;\na\n;\nb\n;\n", single({"a", "b"})},
+        {"not a count alone: text", {}, "12 monkeys\n;-)\n", multi({{"12 monkeys"}, {" ;-)"}})},
+        {"a count without a separator line: text", {}, "2\nsecond\n", multi({{"2"}, {"second"}})},
+    };
+    for (const Case& c : cases) {
+        const Made made = wugmake(c.args, c.input);
+        EXPECT_EQ(made.status, 0) << c.what << "\n" << made.err;
+        EXPECT_EQ(made.out, c.datafile) << c.what;
+    }
+    // Places in it are its own lines.
+    EXPECT_EQ(wugmake({}, "3\n;\na\n;\n;\nb\n;\n").err,
+              "wugmake: standard input:5: empty entry skipped\n"
+              "wugmake: 3 entries read (1 empty, skipped), 2 WUGs written, 0 lines wrapped, 0 characters "
+              "replaced\n");
+    const Made two_lines = wugmake({"--type", "1"}, "2\r\n;\r\na\r\n;\r\nb\r\nc\r\n;\r\n");
+    EXPECT_EQ(two_lines.status, 1);
+    EXPECT_TRUE(two_lines.err.starts_with("wugmake: standard input:5: the entry does not fit on one line"))
+        << two_lines.err;
+}
+
+// A person at the terminal is told that wugmake waits for them, and how to
+// end; nobody else is.
+class TerminalSource final : public ByteSource {
+  public:
+    explicit TerminalSource(std::string_view bytes) : bytes_(bytes) {}
+    ReadResult read(std::span<char> into) override { return bytes_.read(into); }
+    [[nodiscard]] bool is_terminal() const override { return true; }
+
+  private:
+    MemorySource bytes_;
+};
+
+TEST(WugmakeText, SaysWhenItReadsATerminal) {
+    const std::string note = std::string("wugmake: reading standard input (the terminal); ") +
+                             (on_windows ? "Ctrl-Z then Enter" : "Ctrl-D") +
+                             " at the start of a line ends it\n";
+    struct Case {
+        std::vector<std::string_view> args;
+        bool terminal;
+        bool told;
+    };
+    const Case cases[] = {
+        {{"wugmake"}, true, true},
+        {{"wugmake", "-o", "-", "-"}, true, true},
+        {{"wugmake"}, false, false},
+        {{"wugmake", "-"}, false, false},
+    };
+    for (const Case& c : cases) {
+        TerminalSource terminal("typed\n");
+        MemorySource pipe("typed\n");
+        StringSink out;
+        StringSink err;
+        const int status =
+            run_wugmake(c.args, c.terminal ? static_cast<ByteSource&>(terminal) : pipe, out, err);
+        const auto where = ::testing::Message()
+                           << ::testing::PrintToString(c.args) << " terminal " << c.terminal;
+        EXPECT_EQ(status, 0) << where;
+        EXPECT_EQ(out.data, multi({{"typed"}})) << where;
+        const std::string summary =
+            "wugmake: 1 entry read, 1 WUG written, 0 lines wrapped, 0 characters replaced\n";
+        EXPECT_EQ(err.data, (c.told ? note : "") + summary) << where;
     }
 }
 
@@ -222,6 +382,10 @@ TEST(WugmakeText, CountsWrappedLines) {
     EXPECT_NE(made.err.find(", 2 lines wrapped,"), std::string::npos) << made.err;
 }
 
+// Text before a zero byte, enough that the input is not taken for a binary
+// file: 1000 lines.
+const std::string past_the_head = repeat("text\n", 1000);
+
 // Input errors: status 1, nothing on standard output, the place named.
 TEST(WugmakeText, RefusesWhatADatafileCannotHold) {
     struct Case {
@@ -234,8 +398,8 @@ TEST(WugmakeText, RefusesWhatADatafileCannotHold) {
         {"a Ctrl-Z", {}, "a\n%\nbc\x1a\n", "standard input:3:3: a Ctrl-Z, where a datafile's text would end"},
         {"a zero byte",
          {},
-         std::string("a\nb\0c\n", 6),
-         "standard input:2:2: a zero byte, which no datafile line"},
+         past_the_head + std::string("b\0c\n", 4),
+         "standard input:1001:2: a zero byte, which no datafile line"},
         {"an entry too long for one line",
          {"--type", "1"},
          "ok\n" + std::string(80, 'x') + "\n",
@@ -427,6 +591,37 @@ TEST(WugmakeRun, AnswersHelpVersionAndUsageErrors) {
     }
 }
 
+// Each option with a plain metavariable and a help text that is a
+// sentence, and examples at the end, in CLI11's layout.
+TEST(WugmakeRun, HelpReadsPlainly) {
+    const Made help = wugmake({"--help"});
+    ASSERT_EQ(help.status, 0);
+    for (const std::string_view odd : {"REQUIRED", "Excludes", "TEXT", "|"}) {
+        EXPECT_EQ(help.out.find(odd), std::string::npos) << odd << "\n" << help.out;
+    }
+    for (const std::string_view option :
+         {"  FILE ...  ", "  -h,--help  ", "  --version  ", "  --from FORMAT  ", "  --type TYPE  ",
+          "  --width N  ", "  --encoding ENCODING  ", "  -o,--output OUTPUT  "}) {
+        EXPECT_NE(help.out.find(option), std::string::npos) << option << "\n" << help.out;
+    }
+    std::vector<std::string> lines;
+    for (std::size_t start = 0; start < help.out.size();) {
+        const std::size_t end = help.out.find('\n', start);
+        lines.push_back(help.out.substr(start, end - start));
+        start = end == std::string::npos ? end : end + 1;
+    }
+    std::size_t described = 0;
+    for (const std::string& line : lines) {
+        if (!line.starts_with("  ")) continue;
+        ++described;
+        EXPECT_TRUE(line.ends_with(".")) << line;
+    }
+    EXPECT_EQ(described, 8u) << help.out;
+    while (!lines.empty() && lines.back().empty()) lines.pop_back();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_TRUE(lines.back().starts_with("Examples: wugmake -o wug1.dat ")) << lines.back();
+}
+
 TEST(WugmakeRun, AFailingStandardErrorOrOutputFailsTheRun) {
     const std::vector<std::string_view> args = {"wugmake"};
     {
@@ -542,27 +737,139 @@ TEST_F(WugmakeFiles, LeavesTheOutputAsItWasOnAnyError) {
 }
 
 TEST_F(WugmakeFiles, ReadsEveryInputForItsErrors) {
-    write_file("one", std::string("a\0b\n%\n", 6));
+    write_file("one", past_the_head + std::string("a\0b\n%\n", 6));
     write_file("two", "c\n%\n\x1a");
     const Made made = wugmake({"-o", "wug1.dat", "one", "two"});
     EXPECT_EQ(made.status, 1);
     EXPECT_EQ(made.err,
-              "wugmake: one:1:2: a zero byte, which no datafile line can hold\n"
+              "wugmake: one:1001:2: a zero byte, which no datafile line can hold\n"
               "wugmake: two:3:1: a Ctrl-Z, where a datafile's text would end\n"
               "wugmake: nothing written\n");
     EXPECT_FALSE(fs::exists("wug1.dat"));
 }
 
-TEST_F(WugmakeFiles, SaysWhenTheOutputCannotBeCreated) {
+// The reason is the system's, for the call that failed.
+TEST_F(WugmakeFiles, SaysWhyTheOutputCannotBeCreated) {
     write_file("quotes", "a\n");
     fs::create_directory("folder");
-    for (const std::string_view output : {"missing/wug1.dat", "folder"}) {
-        const Made made = wugmake({"-o", output, "quotes"});
-        EXPECT_EQ(made.status, 1) << output;
-        EXPECT_TRUE(made.err.starts_with("wugmake: " + std::string(output) + ": cannot be created"))
-            << made.err;
+    struct Case {
+        std::string_view output;
+        int error;
+    };
+    std::vector<Case> cases = {{"missing/wug1.dat", ENOENT}, {"folder", EISDIR}};
+    std::vector<std::string> names = {"folder", "quotes"};
+    // Root writes anywhere, and Windows has no such permission bits.
+    if (!on_windows && !test::running_as_root()) {
+        fs::create_directory("locked");
+        fs::permissions("locked", fs::perms::owner_read | fs::perms::owner_exec);
+        cases.push_back({"locked/wug1.dat", EACCES});
+        names = {"folder", "locked", "quotes"};
     }
-    EXPECT_EQ(listing(), (std::vector<std::string>{"folder", "quotes"}));
+    for (const Case& c : cases) {
+        const Made made = wugmake({"-o", c.output, "quotes"});
+        EXPECT_EQ(made.status, 1) << c.output;
+        EXPECT_EQ(made.err, "wugmake: " + std::string(c.output) +
+                                ": cannot be created: " + std::strerror(c.error) + "\n");
+    }
+    EXPECT_EQ(listing(), names);
+}
+
+// The header strfile writes for a collection of two entries, and the offsets
+// after it.
+const std::string fortune_index(
+    "\0\0\0\x02\0\0\0\x02\0\0\0\x05\0\0\0\x02\0\0\0\0%\0\0\0\0\0\0\0\0\0\0\x04\0\0\0\x08", 36);
+
+// `wugmake /usr/share/games/fortunes/*` names every collection's index file
+// too: those, and anything else that is not text, are passed over with a note.
+TEST_F(WugmakeFiles, SkipsWhatIsNotText) {
+    write_file("quotes", "a\n%\nb\n");
+    const std::string summary =
+        "wugmake: 2 entries read, 2 WUGs written, 0 lines wrapped, 0 characters replaced\n";
+    const std::string binary = ": skipped: not text (a zero byte in its first 4096 bytes)\n";
+    struct Case {
+        std::string_view what;
+        std::string name;
+        std::string bytes;
+        std::string note;
+    };
+    const Case cases[] = {
+        {"a fortune index", "quotes.dat", fortune_index,
+         "wugmake: quotes.dat: skipped: a fortune index file, not text (leave out *.dat; the quotes are in "
+         "the "
+         "file without .dat)\n"},
+        {"a zero byte at the end of the first 4096 bytes", "picture",
+         std::string(4095, 'x') + std::string(1, '\0'), "wugmake: picture" + binary},
+        {"UTF-16", "utf16.txt", std::string("\xff\xfeh\0i\0\n\0", 8), "wugmake: utf16.txt" + binary},
+    };
+    for (const Case& c : cases) {
+        write_file(c.name, c.bytes);
+        const Made made = wugmake({"-o", "wug1.dat", "quotes", c.name});
+        EXPECT_EQ(made.status, 0) << c.what << "\n" << made.err;
+        EXPECT_EQ(read_file("wug1.dat"), multi({{"a"}, {"b"}})) << c.what;
+        EXPECT_EQ(made.err, c.note + summary) << c.what;
+    }
+
+    // Past those bytes, a zero byte is an error in the text, with its place.
+    write_file("late", std::string(4096, 'x') + std::string(1, '\0'));
+    const Made late = wugmake({"quotes", "late"});
+    EXPECT_EQ(late.status, 1);
+    EXPECT_EQ(
+        late.err,
+        "wugmake: late:1:4097: a zero byte, which no datafile line can hold\nwugmake: nothing written\n");
+
+    // Standard input too; with nothing else, there are no entries.
+    const Made piped = wugmake({}, fortune_index);
+    EXPECT_EQ(piped.status, 1);
+    EXPECT_EQ(piped.out, "");
+    EXPECT_EQ(piped.err,
+              "wugmake: standard input: skipped: a fortune index file, not text (leave out *.dat; the quotes "
+              "are in "
+              "the file without .dat)\nwugmake: no entries in the input\nwugmake: nothing written\n");
+}
+
+// Debian installs each collection as NAME and as NAME.u8 in UTF-8: of the
+// two, the one in the inputs' encoding is read.
+TEST_F(WugmakeFiles, ReadsOneOfACollectionsTwoFiles) {
+    write_file("quotes", "caf\xe9\n");
+    write_file("quotes.u8", "caf\u00e9\n");
+    write_file("quotes.dat", fortune_index);
+    const std::string summary =
+        "wugmake: 1 entry read, 1 WUG written, 0 lines wrapped, 0 characters replaced\n";
+
+    const Made utf8 = wugmake({"-o", "wug1.dat", "quotes", "quotes.dat", "quotes.u8"});
+    EXPECT_EQ(utf8.status, 0) << utf8.err;
+    EXPECT_EQ(read_file("wug1.dat"), multi({{"caf\x82"}}));
+    EXPECT_EQ(utf8.err,
+              "wugmake: quotes left out: quotes.u8 holds the same quotes in UTF-8 and is read instead\n"
+              "wugmake: quotes.dat: skipped: a fortune index file, not text (leave out *.dat; the quotes are "
+              "in the "
+              "file without .dat)\n" +
+                  summary);
+
+    const Made cp437 = wugmake({"--encoding", "cp437", "quotes.u8", "quotes"});
+    EXPECT_EQ(cp437.status, 0) << cp437.err;
+    EXPECT_EQ(cp437.out, multi({{"caf\xe9"}}));
+    EXPECT_EQ(
+        cp437.err,
+        "wugmake: quotes.u8 left out: it holds the quotes of quotes in UTF-8; quotes is read instead, as "
+        "--encoding cp437 asks\n" +
+            summary);
+
+    // Either named alone is read as any other input.
+    const Made alone = wugmake({"quotes.u8"});
+    EXPECT_EQ(alone.out, multi({{"caf\x82"}}));
+    EXPECT_EQ(alone.err, summary);
+}
+
+// A datafile made before goes into a new one WUG for WUG.
+TEST_F(WugmakeFiles, AddsToADatafileMadeBefore) {
+    write_file("quotes", "first\n%\nsecond\n");
+    ASSERT_EQ(wugmake({"-o", "wug1.dat", "quotes"}).status, 0);
+    write_file("more", "third\n");
+    const Made made = wugmake({"-o", "wug1.dat", "wug1.dat", "more"});
+    EXPECT_EQ(made.status, 0) << made.err;
+    EXPECT_EQ(read_file("wug1.dat"), multi({{"first"}, {"second"}, {"third"}}));
+    EXPECT_EQ(made.err, "wugmake: 3 entries read, 3 WUGs written, 0 lines wrapped, 0 characters replaced\n");
 }
 
 // An escape sequence in a name must not reach the sysop's terminal: its
@@ -749,6 +1056,9 @@ TEST_F(WugmakeRoundTrip, FortunesMinReadsBackEntryByEntry) {
             EXPECT_LE(display::visible_width(line), 79u) << line;
             start = end + 2;
         }
+
+        // Read back by wugmake itself, the datafile is itself again.
+        EXPECT_EQ(wugmake({"wug1.dat"}).out, data);
 
         // The count token and wugsum's total are the number of entries.
         StdioFile file = StdioFile::open_read("wug1.dat");

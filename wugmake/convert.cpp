@@ -1,12 +1,15 @@
 #include "wugmake/convert.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <span>
 #include <string>
 
+#include "datafile/entries.h"
 #include "datafile/format.h"
 #include "datafile/line_scan.h"
+#include "datafile/text_reader.h"
 #include "display/cp437_from_unicode.h"
 #include "wugmake/texts.h"
 #include "wugmake/wrap.h"
@@ -30,11 +33,51 @@ struct StandIn {
     std::string_view text;
 };
 
-// CP437 has the no-break space as 0xFF, but only the ASCII space is blank to
-// the wrapping and the trimming of trailing spaces, and 0xFF shows as a
-// letter wherever the caller's terminal is not CP437.
+// In order, so that a lookup can halve its way to the entry. CP437 has the
+// no-break space as 0xFF, but only the ASCII space is blank to the wrapping
+// and the trimming of trailing spaces, and 0xFF shows as a letter wherever
+// the caller's terminal is not CP437; every other entry is a character
+// CP437 lacks.
 constexpr auto stand_ins = std::to_array<StandIn>({
     {0x00A0, 0x00A0, " "},    // no-break space
+    {0x00A6, 0x00A6, "|"},    // broken bar
+    {0x00A8, 0x00A8, "\""},   // diaeresis
+    {0x00A9, 0x00A9, "(c)"},  // copyright sign
+    {0x00AD, 0x00AD, ""},     // soft hyphen: shown only where a word breaks, and none breaks here
+    {0x00AE, 0x00AE, "(R)"},  // registered sign
+    {0x00AF, 0x00AF, "-"},    // macron
+    {0x00B3, 0x00B3, "3"},    // superscript three (CP437 has only the two)
+    {0x00B4, 0x00B4, "'"},    // acute accent
+    {0x00B8, 0x00B8, ","},    // cedilla
+    {0x00B9, 0x00B9, "1"},    // superscript one
+    {0x00BE, 0x00BE, "3/4"},  // three quarters (CP437 has only a half and a quarter)
+    {0x00C0, 0x00C3, "A"},    // A with grave, acute, circumflex, tilde
+    {0x00C8, 0x00C8, "E"},    // E with grave
+    {0x00CA, 0x00CB, "E"},    // E with circumflex, diaeresis
+    {0x00CC, 0x00CF, "I"},    // I with grave, acute, circumflex, diaeresis
+    {0x00D0, 0x00D0, "D"},    // eth
+    {0x00D2, 0x00D5, "O"},    // O with grave, acute, circumflex, tilde
+    {0x00D7, 0x00D7, "x"},    // multiplication sign
+    {0x00D8, 0x00D8, "O"},    // O with stroke
+    {0x00D9, 0x00DB, "U"},    // U with grave, acute, circumflex
+    {0x00DD, 0x00DD, "Y"},    // Y with acute
+    {0x00DE, 0x00DE, "Th"},   // thorn
+    {0x00E3, 0x00E3, "a"},    // a with tilde
+    {0x00F0, 0x00F0, "d"},    // eth
+    {0x00F5, 0x00F5, "o"},    // o with tilde
+    {0x00F8, 0x00F8, "o"},    // o with stroke
+    {0x00FD, 0x00FD, "y"},    // y with acute
+    {0x00FE, 0x00FE, "th"},   // thorn
+    {0x0132, 0x0132, "IJ"},   // ligature IJ
+    {0x0133, 0x0133, "ij"},   // ligature ij
+    {0x0149, 0x0149, "'n"},   // n preceded by apostrophe
+    {0x0152, 0x0152, "OE"},   // ligature OE
+    {0x0153, 0x0153, "oe"},   // ligature oe
+    {0x01E2, 0x01E2, "AE"},   // AE with macron
+    {0x01E3, 0x01E3, "ae"},   // ae with macron
+    {0x01FC, 0x01FC, "AE"},   // AE with acute
+    {0x01FD, 0x01FD, "ae"},   // ae with acute
+    {0x1E9E, 0x1E9E, "SS"},   // capital sharp s
     {0x2002, 0x200A, " "},    // en space, em space and the other fixed-width spaces
     {0x200B, 0x200D, ""},     // zero-width space and joiners: nothing to show
     {0x2010, 0x2013, "-"},    // hyphens, figure dash, en dash
@@ -52,10 +95,84 @@ constexpr auto stand_ins = std::to_array<StandIn>({
     {0xFEFF, 0xFEFF, ""},     // a byte order mark inside the text
 });
 
-std::optional<std::string_view> stand_in(char32_t code_point) {
-    for (const StandIn& s : stand_ins) {
-        if (code_point >= s.first && code_point <= s.last) return s.text;
+// Latin letters with marks (accents, cedillas, strokes, hooks) that CP437
+// lacks, each written as the plain letter: the letter at position i of
+// `letters` stands for the code point first + i. In order too, and apart
+// from the stand-ins above, which are looked up first.
+struct LetterRun {
+    char32_t first;
+    std::string_view letters;
+};
+
+constexpr auto letter_runs = std::to_array<LetterRun>({
+    // Latin Extended-A, from A with macron to dotless i.
+    {0x0100, "AaAaAaCcCcCcCcDdDdEeEeEeEeEeGgGgGgGgHhHhIiIiIiIiIi"},
+    // J with circumflex to n with caron, kra as k.
+    {0x0134, "JjKkkLlLlLlLlLlNnNnNn"},
+    // Eng to o with double acute.
+    {0x014A, "NnOoOoOo"},
+    // R with acute to long s.
+    {0x0154, "RrRrRrSsSsSsSsTtTtTtUuUuUuUuUuUuWwYyYZzZzZzs"},
+    // Latin Extended-B: the horned O and U of Vietnamese, the carons of
+    // Pinyin, and the letters of Romanian with a comma below.
+    {0x01A0, "Oo"},
+    {0x01AF, "Uu"},
+    {0x01CD, "AaIiOoUuUuUuUuUu"},
+    {0x01DE, "AaAa"},
+    {0x01E4, "GgGgKkOoOo"},
+    {0x01F0, "j"},
+    {0x01F4, "Gg"},
+    {0x01F8, "NnAa"},
+    {0x01FE, "Oo"},
+    {0x0200, "AaAaEeEeIiIiOoOoRrRrUuUuSsTt"},
+    // Latin Extended Additional: A with ring below to z with line below,
+    // then Vietnamese.
+    {0x1E00,
+     "AaBbBbBbCcDdDdDdDdDdEeEeEeEeEeFfGgHhHhHhHhHhIiIiKkKkKkLlLlLlLlMmMmMmNnNnNnNnOoOoOoOo"
+     "PpPpRrRrRrRrSsSsSsSsSsTtTtTtTtUuUuUuUuUuVvVvWwWwWwWwWwXxXxYyZzZzZz"},
+    {0x1E96, "htwyas"},
+    {0x1EA0, "AaAaAaAaAaAaAaAaAaAaAaAaEeEeEeEeEeEeEeEeIiIiOoOoOoOoOoOoOoOoOoOoOoOoUuUuUuUuUuUuUuYyYyYyYy"},
+});
+
+constexpr char32_t last_of(const StandIn& s) { return s.last; }
+constexpr char32_t last_of(const LetterRun& r) {
+    return r.first + static_cast<char32_t>(r.letters.size()) - 1;
+}
+
+// The entry whose first code point is the last one not above c, if c is in it.
+template <class Table>
+constexpr const typename Table::value_type* entry_for(const Table& table, char32_t c) {
+    const auto after =
+        std::upper_bound(table.begin(), table.end(), c,
+                         [](char32_t code_point, const auto& e) { return code_point < e.first; });
+    if (after == table.begin()) return nullptr;
+    const auto* entry = &*(after - 1);
+    return c <= last_of(*entry) ? entry : nullptr;
+}
+
+template <class Table>
+constexpr bool in_order(const Table& table) {
+    for (std::size_t i = 1; i < table.size(); ++i) {
+        if (table[i].first <= last_of(table[i - 1])) return false;
     }
+    return true;
+}
+
+constexpr bool apart() {
+    for (const StandIn& s : stand_ins) {
+        for (char32_t c = s.first; c <= s.last; ++c) {
+            if (entry_for(letter_runs, c) != nullptr) return false;
+        }
+    }
+    return true;
+}
+
+static_assert(in_order(stand_ins) && in_order(letter_runs) && apart());
+
+std::optional<std::string_view> stand_in(char32_t code_point) {
+    if (const StandIn* s = entry_for(stand_ins, code_point)) return s->text;
+    if (const LetterRun* r = entry_for(letter_runs, code_point))
+        return r->letters.substr(code_point - r->first, 1);
     return std::nullopt;
 }
 
@@ -92,6 +209,31 @@ class FileReader final : public LineOut {
             }
             if (got.size == 0) break;
             take(std::string_view(block.data(), got.size));
+        }
+        if (!stopped_) finish();
+        return ok_;
+    }
+
+    // A datafile, chunk by chunk as vornwug reads it from after the count:
+    // the chunks an entry shows are its text, line ends and all; the rest
+    // (what is left of the count line, text before the first separator
+    // line) is passed over, and each separator line ends the entry before
+    // it as a % line would.
+    bool read_datafile(ByteSource& in) {
+        TextReader text(in);
+        (void)text.read_count_token();
+        EntryWalk walk(text, Layout::multi_line);
+        while (!stopped_ && walk.next()) {
+            const Chunk& chunk = walk.chunk();
+            if (walk.entry() != 0) {
+                take(chunk.text());
+            } else {
+                pass_over(walk.separator(), chunk.line_end() != LineEnd::none);
+            }
+        }
+        if (text.failed()) {
+            error(texts::cannot_be_read(name_, text.error()));
+            return false;
         }
         if (!stopped_) finish();
         return ok_;
@@ -190,6 +332,20 @@ class FileReader final : public LineOut {
         if (stopped_) return true;
         if (format_ == Format::lines) in_entry_ = false;
         return true;
+    }
+
+    // A datafile's chunk that no entry shows. A line whose first pieces an
+    // entry showed ends where such a chunk begins; its line was counted
+    // then.
+    void pass_over(bool separator, bool ends_line) {
+        const bool open = pending_cr_ || raw_column_ > 0;
+        if (open) {
+            pending_cr_ = false;
+            end_line();
+            if (stopped_) return;
+        }
+        if (separator) percent_line();
+        if (ends_line && !open) ++line_;
     }
 
     // --- Line ends: LF, CR LF and a lone CR each end a line.
@@ -473,6 +629,7 @@ class FileReader final : public LineOut {
         if (detect_) return;
         switch (format_) {
             case Format::percent:
+            case Format::datafile:
                 if (in_entry_) ++pending_blanks_;
                 break;
             case Format::lines:
@@ -547,9 +704,60 @@ class FileReader final : public LineOut {
 }  // namespace
 
 bool Converter::convert(ByteSource& in, std::string_view name, Format format) {
+    if (format == Format::datafile) {
+        TextRules as_shown = rules_;
+        as_shown.encoding = Encoding::cp437;
+        FileReader reader(as_shown, format, name, &sink_, &report_, figures_, &reported_);
+        return reader.read_datafile(in);
+    }
     std::vector<char> block(block_size);
     FileReader reader(rules_, format, name, &sink_, &report_, figures_, &reported_);
     return reader.read(in, block);
+}
+
+namespace {
+
+// The header strfile writes before a collection's offsets: a 32-bit
+// big-endian version (1 or 2), four more 32-bit fields of which the last
+// holds a few flag bits, and the delimiter character in four bytes.
+bool is_fortune_index(std::string_view head) noexcept {
+    constexpr std::size_t header_size = 24;
+    constexpr std::size_t delimiter_at = 20;
+    if (head.size() < header_size) return false;
+    const auto byte = [head](std::size_t i) { return static_cast<unsigned char>(head[i]); };
+    const bool version = byte(0) == 0 && byte(1) == 0 && byte(2) == 0 && (byte(3) == 1 || byte(3) == 2);
+    const bool flags = byte(16) == 0 && byte(17) == 0 && byte(18) == 0;
+    const unsigned char delimiter = byte(delimiter_at);
+    return version && flags && delimiter > ' ' && delimiter < 0x7F && byte(21) == 0 && byte(22) == 0 &&
+           byte(23) == 0;
+}
+
+// A first line that holds a count alone (blanks before it, as a count
+// field has, and after it), then a separator line.
+bool begins_as_datafile(std::string_view head) noexcept {
+    std::size_t i = 0;
+    const auto skip_blanks = [&] {
+        while (i < head.size() && (head[i] == ' ' || head[i] == '\t')) ++i;
+    };
+    skip_blanks();
+    if (i < head.size() && (head[i] == '-' || head[i] == '+')) ++i;
+    const std::size_t digits = i;
+    while (i < head.size() && head[i] >= '0' && head[i] <= '9') ++i;
+    if (i == digits) return false;
+    skip_blanks();
+    if (i < head.size() && head[i] == '\r') ++i;
+    if (i >= head.size() || head[i] != '\n') return false;
+    ++i;
+    return i < head.size() && is_separator(head[i]);
+}
+
+}  // namespace
+
+Content content_of(std::string_view head) noexcept {
+    if (head.find('\0') != std::string_view::npos) {
+        return is_fortune_index(head) ? Content::fortune_index : Content::binary;
+    }
+    return begins_as_datafile(head) ? Content::datafile : Content::text;
 }
 
 bool has_percent_lines(ByteSource& in, Encoding encoding) {

@@ -11,8 +11,9 @@
 namespace wug::wugmake {
 
 // How a quote collection divides its entries: lines holding only `%`, one
-// entry a line, or paragraphs between blank lines.
-enum class Format { percent, lines, paragraphs };
+// entry a line, or paragraphs between blank lines; or a datafile's separator
+// lines, read as vornwug reads them.
+enum class Format { percent, lines, paragraphs, datafile };
 enum class Encoding { utf8, cp437 };
 
 // Where an entry begins, for messages: the input's name and its line.
@@ -53,7 +54,10 @@ class Converter {
         : rules_(rules), sink_(sink), report_(report) {}
 
     // False when the input had an error (reported); the rest of that input
-    // is not read, and the run must not write its datafile.
+    // is not read, and the run must not write its datafile. A datafile's
+    // entries are its WUGs as vornwug reads them, from just after the count,
+    // and its bytes are CP437 whatever the inputs' encoding, as vornwug shows
+    // them.
     bool convert(ByteSource& in, std::string_view name, Format format);
     [[nodiscard]] const Figures& figures() const noexcept { return figures_; }
 
@@ -64,6 +68,14 @@ class Converter {
     Figures figures_;
     std::vector<bool> reported_;  // code points already reported, once each per run
 };
+
+// What an input is, as its first head_size bytes (all of it when shorter)
+// show: text, a datafile already (a count line, then a separator line),
+// the index a fortune collection keeps beside its text, or any other file
+// that is not text, which has a zero byte among them.
+enum class Content { text, datafile, fortune_index, binary };
+inline constexpr std::size_t head_size = 4096;
+[[nodiscard]] Content content_of(std::string_view head) noexcept;
 
 // Whether the text has a line holding only `%` (blanks after it allowed),
 // read by the same rules as a conversion and only as far as the first such

@@ -14,7 +14,9 @@ namespace wug::wugmake {
 Parsed parse_options(std::span<const std::string_view> args) {
     const std::string program(texts::program);
     CLI::App app{std::string(texts::description), program};
-    app.set_version_flag("--version", program + " " + WUG_VERSION);
+    app.set_help_flag("-h,--help", std::string(texts::help_help));
+    app.set_version_flag("--version", program + " " + WUG_VERSION, std::string(texts::version_help));
+    app.footer(std::string(texts::examples));
     // On Windows CLI11 would take /NAME for an option, and so an input
     // named /sbbs/quotes.txt for an unknown one.
     app.allow_windows_style_options(false);
@@ -27,16 +29,16 @@ Parsed parse_options(std::span<const std::string_view> args) {
     std::string encoding = "utf-8";
     int type = 2;
     app.add_option("--from", from, std::string(texts::from_help))
-        ->option_text("percent|lines|paragraphs")
+        ->option_text("FORMAT")
         ->check(CLI::IsMember({"percent", "lines", "paragraphs"}));
     app.add_option("--type", type, std::string(texts::type_help))
-        ->option_text("1|2")
+        ->option_text("TYPE")
         ->check(CLI::Range(1, 2));
     app.add_option("--width", options.rules.columns, std::string(texts::width_help))
         ->option_text("N")
         ->check(CLI::Range(2, 79));
     app.add_option("--encoding", encoding, std::string(texts::encoding_help))
-        ->option_text("utf-8|cp437")
+        ->option_text("ENCODING")
         ->check(CLI::IsMember({"utf-8", "cp437"}));
     app.add_option("-o,--output", options.output, std::string(texts::output_help))->option_text("OUTPUT");
     app.add_option("FILE", options.inputs, std::string(texts::inputs_help))->option_text("...");

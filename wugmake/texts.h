@@ -22,17 +22,27 @@ inline constexpr std::string_view program = "wugmake";
 inline constexpr std::string_view description =
     "Makes a datafile for vornwug from quote collections: entries separated by lines holding only %, "
     "one entry a line, or paragraphs. The datafile goes to standard output unless -o names a file.";
+inline constexpr std::string_view help_help = "Show this help and exit.";
+inline constexpr std::string_view version_help = "Show the version and exit.";
 inline constexpr std::string_view from_help =
-    "How the entries are divided; by default percent for an input with a line holding only %, lines for "
-    "any other";
-inline constexpr std::string_view type_help = "Datafile type: 1 single-line, 2 multi-line (the default)";
-inline constexpr std::string_view width_help = "Visible columns a line may take, 2 to 79 (the default)";
+    "How the entries are divided: percent (by lines holding only %), lines (one entry a line) or paragraphs "
+    "(by blank lines). Without it, an input with a line holding only % is read as percent, any other as "
+    "lines.";
+inline constexpr std::string_view type_help =
+    "The datafile's layout: 1 for single-line, 2 for multi-line (the default).";
+inline constexpr std::string_view width_help =
+    "The visible columns a line may take, from 2 to 79 (the default).";
 inline constexpr std::string_view encoding_help =
-    "What the inputs are written in; utf-8 is converted to CP437";
+    "What the inputs are written in: utf-8 (the default), converted to CP437, or cp437, taken as it is.";
 inline constexpr std::string_view output_help =
-    "Write the datafile here, replacing it in one step; - is standard output";
+    "The file to write the datafile to, replaced in one step; without it, or for -, standard output.";
 inline constexpr std::string_view inputs_help =
-    "Quote collections, read in order; none or - is standard input";
+    "The quote collections, read in order; without any, or for -, standard input. A datafile is taken as "
+    "one; "
+    "fortune index files (*.dat) and other files that are not text are skipped.";
+inline constexpr std::string_view examples =
+    "Examples: wugmake -o wug1.dat /usr/share/games/fortunes/*; wugmake --type 1 --width 40 oneliners.txt "
+    ">wug2.dat";
 
 inline constexpr std::string_view standard_input_name = "standard input";
 inline constexpr std::string_view standard_output_name = "standard output";
@@ -63,14 +73,49 @@ inline std::string cannot_be_read(std::string_view name, int error) {
     return shown_name(name) + ": cannot be read" + reason(error);
 }
 
-inline std::string cannot_be_created(std::string_view name) {
-    return shown_name(name) +
-           ": cannot be created (a missing folder, no permission, a read-only file, or a folder of that "
-           "name)";
+inline std::string cannot_be_created(std::string_view name, int error) {
+    return shown_name(name) + ": cannot be created" + reason(error);
 }
 
 inline std::string cannot_be_written(std::string_view name) {
     return shown_name(name) + ": cannot be written; nothing written";
+}
+
+// Standard input, when a person types it.
+
+#ifdef _WIN32
+inline constexpr std::string_view end_of_input = "Ctrl-Z then Enter";
+#else
+inline constexpr std::string_view end_of_input = "Ctrl-D";
+#endif
+
+inline std::string reading_terminal() {
+    return "reading standard input (the terminal); " + std::string(end_of_input) +
+           " at the start of a line ends it";
+}
+
+// Inputs passed over.
+
+inline std::string skipped_index(std::string_view name) {
+    return shown_name(name) +
+           ": skipped: a fortune index file, not text (leave out *.dat; the quotes are in "
+           "the file without .dat)";
+}
+
+inline std::string skipped_binary(std::string_view name, std::size_t head) {
+    return shown_name(name) + ": skipped: not text (a zero byte in its first " + std::to_string(head) +
+           " bytes)";
+}
+
+// Of Debian's two files of one collection, `plain` and `plain`.u8 in UTF-8,
+// the one in the inputs' encoding is read.
+inline std::string twin_left_out(std::string_view plain, std::string_view u8, bool utf8) {
+    if (utf8) {
+        return shown_name(plain) + " left out: " + shown_name(u8) +
+               " holds the same quotes in UTF-8 and is read instead";
+    }
+    return shown_name(u8) + " left out: it holds the quotes of " + shown_name(plain) + " in UTF-8; " +
+           shown_name(plain) + " is read instead, as --encoding cp437 asks";
 }
 
 // What an input holds that a datafile cannot.

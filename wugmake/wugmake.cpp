@@ -3,8 +3,10 @@
 #include <cerrno>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "io/console.h"
 #include "io/memory_source.h"
@@ -51,8 +53,9 @@ class Run {
         ByteSink* stream = nullptr;
         if (!options_.output.empty()) {
             file.emplace(std::string(texts::program));
+            errno = 0;
             if (!file->open(options_.output)) {
-                report_.error(texts::cannot_be_created(options_.output));
+                report_.error(texts::cannot_be_created(options_.output, errno));
                 return finish(exit_status::failure);
             }
             // A device or FIFO is written in place and cannot go back to
@@ -63,6 +66,7 @@ class Run {
         Converter converter(options_.rules, writer, report_);
         std::vector<std::string> inputs = options_.inputs;
         if (inputs.empty()) inputs.emplace_back("-");
+        leave_out_twins(inputs);
         for (const std::string& name : inputs) {
             if (name == "-") {
                 convert_standard_input(converter);
@@ -105,31 +109,56 @@ class Run {
     // does for the other programs.
     int finish(int status) { return report_.flush() ? status : exit_status::failure; }
 
-    void convert_file(Converter& converter, const std::string& name) {
-        std::error_code ignored;
-        if (!options_.from && std::filesystem::is_regular_file(name, ignored)) {
-            // Read once to find a % line, then again to convert.
-            StdioFile probe = open(name);
-            if (!probe.is_open()) return;
-            const Format format = detected(has_percent_lines(probe, options_.rules.encoding));
-            StdioFile file = open(name);
-            if (file.is_open()) convert_and_close(converter, file, name, format);
-            return;
+    // Debian installs each fortune collection twice, as NAME and as
+    // NAME.u8, the second in UTF-8 (often a link to the first): of the two
+    // named together, the one in the inputs' encoding is read, and that is
+    // said once for the pair.
+    void leave_out_twins(std::vector<std::string>& inputs) {
+        const std::set<std::string> named(inputs.begin(), inputs.end());
+        const bool utf8 = options_.rules.encoding == Encoding::utf8;
+        std::set<std::string> left_out;
+        for (const std::string& name : inputs) {
+            constexpr std::string_view suffix = ".u8";
+            if (!name.ends_with(suffix) || name.size() == suffix.size()) continue;
+            const std::string plain = name.substr(0, name.size() - suffix.size());
+            std::error_code ignored;
+            if (plain == "-" || !named.contains(plain) || !std::filesystem::is_regular_file(name, ignored) ||
+                !std::filesystem::is_regular_file(plain, ignored)) {
+                continue;
+            }
+            const std::string& out = utf8 ? plain : name;
+            if (left_out.insert(out).second) report_.note(texts::twin_left_out(plain, name, utf8));
         }
-        // Known already, or a pipe (such as a shell's <(...)), which can be
-        // read only once.
+        std::erase_if(inputs, [&left_out](const std::string& name) { return left_out.contains(name); });
+    }
+
+    void convert_file(Converter& converter, const std::string& name) {
         StdioFile file = open(name);
         if (!file.is_open()) return;
-        if (options_.from) {
-            convert_and_close(converter, file, name, *options_.from);
+        // Known from the open file, whatever happens to the name meanwhile.
+        const bool regular = file.size_hint().has_value();
+        std::string head;
+        if (!read_head(file, name, head)) return;
+        const Content content = content_of(head);
+        if (skipped(content, name)) return;
+        PrefixedSource source(head, file);
+        if (const std::optional<Format> format = known_format(content)) {
+            convert_and_close(converter, source, file, name, *format);
+        } else if (regular) {
+            // Read once to find a % line, then again from the start to convert.
+            const Format found = detected(has_percent_lines(source, options_.rules.encoding));
+            StdioFile again = open(name);
+            if (again.is_open()) convert_and_close(converter, again, again, name, found);
         } else {
-            convert_once(converter, file, name);
+            // A pipe (such as a shell's <(...)), which can be read only once.
+            convert_once(converter, source, name);
             if (!file.close()) report_.error(texts::cannot_be_read(name, 0));
         }
     }
 
-    void convert_and_close(Converter& converter, StdioFile& file, const std::string& name, Format format) {
-        if (converter.convert(file, name, format) && !file.close()) {
+    void convert_and_close(Converter& converter, ByteSource& source, StdioFile& file, const std::string& name,
+                           Format format) {
+        if (converter.convert(source, name, format) && !file.close()) {
             report_.error(texts::cannot_be_read(name, 0));
         }
     }
@@ -142,11 +171,56 @@ class Run {
     }
 
     void convert_standard_input(Converter& converter) {
-        if (options_.from) {
-            (void)converter.convert(in_, texts::standard_input_name, *options_.from);
-        } else {
-            convert_once(converter, in_, texts::standard_input_name);
+        // Without this a person at the terminal sees nothing happen.
+        if (in_.is_terminal()) {
+            report_.note(texts::reading_terminal());
+            (void)report_.flush();
         }
+        std::string head;
+        if (!read_head(in_, texts::standard_input_name, head)) return;
+        const Content content = content_of(head);
+        if (skipped(content, texts::standard_input_name)) return;
+        PrefixedSource source(head, in_);
+        if (const std::optional<Format> format = known_format(content)) {
+            (void)converter.convert(source, texts::standard_input_name, *format);
+        } else {
+            convert_once(converter, source, texts::standard_input_name);
+        }
+    }
+
+    // The first head_size bytes of an input (all of it when shorter), which
+    // say what it is; false when it could not be read (reported).
+    bool read_head(ByteSource& in, std::string_view name, std::string& head) {
+        head.assign(head_size, '\0');
+        std::size_t size = 0;
+        while (size < head.size()) {
+            const ReadResult got = in.read(std::span<char>(head).subspan(size));
+            if (got.failed()) {
+                report_.error(texts::cannot_be_read(name, got.error));
+                return false;
+            }
+            if (got.size == 0) break;
+            size += got.size;
+        }
+        head.resize(size);
+        return true;
+    }
+
+    // An input that is not text is passed over with a note, so that a
+    // folder's every file can be named, its fortune index files and all.
+    bool skipped(Content content, std::string_view name) {
+        if (content == Content::fortune_index) {
+            report_.note(texts::skipped_index(name));
+        } else if (content == Content::binary) {
+            report_.note(texts::skipped_binary(name, head_size));
+        }
+        return content == Content::fortune_index || content == Content::binary;
+    }
+
+    // A datafile is taken as one whatever --from says; nothing when the
+    // format is still to be found.
+    [[nodiscard]] std::optional<Format> known_format(Content content) const {
+        return content == Content::datafile ? Format::datafile : options_.from;
     }
 
     // An input that cannot be read twice: what it takes to find the first %

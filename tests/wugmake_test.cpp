@@ -600,7 +600,7 @@ TEST(WugmakeRun, HelpReadsPlainly) {
         EXPECT_EQ(help.out.find(odd), std::string::npos) << odd << "\n" << help.out;
     }
     for (const std::string_view option :
-         {"  FILE ...  ", "  -h,--help  ", "  --version  ", "  --from FORMAT  ", "  --type TYPE  ",
+         {"  FILE...  ", "  -h,--help  ", "  --version  ", "  --from FORMAT  ", "  --type TYPE  ",
           "  --width N  ", "  --encoding ENCODING  ", "  -o,--output OUTPUT  "}) {
         EXPECT_NE(help.out.find(option), std::string::npos) << option << "\n" << help.out;
     }
@@ -610,13 +610,17 @@ TEST(WugmakeRun, HelpReadsPlainly) {
         lines.push_back(help.out.substr(start, end - start));
         start = end == std::string::npos ? end : end + 1;
     }
-    std::size_t described = 0;
+    // Each option's text, wrapped onto the lines below its own, is a sentence.
+    std::vector<std::string> texts;
     for (const std::string& line : lines) {
-        if (!line.starts_with("  ")) continue;
-        ++described;
-        EXPECT_TRUE(line.ends_with(".")) << line;
+        if (line.starts_with("  ") && line[2] != ' ') {
+            texts.push_back(line);
+        } else if (line.starts_with("   ") && !texts.empty()) {
+            texts.back() += line;
+        }
     }
-    EXPECT_EQ(described, 8u) << help.out;
+    for (const std::string& text : texts) EXPECT_TRUE(text.ends_with(".")) << text;
+    EXPECT_EQ(texts.size(), 8u) << help.out;
     while (!lines.empty() && lines.back().empty()) lines.pop_back();
     ASSERT_FALSE(lines.empty());
     EXPECT_TRUE(lines.back().starts_with("Examples: wugmake -o wug1.dat ")) << lines.back();

@@ -14,9 +14,7 @@ namespace wug::wugmake {
 Parsed parse_options(std::span<const std::string_view> args) {
     const std::string program(texts::program);
     CLI::App app{std::string(texts::description), program};
-    app.set_help_flag("-h,--help", std::string(texts::help_help));
-    app.set_version_flag("--version", program + " " + WUG_VERSION, std::string(texts::version_help));
-    app.footer(std::string(texts::examples));
+    app.set_version_flag("--version", program + " " + WUG_VERSION);
     // On Windows CLI11 would take /NAME for an option, and so an input
     // named /sbbs/quotes.txt for an unknown one.
     app.allow_windows_style_options(false);
@@ -41,7 +39,9 @@ Parsed parse_options(std::span<const std::string_view> args) {
         ->option_text("ENCODING")
         ->check(CLI::IsMember({"utf-8", "cp437"}));
     app.add_option("-o,--output", options.output, std::string(texts::output_help))->option_text("OUTPUT");
-    app.add_option("FILE", options.inputs, std::string(texts::inputs_help))->option_text("...");
+    app.add_option("FILE", options.inputs, std::string(texts::inputs_help))->option_text("FILE");
+
+    use_plain_help(app, std::string(texts::examples));
 
     Parsed parsed;
     CommandLine line = parse_command_line(app, args, program);

@@ -22,8 +22,6 @@ inline constexpr std::string_view program = "wugmake";
 inline constexpr std::string_view description =
     "Makes a datafile for vornwug from quote collections: entries separated by lines holding only %, "
     "one entry a line, or paragraphs. The datafile goes to standard output unless -o names a file.";
-inline constexpr std::string_view help_help = "Show this help and exit.";
-inline constexpr std::string_view version_help = "Show the version and exit.";
 inline constexpr std::string_view from_help =
     "How the entries are divided: percent (by lines holding only %), lines (one entry a line) or paragraphs "
     "(by blank lines). Without it, an input with a line holding only % is read as percent, any other as "

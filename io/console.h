@@ -64,6 +64,14 @@ int run_steps_with_console(ByteSink& console, Steps&& steps) {
 // or `in_unknown` when the system cannot tell (the folder was removed).
 [[nodiscard]] std::string folder_of(std::string_view name, std::string_view in, std::string_view in_unknown);
 
+// After "PROGRAM: ", when standard input is a terminal that is waited for.
+#ifdef _WIN32
+inline constexpr std::string_view reading_terminal = "reading standard input; end it with Ctrl-Z then Enter";
+#else
+inline constexpr std::string_view reading_terminal =
+    "reading standard input; end it with Ctrl-D at the start of a line";
+#endif
+
 // Hands `text` to `sink` and flushes it, for a message whose own failure
 // has nowhere else to be told.
 void write_text(ByteSink& sink, std::string_view text);

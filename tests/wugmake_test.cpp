@@ -322,9 +322,8 @@ class TerminalSource final : public ByteSource {
 };
 
 TEST(WugmakeText, SaysWhenItReadsATerminal) {
-    const std::string note = std::string("wugmake: reading standard input (the terminal); ") +
-                             (on_windows ? "Ctrl-Z then Enter" : "Ctrl-D") +
-                             " at the start of a line ends it\n";
+    const std::string note = std::string("wugmake: reading standard input; end it with ") +
+                             (on_windows ? "Ctrl-Z then Enter" : "Ctrl-D at the start of a line") + "\n";
     struct Case {
         std::vector<std::string_view> args;
         bool terminal;

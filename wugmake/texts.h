@@ -79,19 +79,6 @@ inline std::string cannot_be_written(std::string_view name) {
     return shown_name(name) + ": cannot be written; nothing written";
 }
 
-// Standard input, when a person types it.
-
-#ifdef _WIN32
-inline constexpr std::string_view end_of_input = "Ctrl-Z then Enter";
-#else
-inline constexpr std::string_view end_of_input = "Ctrl-D";
-#endif
-
-inline std::string reading_terminal() {
-    return "reading standard input (the terminal); " + std::string(end_of_input) +
-           " at the start of a line ends it";
-}
-
 // Inputs passed over.
 
 inline std::string skipped_index(std::string_view name) {

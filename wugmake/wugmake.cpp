@@ -173,7 +173,7 @@ class Run {
     void convert_standard_input(Converter& converter) {
         // Without this a person at the terminal sees nothing happen.
         if (in_.is_terminal()) {
-            report_.note(texts::reading_terminal());
+            report_.note(reading_terminal);
             (void)report_.flush();
         }
         std::string head;

@@ -33,12 +33,5 @@ inline constexpr std::string_view looks_like_datafile =
     "looks like a datafile; wugview -e 2 shows its WUGs (-e 1 for a single-line one)";
 inline constexpr std::string_view looks_like_display_file =
     "looks like a display file, not a datafile; wugview without -e shows it";
-// After "wugview: ", when standard input is a terminal that is waited for.
-#ifdef _WIN32
-inline constexpr std::string_view reading_terminal = "reading standard input; end it with Ctrl-Z then Enter";
-#else
-inline constexpr std::string_view reading_terminal =
-    "reading standard input; end it with Ctrl-D at the start of a line";
-#endif
 
 }  // namespace wug::wugview::texts

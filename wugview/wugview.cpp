@@ -123,7 +123,7 @@ class Run {
 
     // Someone at a terminal would otherwise see nothing happen.
     void note_waiting(const std::string& name) {
-        if (is_stdin(name) && stdin_.is_terminal()) note(wugview::texts::reading_terminal);
+        if (is_stdin(name) && stdin_.is_terminal()) note(reading_terminal);
     }
 
     bool drain() {

@@ -58,11 +58,13 @@ int run_steps_with_console(ByteSink& console, Steps&& steps) {
 // a control byte in it must not reach the terminal.
 [[nodiscard]] std::string shown_name(std::string_view name);
 
-// Where a name from the command line is looked for, for a message that
-// names it: nothing for a name that starts at a root, else `in` and the
-// current folder as the system reports it, shown as shown_name() shows it,
-// or `in_unknown` when the system cannot tell (the folder was removed).
-[[nodiscard]] std::string folder_of(std::string_view name, std::string_view in, std::string_view in_unknown);
+// "PROGRAM: DOING NAME in FOLDER: WHY", a line of its own on standard error,
+// as vornwug and wugsum say which file failed beside their fixed messages.
+// FOLDER is where a relative name was looked for: the current folder as the
+// system reports it; none for a name that starts at a root. Names are shown
+// as shown_name() shows them.
+void report_file_failure(ByteSink& err, std::string_view program, std::string_view doing,
+                         std::string_view name, std::string_view why);
 
 // After "PROGRAM: ", when standard input is a terminal that is waited for.
 #ifdef _WIN32

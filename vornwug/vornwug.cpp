@@ -34,11 +34,7 @@ class Failures {
     // after, so on a terminal both stay readable.
     int report(std::string_view message, std::string_view doing, std::string_view name,
                std::string_view why) {
-        namespace texts = vornwug::texts;
-        report_failure(err_, texts::program,
-                       std::string(doing) + std::string(name) +
-                           folder_of(name, texts::in_folder, texts::in_current_folder),
-                       why);
+        report_file_failure(err_, vornwug::texts::program, doing, name, why);
         console_.write(message);
         return failure;
     }

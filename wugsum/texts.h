@@ -32,8 +32,6 @@ inline constexpr std::string_view read_failed = "ERROR! Reading WUG file\a";
 inline constexpr std::string_view program = "wugsum";
 inline constexpr std::string_view cannot_open = "cannot open ";
 inline constexpr std::string_view cannot_read = "cannot read ";
-inline constexpr std::string_view in_folder = " in ";
-inline constexpr std::string_view in_current_folder = " in the current folder";
 // Whole, as it needs no memory to say.
 inline constexpr std::string_view memory_ran_out = "wugsum: memory ran out\n";
 

@@ -26,11 +26,7 @@ using exit_status::usage;
 // both stay readable. `error` is the errno value of the call that failed.
 int report(TextWriter& console, ByteSink& err, std::string_view message, std::string_view doing,
            std::string_view name, int error) {
-    namespace texts = wugsum::texts;
-    report_failure(
-        err, texts::program,
-        std::string(doing) + std::string(name) + folder_of(name, texts::in_folder, texts::in_current_folder),
-        std::strerror(error != 0 ? error : EIO));
+    report_file_failure(err, wugsum::texts::program, doing, name, std::strerror(error != 0 ? error : EIO));
     console.write(message);
     return failure;
 }

@@ -11,6 +11,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -140,6 +141,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(run.err.empty(), "nothing on standard error");
     const std::vector<std::string> lines = lines_of(run.out);
     const auto file_lines = static_cast<std::uint64_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1;
+    static const std::regex offer_pattern(
+        "; wugcheck --fix-count puts (?:the count line ([0-9]+) in front|([0-9]+) in its place)$");
     bool errors = false;
     bool wugsum_differs = false;
     std::string offered;  // the count --fix-count would put in, if offered
@@ -155,13 +158,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(rest.rfind(": error: ", 0) == 0 || rest.rfind(": warning: ", 0) == 0, "error or warning");
         errors = errors || rest.rfind(": error: ", 0) == 0;
         wugsum_differs = wugsum_differs || rest.find("wugsum counts") != std::string::npos;
-        const std::size_t offer = rest.find("; wugcheck --fix-count puts ");
-        if (offer != std::string::npos) {
+        // The offer closes its line; the same words quoted from the file
+        // earlier in a line are no offer.
+        std::smatch offer;
+        if (std::regex_search(rest, offer, offer_pattern)) {
             check(rest.rfind(": error: ", 0) == 0 && offered.empty(),
                   "--fix-count offered once, for an error");
-            offered = rest.substr(offer + 28);
-            offered = offered.substr(offered.rfind("the count line ", 0) == 0 ? 15 : 0);
-            offered = offered.substr(0, offered.find(' '));
+            offered = offer[1].matched ? offer[1].str() : offer[2].str();
         }
     }
     check(run.status == (errors ? 1 : 0), "status 1 exactly when there is an error");

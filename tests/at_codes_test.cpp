@@ -1,0 +1,504 @@
+#include "display/at_codes.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace wug::display {
+namespace {
+
+using namespace std::string_literals;
+
+constexpr std::array<std::string_view, 7> kind_names{"control",   "hot_spot", "file", "section",
+                                                     "invisible", "runs",     "value"};
+constexpr std::array<std::string_view, 31> control_names{"none",
+                                                         "eof",
+                                                         "clear",
+                                                         "cls",
+                                                         "center",
+                                                         "gotoxy",
+                                                         "up",
+                                                         "down",
+                                                         "left",
+                                                         "right",
+                                                         "home",
+                                                         "push_xy",
+                                                         "pop_xy",
+                                                         "clear_line",
+                                                         "clear_to_end_of_line",
+                                                         "clear_to_end_of_screen",
+                                                         "pos",
+                                                         "fill",
+                                                         "crlf",
+                                                         "wrap",
+                                                         "wrap_off",
+                                                         "word_wrap",
+                                                         "truncate",
+                                                         "truncate_off",
+                                                         "nocode",
+                                                         "pcboard_colours_on",
+                                                         "pcboard_colours_off",
+                                                         "ctrl_a",
+                                                         "at",
+                                                         "character",
+                                                         "wide_text"};
+constexpr std::array<std::string_view, 6> section_names{"none", "sysonly", "ifsec", "else", "endif", "show"};
+constexpr std::array<std::string_view, 5> file_names{"none", "include", "type", "menu", "cond_menu"};
+
+template <typename Enum, std::size_t n>
+std::string_view name_of(Enum e, const std::array<std::string_view, n>& names) {
+    return names.at(static_cast<std::size_t>(e));
+}
+
+// A code as one line of words: its kind and what it does, its name, its
+// length, then its argument and numbers where it has them.
+std::string describe(const std::optional<AtCode>& code) {
+    if (!code) return "none";
+    std::string out(name_of(code->kind, kind_names));
+    if (code->control != Control::none) out += ':' + std::string(name_of(code->control, control_names));
+    if (code->section != Section::none) out += ':' + std::string(name_of(code->section, section_names));
+    if (code->file != FileCode::none) out += ':' + std::string(name_of(code->file, file_names));
+    out += ' ' + std::string(code->name) + ' ' + std::to_string(code->length);
+    if (!code->argument.empty()) out += " arg=" + std::string(code->argument);
+    if (code->count != 0) out += " n=" + std::to_string(code->count);
+    if (code->column != 0 || code->row != 0)
+        out += " at=" + std::to_string(code->column) + ',' + std::to_string(code->row);
+    if (code->code_point != 0) out += " U+" + std::to_string(static_cast<std::uint32_t>(code->code_point));
+    return out;
+}
+
+struct Found {
+    std::string text;  // from the @ on
+    std::string expected;
+};
+
+class FindAtCode : public testing::TestWithParam<Found> {};
+
+TEST_P(FindAtCode, Describes) {
+    EXPECT_EQ(describe(find_at_code(GetParam().text)), GetParam().expected) << GetParam().text;
+}
+
+// Where a code starts and what it is taken for.
+INSTANTIATE_TEST_SUITE_P(
+    Recognition, FindAtCode,
+    testing::Values(
+        // The name runs to the next @, on the line, in at most 126 bytes.
+        Found{"@BBS@ and more", "value BBS 5"}, Found{"@BBS", "none"}, Found{"@", "none"},
+        Found{"BBS@", "none"},
+        Found{"@INCLUDE:" + std::string(118, 'f') + "@",
+              "file:include INCLUDE:" + std::string(118, 'f') + " 128 arg=" + std::string(118, 'f')},
+        Found{"@INCLUDE:" + std::string(119, 'f') + "@", "none"},
+        // Never a digit first, never white space inside: e-mail addresses stay text.
+        Found{"@300@", "none"}, Found{"@b.org or c@d.org", "none"}, Found{"@d.org", "none"},
+        Found{"@BB S@", "none"}, Found{"@BB\tS@", "none"}, Found{"@BB\rS@", "none"}, Found{"@BB\nS@", "none"},
+        Found{"@@", "none"}, Found{"@@BBS@", "none"},
+        // Upper case compared exactly; mixed case a text string of the BBS;
+        // unknown upper-case names shown as typed.
+        Found{"@bbs@", "none"}, Found{"@bbs-L10@", "none"}, Found{"@Bbs@", "value Bbs 5"},
+        Found{"@SearchStringPrompt@", "value SearchStringPrompt 20"}, Found{"@Yes-L5@", "value Yes 8"},
+        Found{"@Foo:bar@", "none"}, Found{"@NOSUCH@BBS@", "none"}, Found{"@MSG_TO@", "none"},
+        // With - the first form in the order L R C W Z T U > is the one.
+        Found{"@BBS-R3-L5@", "none"},
+        // The display loop's own codes, exact and before the rules above.
+        Found{"@EOF@", "control:eof EOF 5"}, Found{"@EOF-L5@", "none"},
+        Found{"@CLEAR@", "control:clear CLEAR 7"}, Found{"@CLEAR-L5@", "control:cls CLEAR 10"},
+        Found{"@CLS@", "control:cls CLS 5"}, Found{"@CENTER@", "control:center CENTER 8"},
+        Found{"@80COLS@", "invisible 80COLS 8"}, Found{"@SYSONLY@", "section:sysonly SYSONLY 9"},
+        Found{"@IFSEC:LEVEL 90@", "section:ifsec IFSEC:LEVEL 90 16 arg=LEVEL 90"},
+        Found{"@IFSEC=SYSOP@", "section:ifsec IFSEC=SYSOP 13 arg=SYSOP"},
+        Found{"@ELSE@", "section:else ELSE 6"}, Found{"@ENDIF@", "section:endif ENDIF 7"},
+        Found{"@NOCODE@", "control:nocode NOCODE 8"}, Found{"@WRAP@", "control:wrap WRAP 6"},
+        Found{"@WRAPOFF@", "control:wrap_off WRAPOFF 9"},
+        Found{"@WORDWRAP@", "control:word_wrap WORDWRAP 10"},
+        Found{"@TRUNCATE@", "control:truncate TRUNCATE 10"},
+        Found{"@TRUNCOFF@", "control:truncate_off TRUNCOFF 10"}, Found{"@QON@", "invisible QON 5"},
+        Found{"@NOSTOP@", "invisible NOSTOP 8"}, Found{"@XON@", "control:pcboard_colours_on XON 5"},
+        Found{"@LINEDELAY:5@", "invisible LINEDELAY:5 13 arg=5"}, Found{"@LINEDELAY:x@", "none"},
+        // Screen and cursor codes.
+        Found{"@GOTOXY:10,5@", "control:gotoxy GOTOXY:10,5 13 arg=10,5 at=10,5"},
+        Found{"@GOTOXY:0,0@", "control:gotoxy GOTOXY:0,0 12 arg=0,0 at=1,1"},
+        Found{"@UP:3@", "control:up UP:3 6 arg=3 n=3"}, Found{"@DOWN:2@", "control:down DOWN:2 8 arg=2 n=2"},
+        Found{"@LEFT:4@", "control:left LEFT:4 8 arg=4 n=4"}, Found{"@LEFT@", "value LEFT 6"},
+        Found{"@RIGHT:999@", "control:right RIGHT:999 11 arg=999 n=255"},
+        Found{"@HOME@", "control:home HOME 6"}, Found{"@PUSHXY@", "control:push_xy PUSHXY 8"},
+        Found{"@POPXY@", "control:pop_xy POPXY 7"}, Found{"@CLRLINE@", "control:clear_line CLRLINE 9"},
+        Found{"@CLR2EOL@", "control:clear_to_end_of_line CLR2EOL 9"},
+        Found{"@CLREOL@", "control:clear_to_end_of_line CLREOL 8"},
+        Found{"@CLR2EOS@", "control:clear_to_end_of_screen CLR2EOS 9"},
+        Found{"@POS:40@", "control:pos POS:40 8 arg=40 at=40,0"},
+        Found{"@FILL:-=@", "control:fill FILL:-= 9 arg=-="}, Found{"@CRLF@", "control:crlf CRLF 6"},
+        Found{"@!HR@", "control:ctrl_a !HR 5 arg=HR"}, Found{"@AT@", "control:at AT 4"},
+        Found{"@U+2713@", "control:character U+2713 8 U+10003"},
+        Found{"@U+2713,FB@", "control:character U+2713,FB 11 arg=,FB U+10003"}, Found{"@U+@", "none"},
+        Found{"@U+XYZ@", "none"}, Found{"@CHECKMARK@", "control:character CHECKMARK 11 U+10003"},
+        Found{"@WIDE:Hi@", "control:wide_text WIDE:Hi 9 arg=Hi"},
+        // Hot spots show their text only.
+        Found{"@~Quit~Q@", "hot_spot ~Quit~Q 9 arg=Quit"}, Found{"@`Read`R@", "hot_spot `Read`R 9 arg=Read"},
+        Found{"@~*@", "hot_spot ~* 4 arg=*"},
+        // Files, sections of the expander, invisible codes, codes that run something.
+        Found{"@INCLUDE:%zmenu/head.msg@", "file:include INCLUDE:%zmenu/head.msg 25 arg=%zmenu/head.msg"},
+        Found{"@TYPE:news.msg@", "file:type TYPE:news.msg 15 arg=news.msg"},
+        Found{"@MENU:main@", "file:menu MENU:main 11 arg=main"},
+        Found{"@CONDMENU:extra@", "file:cond_menu CONDMENU:extra 16 arg=extra"},
+        Found{"@SHOW@", "section:show SHOW 6"}, Found{"@SHOW:SYSOP@", "section:show SHOW:SYSOP 12 arg=SYSOP"},
+        Found{"@PAUSE@", "invisible PAUSE 7"}, Found{"@MORE@", "invisible MORE 6"},
+        Found{"@NOPAUSE@", "invisible NOPAUSE 9"}, Found{"@POFF@", "invisible POFF 6"},
+        Found{"@PON@", "invisible PON 5"}, Found{"@HOT@", "invisible HOT 5"},
+        Found{"@HOT:off@", "invisible HOT:off 9 arg=off"}, Found{"@DELAY:5@", "invisible DELAY:5 9 arg=5"},
+        Found{"@BELL@", "invisible BELL 6"}, Found{"@EXEC:?door@", "runs EXEC:?door 12 arg=:?door"},
+        Found{"@EXEC_XTRN:LORD@", "runs EXEC_XTRN:LORD 16 arg=_XTRN:LORD"},
+        Found{"@JS:load('x')@", "runs JS:load('x') 14 arg=load('x')"}, Found{"@HANGUP@", "runs HANGUP 8"},
+        // Values, aliases and prefixes among them.
+        Found{"@BOARDNAME@", "value BOARDNAME 11"}, Found{"@NODE@", "value NODE 6"},
+        Found{"@NODE2@", "value NODE2 7 arg=2"}, Found{"@NODEX@", "none"},
+        Found{"@MAILW:0|TL11@", "value MAILW:0 14 arg=0"}, Found{"@SMB_AREA@", "value SMB_AREA 10 arg=AREA"},
+        Found{"@FILE_NAME@", "value FILE_NAME 11"},
+        Found{"@DATE:%H:%M-L9@", "value DATE:%H:%M-L9 15 arg=%H:%M-L9"}));
+
+struct Modified {
+    std::string code;
+    std::string name;
+    Format format;
+};
+
+class Modifiers : public testing::TestWithParam<Modified> {};
+
+TEST_P(Modifiers, Parse) {
+    const auto code = find_at_code(GetParam().code);
+    ASSERT_TRUE(code) << GetParam().code;
+    EXPECT_EQ(code->name, GetParam().name);
+    EXPECT_EQ(code->format, GetParam().format) << GetParam().code;
+    EXPECT_EQ(code->length, GetParam().code.size());
+}
+
+constexpr Format format(Modifier modifier, std::optional<unsigned> width, bool thousands = false,
+                        bool upper = false) {
+    Format f;
+    f.modifier = modifier;
+    f.width = width;
+    f.thousands = thousands;
+    f.upper = upper;
+    return f;
+}
+
+// After - one modifier, after | letters that combine; without digits L, R
+// and C take the code's whole length; none with - when the name holds a :.
+INSTANTIATE_TEST_SUITE_P(
+    Parse, Modifiers,
+    testing::Values(Modified{"@ALIAS-L30@", "ALIAS", format(Modifier::left, 30)},
+                    Modified{"@ALIAS-L@", "ALIAS", format(Modifier::left, 9)},
+                    Modified{"@ALIAS-R###########@", "ALIAS", format(Modifier::right, 20)},
+                    Modified{"@BBS-L####@", "BBS", format(Modifier::left, 11)},
+                    Modified{"@BBS-L##30@", "BBS", format(Modifier::left, 30)},
+                    Modified{"@BBS-C20@", "BBS", format(Modifier::centre, 20)},
+                    Modified{"@BBS-L5-R3@", "BBS", format(Modifier::left, 5)},
+                    Modified{"@BBS-L99999999999@", "BBS", format(Modifier::left, max_at_code_number)},
+                    Modified{"@UN|L#@", "UN", format(Modifier::left, 7)},
+                    Modified{"@MAILW:0|TL11@", "MAILW:0", format(Modifier::left, 11, true)},
+                    Modified{"@TUSER|TR5@", "TUSER", format(Modifier::right, 5, true)},
+                    Modified{"@OS_VER|>@", "OS_VER", format(Modifier::no_cut, std::nullopt)},
+                    Modified{"@USER|UC12@", "USER", format(Modifier::centre, 12, false, true)},
+                    Modified{"@NODE-Z3@", "NODE", format(Modifier::zeros, 3)},
+                    Modified{"@NODE-Z@", "NODE", format(Modifier::zeros, std::nullopt)},
+                    Modified{"@TUSER-T5@", "TUSER", format(Modifier::none, 5, true)},
+                    Modified{"@USER-U@", "USER", format(Modifier::none, std::nullopt, false, true)},
+                    Modified{"@USER-U10@", "USER", format(Modifier::none, 10, false, true)},
+                    Modified{"@USER-W@", "USER", format(Modifier::wide, std::nullopt)},
+                    Modified{"@USER->@", "USER", format(Modifier::no_cut, std::nullopt)},
+                    Modified{"@DATE:%H:%M-L9@", "DATE:%H:%M-L9", {}},
+                    Modified{"@FILL:-|C@", "FILL:-", format(Modifier::centre, 10)}));
+
+// 12:00:00 UTC on Friday 25 December 2026.
+constexpr std::int64_t christmas_noon = 1798200000;
+
+struct Expanded {
+    std::string code;
+    std::size_t column = 0;
+    std::string expected;
+    std::vector<std::pair<std::string, std::string>> samples{};
+    std::int64_t utc_offset = 0;
+};
+
+class Expand : public testing::TestWithParam<Expanded> {};
+
+TEST_P(Expand, Prints) {
+    const auto code = find_at_code(GetParam().code);
+    ASSERT_TRUE(code) << GetParam().code;
+    Samples samples;
+    samples.clock = christmas_noon;
+    samples.utc_offset = GetParam().utc_offset;
+    for (const auto& [name, value] : GetParam().samples) samples.values[name] = value;
+    EXPECT_EQ(expand(*code, samples, GetParam().column), GetParam().expected) << GetParam().code;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, Expand,
+    testing::Values(
+        // Stand-ins, and the sysop's own under the code's name or its alias's.
+        Expanded{"@BBS@", 0, "Example BBS"}, Expanded{"@SYSOP@", 0, "The Sysop"},
+        Expanded{"@LOCATION@", 0, "Anytown, USA"}, Expanded{"@USER@", 0, "Guest"}, Expanded{"@NODE@", 0, "1"},
+        Expanded{"@TNODES@", 0, "4"}, Expanded{"@BOARDNAME@", 0, "Example BBS"},
+        Expanded{"@BOARDNAME@", 0, "Vorn's Place", {{"BBS", "Vorn's Place"}}},
+        Expanded{"@BBS@", 0, "Example BBS", {{"BOARDNAME", "Vorn's Place"}}},
+        Expanded{"@NN@", 0, "3", {{"NODE", "3"}}}, Expanded{"@NODE2@", 0, "Node 2: waiting for a caller"},
+        Expanded{"@NODE2@", 0, "Node 2: Vorn", {{"NODE2", "Node 2: Vorn"}}}, Expanded{"@Yes@", 0, "Yes"},
+        Expanded{"@Yes@", 0, "Sure", {{"Yes", "Sure"}}}, Expanded{"@GL@", 0, "1   "},
+        Expanded{"@GR@", 0, "   1"}, Expanded{"@GR@", 0, "  12", {{"GR", "12"}}},
+        // The clock, at the BBS's widths; a sysop's date is made to fit.
+        Expanded{"@DATE@", 0, "12/25/26"}, Expanded{"@TIME@", 0, "12:00 pm"},
+        Expanded{"@DATETIME@", 0, "Fri Dec 25 2026 12:00 pm"}, Expanded{"@SYSTIME@", 0, "12:00 pm"},
+        Expanded{"@TIME@", 0, "07:00 am", {}, -5 * 3600},
+        Expanded{"@TIME_UTC@", 0, "12:00 pm", {}, -5 * 3600},
+        Expanded{"@DATE@", 0, "12/26/26", {}, 13 * 3600},
+        Expanded{"@DATE_UTC@", 0, "12/25/26", {}, 13 * 3600},
+        Expanded{"@LASTON@", 0, "Fri Dec 25 2026 12:00 pm"}, Expanded{"@LASTDATEON@", 0, "12/25/26"},
+        Expanded{"@DATE@", 0, "2026-12-", {{"DATE", "2026-12-25"}}},
+        Expanded{"@DATE@", 0, "today   ", {{"DATE", "today"}}}, Expanded{"@DATE:%Y-%m-%d@", 0, "2026-12-25"},
+        Expanded{"@UTC:%H:%M:%S@", 0, "12:00:00", {}, 3600},
+        Expanded{"@TIME:%H:%M:%S@", 0, "13:00:00", {}, 3600},
+        Expanded{"@DATE:%A\\x20%e\\x20%B@", 0, "Friday 25 December"},
+        Expanded{"@DATE:%j%a%b%y%I%p%D%F%T%R%%%Q@", 0, "359FriDec2612PM12/25/262026-12-2512:00:0012:00%%Q"},
+        // Modifiers: exactly n columns, or the code's own length.
+        Expanded{"@BBS-L20@", 0, "Example BBS         "}, Expanded{"@BBS-R20@", 0, "         Example BBS"},
+        Expanded{"@BBS-C20@", 0, "    Example BBS     "}, Expanded{"@BBS-L5@", 0, "Examp"},
+        Expanded{"@SYSOP-L###@", 0, "The Sysop   "},
+        Expanded{"@ALIAS-R###########@", 0, "               Guest"}, Expanded{"@BBS-L0@", 0, ""},
+        Expanded{"@NODE-Z3@", 0, "001"}, Expanded{"@NODE-Z@", 0, "1"},
+        Expanded{"@NODE-Z15@", 0, "00000000001"}, Expanded{"@USERNUM-Z3@", 0, "123", {{"USERNUM", "12345"}}},
+        Expanded{"@TUSER-T@", 0, "1,234,567", {{"TUSER", "1234567"}}},
+        Expanded{"@TUSER-T3@", 0, "1,2", {{"TUSER", "1234567"}}},
+        Expanded{"@TUSER-T@", 0, "-123,456", {{"TUSER", "-123456"}}},
+        Expanded{"@TUSER-T@", 0, "12ab345", {{"TUSER", "12ab345"}}},
+        Expanded{"@MAILW:0|TL11@", 0, "0          "},
+        Expanded{"@MAILW:0|TL11@", 0, "1,234,567  ", {{"MAILW", "1234567"}}},
+        Expanded{"@USER-U@", 0, "GUEST"}, Expanded{"@USER-U8@", 0, "GUEST   "},
+        Expanded{"@USER|UR8@", 0, "   GUEST"}, Expanded{"@USER-W@", 0, "G u e s t "},
+        // The margin: nothing a code prints reaches the last column, unless
+        // > says so; double width is never cut.
+        Expanded{"@BBS-L30@", 72, "Example"}, Expanded{"@BBS@", 78, "E"}, Expanded{"@BBS@", 79, ""},
+        Expanded{"@BBS@", 200, ""}, Expanded{"@BBS->@", 75, "Example BBS"},
+        Expanded{"@OS_VER|>@", 78, "Linux"}, Expanded{"@USER-W@", 75, "G u e s t "},
+        Expanded{"@DATETIME@", 60, "Fri Dec 25 2026 12:"},
+        Expanded{"@WHO@",
+                 70,
+                 "Node 1: Guest at the main menu\r\nNode 2: Vorn",
+                 {{"WHO", "Node 1: Guest at the main menu\r\nNode 2: Vorn"}}},
+        // Characters, in CP437 where the code page has them.
+        Expanded{"@AT@", 0, "@"}, Expanded{"@AT@", 79, ""}, Expanded{"@AT-R3@", 0, "  @"},
+        Expanded{"@U+221A@", 0, "\xFB"}, Expanded{"@U+e9@", 0, "\x82"}, Expanded{"@U+41@", 0, "A"},
+        Expanded{"@U+2713@", 0, "?"}, Expanded{"@U+2713,FB@", 0, "\xFB"}, Expanded{"@U+2713!FB@", 0, "\xFB"},
+        Expanded{"@U+2713:v@", 0, "v"}, Expanded{"@U+1@", 0, "?"}, Expanded{"@CHECKMARK@", 0, "\xFB"},
+        Expanded{"@ELLIPSIS@", 0, "..."}, Expanded{"@COPY@", 0, "(C)"}, Expanded{"@SOUNDCOPY@", 0, "(P)"},
+        Expanded{"@REGISTERED@", 0, "(R)"}, Expanded{"@TRADEMARK@", 0, "(TM)"},
+        Expanded{"@DEGREE_C@", 0,
+                 "\xF8"
+                 "C"},
+        Expanded{"@DEGREE_F@", 0,
+                 "\xF8"
+                 "F"},
+        Expanded{"@TRADEMARK@", 77, "(T"}, Expanded{"@WIDE:Hi@", 0, "H i "},
+        // Hot spots show their text, whole.
+        Expanded{"@~Quit~Q@", 0, "Quit"}, Expanded{"@~Quit~Q@", 79, "Quit"}, Expanded{"@`Read`R@", 0, "Read"},
+        // Spaces to a column, a string to the last column but one.
+        Expanded{"@POS:10@", 3, "      "}, Expanded{"@POS:10@", 9, ""}, Expanded{"@POS:10@", 12, ""},
+        Expanded{"@FILL:-@", 0, std::string(79, '-')}, Expanded{"@FILL:-@", 70, std::string(9, '-')},
+        Expanded{"@FILL:-=@", 75, "-=-="}, Expanded{"@FILL:-@", 79, ""},
+        Expanded{"@FILL:*|C@", 10, std::string(59, '*')},
+        // Codes that print nothing.
+        Expanded{"@CLS@", 0, ""}, Expanded{"@EOF@", 0, ""}, Expanded{"@PAUSE@", 0, ""},
+        Expanded{"@INCLUDE:x.msg@", 0, ""}, Expanded{"@SYSONLY@", 0, ""}, Expanded{"@EXEC:x@", 0, ""},
+        Expanded{"@!HR@", 0, ""}));
+
+// The date and time codes keep their widths whatever the clock says.
+TEST(AtCodeClock, FixedWidths) {
+    struct Case {
+        std::int64_t clock;
+        std::string date, time, datetime;
+    };
+    const std::vector<Case> cases{
+        {0, "01/01/70", "12:00 am", "Thu Jan 01 1970 12:00 am"},
+        {-1, "12/31/69", "11:59 pm", "Wed Dec 31 1969 11:59 pm"},
+        {951782400, "02/29/00", "12:00 am", "Tue Feb 29 2000 12:00 am"},
+        {951782400 + 86400 + 13 * 3600 + 5 * 60, "03/01/00", "01:05 pm", "Wed Mar 01 2000 01:05 pm"},
+        {std::numeric_limits<std::int64_t>::max(), "", "", ""},
+        {std::numeric_limits<std::int64_t>::min(), "", "", ""},
+    };
+    for (const Case& c : cases) {
+        for (const std::int64_t offset :
+             {std::int64_t{0}, std::int64_t{14 * 3600}, std::int64_t{-12 * 3600}}) {
+            Samples samples;
+            samples.clock = c.clock;
+            samples.utc_offset = offset;
+            const auto shown = [&samples](std::string_view text) {
+                return expand(*find_at_code(text), samples, 0, 200);
+            };
+            EXPECT_EQ(shown("@DATE@").size(), 8U) << c.clock;
+            EXPECT_EQ(shown("@TIME@").size(), 8U) << c.clock;
+            EXPECT_EQ(shown("@DATETIME@").size(), 24U) << c.clock;
+            if (offset == 0 && !c.date.empty()) {
+                EXPECT_EQ(shown("@DATE@"), c.date);
+                EXPECT_EQ(shown("@TIME@"), c.time);
+                EXPECT_EQ(shown("@DATETIME@"), c.datetime);
+            }
+        }
+    }
+}
+
+TEST(AtCodeWidth, FixedOrTheValues) {
+    const std::vector<std::pair<std::string, bool>> cases{
+        {"@DATE@", true},      {"@TIME@", true},     {"@DATETIME@", true}, {"@SYSDATE@", true},
+        {"@BBS-L30@", true},   {"@BBS-L@", true},    {"@BBS-R5@", true},   {"@BBS-C5@", true},
+        {"@NODE-Z3@", true},   {"@USER-U10@", true}, {"@GR@", true},       {"@AT@", true},
+        {"@CLS@", true},       {"@BBS@", false},     {"@BBS-Z@", false},   {"@TUSER-T5@", false},
+        {"@USER-U@", false},   {"@USER-W@", false},  {"@Yes@", false},     {"@DATE:%Y@", false},
+        {"@BOARDNAME@", false}};
+    for (const auto& [text, fixed] : cases) EXPECT_EQ(width_is_fixed(*find_at_code(text)), fixed) << text;
+}
+
+struct Centred {
+    std::string rest;
+    std::string text;
+    std::size_t length;
+};
+
+class CentredLines : public testing::TestWithParam<Centred> {};
+
+TEST_P(CentredLines, Expand) {
+    Samples samples;
+    samples.clock = christmas_noon;
+    const CentredLine line = expand_centred_line(GetParam().rest, samples);
+    EXPECT_EQ(line.text, GetParam().text) << GetParam().rest;
+    EXPECT_EQ(line.length, GetParam().length) << GetParam().rest;
+}
+
+// The rest of the line after @CENTER@: its codes expanded, unknown ones
+// dropped, white space at the end removed, the line end taken too.
+INSTANTIATE_TEST_SUITE_P(
+    AfterCenter, CentredLines,
+    testing::Values(Centred{"Hello\r\nnext", "Hello", 7}, Centred{"Hello\nnext", "Hello", 6},
+                    Centred{"Hello\rnext", "Hello", 6}, Centred{"Hello", "Hello", 5}, Centred{"\r\n", "", 2},
+                    Centred{"@BBS@ \t \r\n", "Example BBS", 10},
+                    Centred{"Welcome to @BBS@, @USER@!\r\n", "Welcome to Example BBS, Guest!", 27},
+                    Centred{"@NOSUCH@x\r\n", "x", 11}, Centred{"@bbs@x", "x", 6}, Centred{"@@x", "x", 3},
+                    Centred{"@300@x", "x", 6}, Centred{"@BBS\t@x", "x", 7}, Centred{"@EOF@x", "x", 6},
+                    Centred{"@SYSONLY@x", "x", 10}, Centred{"@CLS@x", "x", 6}, Centred{"@~Quit~Q@x", "x", 10},
+                    Centred{"@!HR@x", "x", 6},
+                    Centred{"mail a@b.org or c@d.org", "mail a@b.org or c@d.org", 23},
+                    Centred{"@BBS-L" + std::string(25, '#') + "@", "Example BBS", 32},
+                    Centred{"@BBS-L" + std::string(26, '#') + "@", "@BBS-L" + std::string(26, '#') + "@", 33},
+                    Centred{"@BBS-R20@", "         Example BBS", 9}, Centred{"@BBS-W@", "Example BBS", 7},
+                    Centred{"@BBS-R90@", std::string(79, ' ') + "Example BBS", 9},
+                    Centred{"@AT@@CHECKMARK@@DATE@",
+                            "@\xFB"
+                            "12/25/26",
+                            21},
+                    Centred{"\x01h\x01"
+                            "cHi @Yes@\r\n",
+                            "\x01h\x01"
+                            "cHi Yes",
+                            14},
+                    Centred{"\x01@BBS@", "\x01@BBS@", 6},
+                    Centred{std::string(300, 'x') + "\r\n", std::string(max_centred_line, 'x'),
+                            max_centred_line}));
+
+TEST(CentredColumn, OnEightyColumns) {
+    EXPECT_EQ(centred_column(5), 37U);  // "Hello" starts in column 38
+    EXPECT_EQ(centred_column(0), 40U);
+    EXPECT_EQ(centred_column(79), 0U);
+    EXPECT_EQ(centred_column(80), 0U);
+    EXPECT_EQ(centred_column(200), 0U);
+    EXPECT_EQ(centred_column(10, 40), 15U);
+}
+
+TEST(AtCodeSamples, NameEqualsValue) {
+    Samples samples;
+    EXPECT_TRUE(add_sample(samples, "BBS=Vorn's Place"));
+    EXPECT_TRUE(add_sample(samples, "SYSOP="));
+    EXPECT_TRUE(add_sample(samples, "STATE=a=b"));
+    EXPECT_TRUE(add_sample(samples, "BBS=The Vorn"));
+    EXPECT_FALSE(add_sample(samples, "=x"));
+    EXPECT_FALSE(add_sample(samples, "BBS"));
+    EXPECT_FALSE(add_sample(samples, ""));
+    const std::map<std::string, std::string, std::less<>> expected{
+        {"BBS", "The Vorn"}, {"SYSOP", ""}, {"STATE", "a=b"}};
+    EXPECT_EQ(samples.values, expected);
+    EXPECT_EQ(expand(*find_at_code("@SYSOP@"), samples, 0), "");
+}
+
+// What a caller of find_at_code() and expand() does with a line: an @ that
+// starts no code is shown and reading goes on at the next byte.
+std::string shown(std::string_view line, std::size_t column = 0) {
+    const Samples samples;
+    std::string out;
+    for (std::size_t i = 0; i < line.size();) {
+        if (line[i] == '@') {
+            if (const auto code = find_at_code(line.substr(i))) {
+                out += expand(*code, samples, column + out.size());
+                i += code->length;
+                continue;
+            }
+        }
+        out += line[i++];
+    }
+    return out;
+}
+
+TEST(AtCodeLine, AsTheCallerShowsIt) {
+    EXPECT_EQ(shown("@NOSUCH@BBS@"), "@NOSUCHExample BBS");
+    EXPECT_EQ(shown("a@b.org or c@d.org"), "a@b.org or c@d.org");
+    EXPECT_EQ(shown("@bbs@ @BBS@"), "@bbs@ Example BBS");
+    EXPECT_EQ(shown("@@BBS@@"), "@Example BBS@");
+    EXPECT_EQ(shown("@300@BBS@"), "@300Example BBS");
+    EXPECT_EQ(shown(std::string(72, 'x') + "@BBS-L30@!"), std::string(72, 'x') + "Example!");
+    EXPECT_EQ(shown("@AT@BBS@"), "@BBS@");
+    EXPECT_EQ(shown("Hi @~Quit~Q@ @PAUSE@@USER-L10@|"), "Hi Quit Guest     |");
+}
+
+// Each name of the catalogue is found as itself, sorted and once.
+TEST(AtCodeCatalogue, EveryNameFound) {
+    for (const auto table : {at_code_catalogue(), display_loop_codes()}) {
+        std::set<std::pair<std::string_view, Match>> seen;
+        std::string_view previous;
+        for (const AtCodeEntry& entry : table) {
+            EXPECT_LE(previous, entry.name);
+            previous = entry.name;
+            EXPECT_TRUE(seen.emplace(entry.name, entry.match).second) << entry.name;
+            EXPECT_EQ(entry.name.find_first_of("abcdefghijklmnopqrstuvwxyz"), std::string_view::npos)
+                << entry.name;
+            if (entry.match != Match::exact) continue;
+            // The display loop takes @CLEAR@ first; with a modifier it is the expander's.
+            const bool loop_first = table.data() == at_code_catalogue().data() && entry.name == "CLEAR";
+            const auto code = find_at_code('@' + std::string(entry.name) + (loop_first ? "|@" : "@"));
+            ASSERT_TRUE(code) << entry.name;
+            EXPECT_EQ(code->entry, &entry) << entry.name;
+            if (entry.kind == AtKind::value) {
+                const std::string value = stand_in(*code, Samples{});
+                EXPECT_FALSE(value.empty()) << entry.name;
+                if (entry.fixed_width != 0) {
+                    EXPECT_EQ(value.size(), entry.fixed_width) << entry.name;
+                }
+            }
+        }
+    }
+    // An alias names a value with a stand-in of its own.
+    for (const AtCodeEntry& entry : at_code_catalogue()) {
+        if (entry.kind != AtKind::value || !entry.sample.empty() || entry.stamp != Stamp::sample) continue;
+        if (entry.match == Match::prefix && entry.key.empty()) continue;
+        const auto code = find_at_code('@' + std::string(entry.key) + '@');
+        ASSERT_TRUE(code) << entry.name;
+        ASSERT_NE(code->entry, nullptr) << entry.name;
+        EXPECT_EQ(code->entry->key, entry.key) << entry.name;
+        EXPECT_TRUE(!code->entry->sample.empty() || code->entry->stamp != Stamp::sample) << entry.name;
+    }
+}
+
+}  // namespace
+}  // namespace wug::display

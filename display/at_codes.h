@@ -106,12 +106,12 @@ struct Format {
 
 // Where a value's stand-in comes from.
 enum class Stamp : std::uint8_t {
-    sample,        // the entry's sample
-    date,          // local MM/DD/YY
-    time,          // local hh:mm am
-    datetime,      // local Www Mmm DD YYYY hh:mm am
-    date_utc,      // the same in UTC
-    time_utc,      //
+    sample,    // the entry's sample
+    date,      // local MM/DD/YY
+    time,      // local hh:mm am
+    datetime,  // local Www Mmm DD YYYY hh:mm am
+    date_utc,  // the two in UTC
+    time_utc,
     strftime,      // the argument as a date format, local
     strftime_utc,  // and in UTC
     node_status,   // the status line of the node named by the argument

@@ -280,7 +280,10 @@ INSTANTIATE_TEST_SUITE_P(
         Expanded{"@MAILW:0|TL11@", 0, "0          "},
         Expanded{"@MAILW:0|TL11@", 0, "1,234,567  ", {{"MAILW", "1234567"}}},
         Expanded{"@USER-U@", 0, "GUEST"}, Expanded{"@USER-U8@", 0, "GUEST   "},
-        Expanded{"@USER|UR8@", 0, "   GUEST"}, Expanded{"@USER-W@", 0, "G u e s t "},
+        Expanded{"@NODE-L2@", 0, "1 "}, Expanded{"@TTOTAL:C|L9@", 0, "0:01:00  "},
+        Expanded{"@CREDITS:V|R9@", 0, "     1000"},
+        Expanded{"@MAXCALLS|TR5@", 0, "    2", {{"MAXCALLS", "2"}}}, Expanded{"@USER|UR8@", 0, "   GUEST"},
+        Expanded{"@USER-W@", 0, "G u e s t "},
         // The margin: nothing a code prints reaches the last column, unless
         // > says so; double width is never cut.
         Expanded{"@BBS-L30@", 72, "Example"}, Expanded{"@BBS@", 78, "E"}, Expanded{"@BBS@", 79, ""},

@@ -667,8 +667,8 @@ std::string formatted_date(std::string_view format, const Civil& when) {
             out += c;
             continue;
         }
-        const char spec = format[++i];
-        switch (spec) {
+        const char specifier = format[++i];
+        switch (specifier) {
             case 'a':
                 out += weekdays[when.weekday].substr(0, 3);
                 break;
@@ -732,7 +732,7 @@ std::string formatted_date(std::string_view format, const Civil& when) {
                 break;
             default:
                 out += '%';
-                out += spec;
+                out += specifier;
                 break;
         }
     }

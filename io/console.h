@@ -55,7 +55,8 @@ int run_steps_with_console(ByteSink& console, Steps&& steps) {
 }
 
 // A name from outside (a file name, an option's value) as messages show it:
-// a control byte in it must not reach the terminal.
+// no control byte in it may reach the terminal, so each control (C0, DEL,
+// C1 as a raw byte or as UTF-8) is shown as '?'; all else stays as given.
 [[nodiscard]] std::string shown_name(std::string_view name);
 
 // "PROGRAM: DOING NAME in FOLDER: WHY", a line of its own on standard error,

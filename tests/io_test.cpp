@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "io/command_line.h"
+#include "io/console.h"
 #include "io/memory_source.h"
 #include "io/platform.h"
 #include "io/replaced_file.h"
@@ -83,6 +84,57 @@ TEST(PlainHelp, ShowsEachOptionWithItsMetavariableAndATextThatReadsOn) {
                             "\n"
                             "Examples: tool a; tool -l 2 b\n");
     EXPECT_EQ(line.err, "");
+}
+
+// Every control a terminal obeys is one '?': C0 and DEL, C1 as a raw byte
+// or in UTF-8. Other text stays byte for byte, UTF-8 whose continuation
+// bytes are 0x80-0x9F included.
+TEST(ShownName, ShowsEachControlAsOneQuestionMark) {
+    struct Case {
+        std::string_view what;
+        std::string name;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"plain", "wug1.dat", "wug1.dat"},
+        {"C0 and DEL", "a\x1b]0;t\a\x7f\t\nb", "a?]0;t????b"},
+        {"a zero byte", std::string("a\0b", 3), "a?b"},
+        {"raw C1",
+         "a\x9b"
+         "2J\x80\x9f",
+         "a?2J??"},
+        {"C1 in UTF-8",
+         "a\xc2\x9b"
+         "2J\xc2\x80\xc2\x9f",
+         "a?2J??"},
+        {"UTF-8 around them", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80 \xc2\xa0",
+         "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80 \xc2\xa0"},
+        {"Latin-1 and CP437 bytes", "caf\xe9 \xa0\xff", "caf\xe9 \xa0\xff"},
+        {"a cut-off sequence", "a\xe2\x82", "a\xe2?"},
+        {"overlong forms of C1 and ESC", "\xe0\x82\x9b \xc1\x9b \xc0\x9b", "\xe0?? \xc1? \xc0?"},
+        {"a surrogate", "\xed\xa0\x80", "\xed\xa0?"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(shown_name(c.name), c.shown) << c.what;
+}
+
+// CLI11 quotes the value it refuses, and an unknown option as given.
+TEST(CommandLine, ShowsControlsInTheValuesItRefuses) {
+    CLI::App app{"Does one thing.", "tool"};
+    std::string level;
+    app.add_option("--level", level, "The level.")->check(CLI::IsMember({"low", "high"}));
+    struct Case {
+        std::vector<std::string_view> args;
+        std::string err;
+    };
+    const Case cases[] = {
+        {{"tool", "--level", "x\x1b]0;t\a\xc2\x9b"}, "tool: --level: x?]0;t?? not in {low,high}\n"},
+        {{"tool", "--x\x1b[2J\x9b"}, "tool: --x?[2J?: unknown option\n"},
+    };
+    for (const Case& c : cases) {
+        const CommandLine line = parse_command_line(app, c.args, "tool");
+        EXPECT_EQ(line.status, exit_status::usage);
+        EXPECT_EQ(line.err, c.err + "Try 'tool --help' for more information.\n");
+    }
 }
 
 extern "C" void ignore_signal(int) {}

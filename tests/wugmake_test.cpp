@@ -889,6 +889,12 @@ TEST_F(WugmakeFiles, ShowsControlBytesInNamesVisibly) {
         {"an -o that cannot be created",
          {"-o", "missing\x1b[2J\a/wug1.dat", "quotes"},
          "wugmake: missing?[2J?/wug1.dat: cannot be created"},
+        {"C1 controls, raw and in UTF-8",
+         {"missing\x9b"
+          "2J\xc2\x9b"
+          "2J"},
+         "wugmake: missing?2J?2J: cannot be opened"},
+        {"an option's value", {"--from", "x\x1b[2J\xc2\x9b", "quotes"}, "wugmake: --from: x?[2J? not in"},
     };
     // Windows takes no control byte in a file name.
     if (!on_windows) {
@@ -897,10 +903,10 @@ TEST_F(WugmakeFiles, ShowsControlBytesInNamesVisibly) {
     }
     for (const Case& c : cases) {
         const Made made = wugmake(c.args);
-        EXPECT_EQ(made.status, 1) << c.what;
+        EXPECT_EQ(made.status, c.args[0] == "--from" ? 2 : 1) << c.what;
         EXPECT_EQ(made.out, "") << c.what;
         EXPECT_TRUE(made.err.starts_with(c.message)) << c.what << "\n" << made.err;
-        EXPECT_EQ(made.err.find_first_of("\x1b\a"), std::string::npos) << c.what << "\n" << made.err;
+        EXPECT_EQ(made.err.find_first_of("\x1b\a\x9b"), std::string::npos) << c.what << "\n" << made.err;
     }
 }
 

@@ -62,7 +62,7 @@ int run_steps(std::span<const std::string_view> args, TextWriter& console, ByteS
     console.write(wugsum::texts::total_before);
     console.write(std::to_string(multi_line_entries(separators)));
     console.write(wugsum::texts::total_between);
-    console.write(args[1]);
+    console.write(shown_name(args[1]));
     console.write(wugsum::texts::total_after);
     return success;
 }

@@ -28,6 +28,9 @@
 #include "vornwug/selection.h"
 #include "vornwug/vornwug.h"
 #include "wugcheck/wugcheck.h"
+#include "wugmake/convert.h"
+#include "wugmake/datafile_writer.h"
+#include "wugmake/report.h"
 #include "wugmake/wrap.h"
 #include "wugsum/wugsum.h"
 
@@ -643,6 +646,42 @@ TEST(WugmakeRun, AFailingStandardErrorOrOutputFailsTheRun) {
         EXPECT_EQ(run_wugmake(args, in, out, err), 1);
         EXPECT_NE(err.data.find("wugmake: standard output: cannot be written"), std::string::npos);
     }
+}
+
+// An input that never ends, as from `yes`; it ends after `most` bytes only
+// so that a run that would read for ever still ends here.
+class EndlessLines final : public ByteSource {
+  public:
+    explicit EndlessLines(std::uint64_t most) : most_(most) {}
+    ReadResult read(std::span<char> into) override {
+        constexpr std::string_view text = "a line\n\n";
+        std::size_t size = 0;
+        for (; size < into.size() && given_ < most_; ++size, ++given_)
+            into[size] = text[given_ % text.size()];
+        return {size, 0};
+    }
+    [[nodiscard]] std::uint64_t given() const noexcept { return given_; }
+
+  private:
+    std::uint64_t most_;
+    std::uint64_t given_ = 0;
+};
+
+// Once the datafile's stream fails to take a piece (a full disk, a
+// file-size limit), the input is read no further.
+TEST(WugmakeWriter, StopsTheInputAtTheFirstFailedWrite) {
+    StringSink stream;
+    stream.fail_writes = true;
+    StringSink err;
+    wugmake::Reporter report(err);
+    wugmake::DatafileWriter writer(Layout::multi_line, 79, report, &stream);
+    wugmake::Converter converter({}, writer, report);
+    constexpr std::uint64_t most = std::uint64_t{1} << 30;
+    EndlessLines in(most);
+    EXPECT_FALSE(converter.convert(in, "endless", wugmake::Format::paragraphs));
+    EXPECT_FALSE(writer.written());
+    EXPECT_LT(in.given(), std::uint64_t{4} << 20);
+    EXPECT_EQ(err.data, "");  // the run says what failed, once
 }
 
 // --- Files.

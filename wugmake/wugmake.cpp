@@ -68,6 +68,10 @@ class Run {
         if (inputs.empty()) inputs.emplace_back("-");
         leave_out_twins(inputs);
         for (const std::string& name : inputs) {
+            // A full disk or a file-size limit: nothing read after the first
+            // failed write could be written, and an endless input would be
+            // read for ever.
+            if (!writer.written()) break;
             if (name == "-") {
                 convert_standard_input(converter);
             } else {
@@ -75,6 +79,10 @@ class Run {
             }
         }
         writer.finish();
+        if (!writer.written()) {
+            report_.error(texts::cannot_be_written(output_name()));
+            return finish(exit_status::failure);
+        }
         if (report_.errors() == 0 && writer.entries() == 0) report_.error(texts::no_entries);
         if (report_.errors() > 0) {
             report_.note(texts::nothing_written);
@@ -97,14 +105,17 @@ class Run {
             written = out_.write(writer.held_datafile()) && out_.flush();
         }
         if (!written) {
-            report_.error(texts::cannot_be_written(options_.output.empty() ? texts::standard_output_name
-                                                                           : options_.output));
+            report_.error(texts::cannot_be_written(output_name()));
             return finish(exit_status::failure);
         }
         return exit_status::success;
     }
 
   private:
+    [[nodiscard]] std::string_view output_name() const {
+        return options_.output.empty() ? texts::standard_output_name : std::string_view(options_.output);
+    }
+
     // Standard error not taking the messages fails the run, as the console
     // does for the other programs.
     int finish(int status) { return report_.flush() ? status : exit_status::failure; }

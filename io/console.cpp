@@ -1,5 +1,9 @@
 #include "io/console.h"
 
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <span>
@@ -90,6 +94,69 @@ std::string shown_name(std::string_view name) {
         }
     }
     return shown;
+}
+
+namespace {
+
+// Enough for the exception and for what the handlers that report it need
+// on their way (the unwinder, a console's buffer).
+constexpr std::size_t reserve_size = std::size_t{64} * 1024;
+void* reserve = nullptr;
+
+void give_back_reserve() {
+    std::free(reserve);
+    reserve = nullptr;
+    throw std::bad_alloc();
+}
+
+}  // namespace
+
+namespace {
+
+const char* program_before_main = "";
+
+[[noreturn]] void end_before_main() {
+    (void)std::fputs(program_before_main, stderr);
+    (void)std::fputs(": memory ran out\n", stderr);
+    std::_Exit(exit_status::failure);
+}
+
+}  // namespace
+
+MemoryBeforeMain::MemoryBeforeMain(const char* program) noexcept {
+    program_before_main = program;
+    std::set_new_handler(end_before_main);
+}
+
+MemoryReserve::MemoryReserve() noexcept {
+    if (reserve != nullptr) {
+        held_ = true;
+        return;
+    }
+    // NOLINTNEXTLINE(cppcoreguidelines-no-malloc): given back by free() in the new-handler
+    reserve = std::malloc(reserve_size);
+    if (reserve == nullptr) return;
+    held_ = true;
+    outermost_ = true;
+    previous_ = std::set_new_handler(give_back_reserve);
+}
+
+MemoryReserve::~MemoryReserve() {
+    if (!outermost_) return;
+    std::set_new_handler(previous_);
+    // NOLINTNEXTLINE(cppcoreguidelines-no-malloc)
+    std::free(reserve);
+    reserve = nullptr;
+}
+
+void report_memory_ran_out(ByteSink& err, std::string_view program) {
+    constexpr std::string_view ran_out = ": memory ran out\n";
+    std::array<char, 64> line{};
+    const std::size_t size = std::min(program.size(), line.size() - ran_out.size());
+    std::copy_n(program.begin(), size, line.begin());
+    std::copy(ran_out.begin(), ran_out.end(), line.begin() + static_cast<std::ptrdiff_t>(size));
+    (void)err.write(std::span<const char>(line.data(), size + ran_out.size()));
+    (void)err.flush();
 }
 
 void write_text(ByteSink& sink, std::string_view text) {

@@ -25,6 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::read_file;
+using test::StringSink;
 using test::write_file;
 
 // Everything read from memory: the prefix first, a piece at a time where
@@ -135,6 +136,41 @@ TEST(CommandLine, ShowsControlsInTheValuesItRefuses) {
         EXPECT_EQ(line.status, exit_status::usage);
         EXPECT_EQ(line.err, c.err + "Try 'tool --help' for more information.\n");
     }
+}
+
+// Memory that runs out is told and fails the run; the reserve's handler is
+// in place only while a run is.
+TEST(MemoryReserve, ReportsMemoryRunningOutAsAFailure) {
+    const std::new_handler before = std::get_new_handler();
+    StringSink err;
+    EXPECT_EQ(run_reporting_memory(err, "tool",
+                                   [] {
+                                       EXPECT_NE(std::get_new_handler(), nullptr);
+                                       throw std::bad_alloc();
+                                       return 0;
+                                   }),
+              exit_status::failure);
+    EXPECT_EQ(err.data, "tool: memory ran out\n");
+    EXPECT_EQ(std::get_new_handler(), before);
+    err.data.clear();
+    EXPECT_EQ(run_reporting_memory(err, "tool", [] { return exit_status::usage; }), exit_status::usage);
+    EXPECT_EQ(err.data, "");
+}
+
+// The console gets the running step's message after standard error's line.
+TEST(MemoryReserve, GivesTheConsoleTheRunningStepsMessage) {
+    StringSink console;
+    StringSink err;
+    EXPECT_EQ(run_steps_with_console(console, err, "tool",
+                                     [](TextWriter& writer, Step& step) {
+                                         writer.write("lost\n");
+                                         step = "ERROR! Writing\a";
+                                         throw std::bad_alloc();
+                                         return 0;
+                                     }),
+              exit_status::failure);
+    EXPECT_EQ(err.data, "tool: memory ran out\n");
+    EXPECT_EQ(console.data, "ERROR! Writing\a");
 }
 
 extern "C" void ignore_signal(int) {}

@@ -11,6 +11,7 @@
 #include "io/console.h"
 #include "io/memory_source.h"
 #include "io/replaced_file.h"
+#include "io/spool.h"
 #include "io/stdio_file.h"
 #include "wugmake/convert.h"
 #include "wugmake/datafile_writer.h"
@@ -58,10 +59,13 @@ class Run {
                 report_.error(texts::cannot_be_created(options_.output, errno));
                 return finish(exit_status::failure);
             }
-            // A device or FIFO is written in place and cannot go back to
-            // fill in the count: the datafile is held for it.
             if (file->replacing()) stream = &file->bytes();
         }
+        // Standard output, a device or a FIFO is written in place and
+        // cannot go back to fill in the count: the datafile is put aside
+        // for it, in a spool where one can be made, in memory otherwise.
+        Spool spool;
+        if (stream == nullptr && spool.open()) stream = &spool;
         DatafileWriter writer(options_.layout, options_.rules.columns, report_, stream);
         Converter converter(options_.rules, writer, report_);
         std::vector<std::string> inputs = options_.inputs;
@@ -97,7 +101,12 @@ class Run {
         if (!report_.flush()) return exit_status::failure;
 
         bool written = false;
-        if (stream != nullptr) {
+        ByteSink& target = file ? file->bytes() : out_;
+        int read_error = 0;
+        if (spool.is_open()) {
+            written = writer.written() && spool.overwrite_start(writer.count_field()) && spool.rewind() &&
+                      copy_bytes(spool, target, read_error) && (file ? file->commit() : out_.flush());
+        } else if (stream != nullptr) {
             written = writer.written() && file->overwrite_start(writer.count_field()) && file->commit();
         } else if (file) {
             written = file->bytes().write(writer.held_datafile()) && file->commit();
@@ -257,15 +266,17 @@ class Run {
 namespace wug {
 
 int run_wugmake(std::span<const std::string_view> args, ByteSource& in, ByteSink& out, ByteSink& err) {
-    const wugmake::Parsed parsed = wugmake::parse_options(args);
-    if (!parsed.options) {
-        const std::string& text = parsed.status == exit_status::success ? parsed.out : parsed.err;
-        ByteSink& to = parsed.status == exit_status::success ? out : err;
-        const bool shown = to.write(text) && to.flush();
-        // A wrong command line stays a usage error; help nobody got is a failure.
-        return shown || parsed.status == exit_status::usage ? parsed.status : exit_status::failure;
-    }
-    return wugmake::Run(*parsed.options, in, out, err).run();
+    return run_reporting_memory(err, wugmake::texts::program, [&] {
+        const wugmake::Parsed parsed = wugmake::parse_options(args);
+        if (!parsed.options) {
+            const std::string& text = parsed.status == exit_status::success ? parsed.out : parsed.err;
+            ByteSink& to = parsed.status == exit_status::success ? out : err;
+            const bool shown = to.write(text) && to.flush();
+            // A wrong command line stays a usage error; help nobody got is a failure.
+            return shown || parsed.status == exit_status::usage ? parsed.status : exit_status::failure;
+        }
+        return wugmake::Run(*parsed.options, in, out, err).run();
+    });
 }
 
 }  // namespace wug

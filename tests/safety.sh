@@ -574,8 +574,46 @@ every_program_under_memory_limits() {
     done
 }
 
+# A name or option value with an escape sequence and C1 controls (raw and
+# in UTF-8), in every message of every program: none of their bytes reach
+# the terminal.
+names_shown_visibly() {
+    echo "== control bytes in names and option values"
+    if [ -z "$wugmake" ]; then
+        skip "names in every program: wugview, wugcheck and wugmake not given"
+        return
+    fi
+    fresh
+    local name=$'wug\e]0;title\a\x9b2J\xc2\x9b2J.dat' run
+    printf '1\r\n;\r\nx\r\n;\r\n' >"$name"
+    local runs=(
+        "vornwug|missing/$name 1 1"
+        "wugsum|$name"
+        "wugsum|missing/$name"
+        "wugview|missing/$name"
+        "wugview|--entries|$name"
+        "wugcheck|missing/$name"
+        "wugcheck|--type|$name|$name"
+        "wugmake|missing/$name"
+        "wugmake|-o|missing/$name|$name"
+        "wugmake|--from|$name"
+    )
+    for run in "${runs[@]}"; do
+        local program=${run%%|*} args
+        IFS='|' read -r -a args <<<"${run#*|}"
+        [ "$program" != vornwug ] || IFS=' ' read -r -a args <<<"${run#*|}"
+        "${!program}" "${args[@]}" >"$work/console" 2>"$work/stderr"
+        if LC_ALL=C grep -q $'\e\|\x9b' "$work/console" "$work/stderr"; then
+            fail "$program ${args[*]}: a control byte of the name reached the terminal: $(cat "$work/console" "$work/stderr" | od -c | head -4)"
+        fi
+        grep -q 'wug?]0;title?' "$work/console" "$work/stderr" ||
+            fail "$program: the name was not shown: $(cat "$work/console" "$work/stderr" | od -c | head -4)"
+    done
+}
+
 wugmake_stops_at_a_failed_write
 every_program_under_memory_limits
+names_shown_visibly
 
 [ "$failures" -eq 0 ] || exit 1
 echo "safety: all passed"

@@ -5,7 +5,13 @@
 #include <string>
 #include <vector>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include <array>
+#else
 #include <fcntl.h>
 #include <unistd.h>
 #endif
@@ -14,7 +20,34 @@ namespace wug {
 
 namespace {
 
-#ifndef _WIN32
+#ifdef _WIN32
+// A file in the user's temporary folder that the system deletes when it is
+// closed, however the process ends.
+std::FILE* unnamed_file() {
+    std::array<wchar_t, MAX_PATH + 1> folder{};
+    const DWORD length = GetTempPathW(static_cast<DWORD>(folder.size()), folder.data());
+    std::array<wchar_t, MAX_PATH + 1> name{};
+    if (length == 0 || length > MAX_PATH || GetTempFileNameW(folder.data(), L"wug", 0, name.data()) == 0) {
+        errno = EACCES;
+        return nullptr;
+    }
+    HANDLE handle = CreateFileW(name.data(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        (void)DeleteFileW(name.data());
+        errno = EACCES;
+        return nullptr;
+    }
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDWR | _O_BINARY);
+    if (fd < 0) {
+        (void)CloseHandle(handle);
+        return nullptr;
+    }
+    std::FILE* file = _fdopen(fd, "w+b");
+    if (file == nullptr) (void)_close(fd);
+    return file;
+}
+#else
 // A file without a name where the system makes one (O_TMPFILE); elsewhere
 // one whose name is removed the moment it exists.
 int unnamed_file() {
@@ -45,7 +78,7 @@ Spool::~Spool() {
 
 bool Spool::open() {
 #ifdef _WIN32
-    file_ = std::tmpfile();
+    file_ = unnamed_file();
 #else
     const int fd = unnamed_file();
     if (fd < 0) return false;

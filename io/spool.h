@@ -21,7 +21,8 @@ class Spool final : public ByteSource, public ByteSink {
     Spool& operator=(const Spool&) = delete;
     ~Spool() override;
 
-    // In TMPDIR, or the system's temporary folder; false with errno set.
+    // In TMPDIR or /tmp (the user's temporary folder on Windows); false
+    // with errno set.
     bool open();
     [[nodiscard]] bool is_open() const noexcept { return file_ != nullptr; }
     bool write(std::span<const char> bytes) override;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "io/memory_source.h"
 #include "io/platform.h"
 #include "io/replaced_file.h"
+#include "io/spool.h"
 #include "support.h"
 #include "temp_dir.h"
 
@@ -224,6 +226,44 @@ TEST(Platform, HeldSignalsWaitUntilReleased) {
     (void)std::signal(SIGUSR2, before);
 }
 #endif
+
+class Spooled : public test::InTempDir {};
+
+// What is put aside reads back whole, its start overwritten where asked,
+// from a file that no name in the temporary folder leads to.
+TEST_F(Spooled, ReadsBackWhatWasWrittenFromAFileWithoutAName) {
+#ifndef _WIN32
+    const char* before = std::getenv("TMPDIR");
+    const std::string kept = before != nullptr ? before : "";
+    ASSERT_EQ(::setenv("TMPDIR", dir().string().c_str(), 1), 0);
+#endif
+    Spool spool;
+    const bool opened = spool.open();
+#ifndef _WIN32
+    if (before != nullptr) {
+        (void)::setenv("TMPDIR", kept.c_str(), 1);
+    } else {
+        (void)::unsetenv("TMPDIR");
+    }
+    EXPECT_EQ(listing(), std::vector<std::string>{});
+#endif
+    ASSERT_TRUE(opened);
+    const std::string piece(100000, 'p');
+    for (int i = 0; i < 30; ++i) ASSERT_TRUE(spool.write(piece));
+    EXPECT_TRUE(spool.overwrite_start(std::string_view("start")));
+    EXPECT_TRUE(spool.write(std::string_view("end")));
+    EXPECT_EQ(spool.size_hint(), std::uint64_t{3000003});
+    for (int pass = 0; pass < 2; ++pass) {
+        ASSERT_TRUE(spool.rewind());
+        StringSink copied;
+        int read_error = 0;
+        EXPECT_TRUE(copy_bytes(spool, copied, read_error));
+        EXPECT_EQ(read_error, 0);
+        EXPECT_EQ(copied.data.size(), std::size_t{3000003});
+        EXPECT_EQ(copied.data.substr(0, 7), "startpp");
+        EXPECT_EQ(copied.data.substr(copied.data.size() - 4), "pend");
+    }
+}
 
 class Replaced : public test::InTempDir {};
 

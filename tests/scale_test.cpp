@@ -217,7 +217,7 @@ void write_datafile(const std::string& name, int entries) {
 // Standard input that must be read twice, and a datafile for standard
 // output whose count comes last, are put aside on the disk, not in memory.
 TEST_F(Scale, PutsStandardInputAndOutputAsideInFlatMemory) {
-    if (fs::space(dir()).available < (std::uintmax_t{700} << 20)) GTEST_SKIP() << "needs 700 MB free";
+    if (fs::space(dir()).available < (std::uintmax_t{1200} << 20)) GTEST_SKIP() << "needs 1.2 GB free";
     write_datafile("big.dat", 2'000'000);  // about 200 MB
     write_datafile("small.dat", 500);
     const std::vector<std::string> wugview = {WUG_WUGVIEW, "--plain", "--entries", "2", "-"};
@@ -248,11 +248,27 @@ TEST_F(Scale, PutsStandardInputAndOutputAsideInFlatMemory) {
     EXPECT_EQ(big_make.console.size(), 7 + std::size_t{32'000} * (3 + 80 * 77) + 3);
     EXPECT_EQ(big_make.console.substr(0, 10), "32000\r\n;\r\n");
 
+    // Without --from, standard input is read to its first % line to tell its
+    // format, and converted from its start: here the line comes after 200 MB.
+    {
+        std::ofstream out("late", std::ios::binary);
+        const std::string line = std::string(75, 'l') + "\n";
+        for (int i = 0; i < 2'600'000; ++i) out << line;
+        out << "%\nlast\n";
+        ASSERT_TRUE(out.good());
+    }
+    const test::Measured late_make = test::spawn_measured({WUG_WUGMAKE}, dir(), dir() / "late");
+    EXPECT_EQ(late_make.status, 0);
+    EXPECT_TRUE(late_make.console.ends_with(std::string(75, 'l') + "\r\n;\r\nlast\r\n;\r\n"));
+    EXPECT_EQ(late_make.console.substr(0, 10), "    2\r\n;\r\n");
+
     report("wugview --entries 2 -, 200 MB", big_view.peak_kib);
     report("wugview --entries 2 -, 50 KB", small_view.peak_kib);
     report("wugmake to standard output, 200 MB", big_make.peak_kib);
     report("wugmake to standard output, one quote", small_make.peak_kib);
-    for (const long kib : {big_view.peak_kib, big_make.peak_kib}) {
+    report("wugmake from standard input, a % line after 200 MB", late_make.peak_kib);
+    EXPECT_LE(late_make.peak_kib, small_make.peak_kib + 512);
+    for (const long kib : {big_view.peak_kib, big_make.peak_kib, late_make.peak_kib}) {
         EXPECT_GT(kib, 0);
         EXPECT_LE(kib, memory_goal_kib);
     }

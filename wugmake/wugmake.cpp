@@ -24,20 +24,54 @@ namespace wug::wugmake {
 namespace {
 
 // Standard input read once to tell its format and then converted from the
-// start: what the first reading took is kept and given again.
+// start: what the first reading took is kept and given again, in a spool
+// where one can be made (memory stays flat however far the first % line
+// is), in memory otherwise.
 class RecordingSource final : public ByteSource {
   public:
-    explicit RecordingSource(ByteSource& in) : in_(in) {}
+    RecordingSource(ByteSource& in, Spool* spool) : in_(in), spool_(spool) {}
     ReadResult read(std::span<char> into) override {
+        if (spool_error_ != 0) return {0, spool_error_};
         const ReadResult got = in_.read(into);
-        recorded_.append(into.data(), got.size);
+        if (spool_ == nullptr) {
+            recorded_.append(into.data(), got.size);
+            return got;
+        }
+        errno = 0;
+        if (got.size > 0 && !spool_->write(into.first(got.size))) {
+            spool_error_ = errno == 0 ? EIO : errno;
+            return {0, spool_error_};
+        }
         return got;
     }
     [[nodiscard]] const std::string& recorded() const noexcept { return recorded_; }
+    // Why the spool did not take what was read, or 0.
+    [[nodiscard]] int spool_error() const noexcept { return spool_error_; }
 
   private:
     ByteSource& in_;
+    Spool* spool_;
     std::string recorded_;
+    int spool_error_ = 0;
+};
+
+// One source to its end, then another.
+class ChainedSource final : public ByteSource {
+  public:
+    ChainedSource(ByteSource& first, ByteSource& then) : first_(first), then_(then) {}
+    ReadResult read(std::span<char> into) override {
+        if (!first_done_) {
+            const ReadResult got = first_.read(into);
+            if (got.size != 0 || got.failed()) return got;
+            first_done_ = true;
+        }
+        return then_.read(into);
+    }
+
+  private:
+    ByteSource& first_;
+    ByteSource& then_;
+    bool first_done_ = false;
 };
 
 Format detected(bool percent) { return percent ? Format::percent : Format::lines; }
@@ -244,13 +278,26 @@ class Run {
     }
 
     // An input that cannot be read twice: what it takes to find the first %
-    // line is held and given again to the conversion.
+    // line is kept and given again to the conversion.
     void convert_once(Converter& converter, ByteSource& source, std::string_view name) {
-        RecordingSource recording(source);
+        Spool spool;
+        const bool spooled = spool.open();
+        RecordingSource recording(source, spooled ? &spool : nullptr);
         const Format format = detected(has_percent_lines(recording, options_.rules.encoding));
+        errno = 0;
+        if (recording.spool_error() != 0 || (spooled && !spool.rewind())) {
+            report_.error(texts::cannot_be_read(
+                name, recording.spool_error() != 0 ? recording.spool_error() : (errno == 0 ? EIO : errno)));
+            return;
+        }
         // What the first reading took, then the rest of the input.
-        PrefixedSource replayed(recording.recorded(), source);
-        (void)converter.convert(replayed, name, format);
+        if (spooled) {
+            ChainedSource replayed(spool, source);
+            (void)converter.convert(replayed, name, format);
+        } else {
+            PrefixedSource replayed(recording.recorded(), source);
+            (void)converter.convert(replayed, name, format);
+        }
     }
 
     const Options& options_;

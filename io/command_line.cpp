@@ -12,13 +12,14 @@ namespace wug {
 namespace {
 
 // CLI11's words for an unknown option, put the way other tools put it.
+// CLI11 quotes the values it refuses, so its words are shown as a name is.
 std::string usage_message(const CLI::ParseError& error) {
     std::string what = error.what();
     for (const std::string_view lead :
          {"The following argument was not expected: ", "The following arguments were not expected: "}) {
-        if (what.rfind(lead, 0) == 0) return what.substr(lead.size()) + ": unknown option";
+        if (what.rfind(lead, 0) == 0) return shown_name(what.substr(lead.size())) + ": unknown option";
     }
-    return what;
+    return shown_name(what);
 }
 
 // The columns a help may fill.

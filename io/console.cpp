@@ -1,5 +1,9 @@
 #include "io/console.h"
 
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <span>
@@ -29,12 +33,130 @@ std::string folder_of(std::string_view name) {
 
 }  // namespace
 
+namespace {
+
+// The bytes of the UTF-8 sequence that starts `text`, or 0 where none does
+// (a stray continuation byte, a lead byte without its continuation, an
+// overlong form, a surrogate or a code point past U+10FFFF).
+std::size_t utf8_length(std::string_view text) {
+    const auto byte = [&text](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(0);
+    std::size_t length = 0;
+    unsigned char low = 0x80;  // the second byte's bounds, which rule out the forms above
+    unsigned char high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0) low = 0xA0;
+        if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F;
+    } else {
+        return 0;
+    }
+    if (text.size() < length || byte(1) < low || byte(1) > high) return 0;
+    for (std::size_t i = 2; i < length; ++i) {
+        if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
+    }
+    return length;
+}
+
+}  // namespace
+
+// A terminal takes C0 controls and DEL as they are, C1 controls either as
+// raw bytes 0x80-0x9F (where it reads 8-bit text) or as UTF-8 U+0080-U+009F:
+// each is shown as one '?'. Other UTF-8 characters stay, whose continuation
+// bytes are 0x80-0xBF too; so do other bytes, which no terminal obeys.
 std::string shown_name(std::string_view name) {
-    std::string shown(name);
-    for (char& c : shown) {
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    std::string shown;
+    shown.reserve(name.size());
+    std::size_t at = 0;
+    while (at < name.size()) {
+        const auto c = static_cast<unsigned char>(name[at]);
+        if (c < 0x80) {
+            shown += c < 0x20 || c == 0x7F ? '?' : name[at];
+            ++at;
+            continue;
+        }
+        const std::size_t length = utf8_length(name.substr(at));
+        if (length == 0) {
+            shown += c <= 0x9F ? '?' : name[at];
+            ++at;
+        } else if (c == 0xC2 && static_cast<unsigned char>(name[at + 1]) <= 0x9F) {
+            shown += '?';
+            at += length;
+        } else {
+            shown.append(name.substr(at, length));
+            at += length;
+        }
     }
     return shown;
+}
+
+namespace {
+
+// Enough for the exception and for what the handlers that report it need
+// on their way (the unwinder, a console's buffer).
+constexpr std::size_t reserve_size = std::size_t{64} * 1024;
+void* reserve = nullptr;
+
+void give_back_reserve() {
+    std::free(reserve);
+    reserve = nullptr;
+    throw std::bad_alloc();
+}
+
+}  // namespace
+
+namespace {
+
+const char* program_before_main = "";
+
+[[noreturn]] void end_before_main() {
+    (void)std::fputs(program_before_main, stderr);
+    (void)std::fputs(": memory ran out\n", stderr);
+    std::_Exit(exit_status::failure);
+}
+
+}  // namespace
+
+MemoryBeforeMain::MemoryBeforeMain(const char* program) noexcept {
+    program_before_main = program;
+    std::set_new_handler(end_before_main);
+}
+
+MemoryReserve::MemoryReserve() noexcept {
+    if (reserve != nullptr) {
+        held_ = true;
+        return;
+    }
+    // NOLINTNEXTLINE(cppcoreguidelines-no-malloc): given back by free() in the new-handler
+    reserve = std::malloc(reserve_size);
+    if (reserve == nullptr) return;
+    held_ = true;
+    outermost_ = true;
+    previous_ = std::set_new_handler(give_back_reserve);
+}
+
+MemoryReserve::~MemoryReserve() {
+    if (!outermost_) return;
+    std::set_new_handler(previous_);
+    // NOLINTNEXTLINE(cppcoreguidelines-no-malloc)
+    std::free(reserve);
+    reserve = nullptr;
+}
+
+void report_memory_ran_out(ByteSink& err, std::string_view program) {
+    constexpr std::string_view ran_out = ": memory ran out\n";
+    std::array<char, 64> line{};
+    const std::size_t size = std::min(program.size(), line.size() - ran_out.size());
+    std::copy_n(program.begin(), size, line.begin());
+    std::copy(ran_out.begin(), ran_out.end(), line.begin() + static_cast<std::ptrdiff_t>(size));
+    (void)err.write(std::span<const char>(line.data(), size + ran_out.size()));
+    (void)err.flush();
 }
 
 void write_text(ByteSink& sink, std::string_view text) {

@@ -5,9 +5,11 @@
 // outside is shown, and the newer programs' messages.
 
 #include <new>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "io/byte_stream.h"
 #include "io/text_writer.h"
@@ -24,6 +26,10 @@ inline constexpr int usage = 2;
 
 namespace wug {
 
+// Hands `text` to `sink` and flushes it, for a message whose own failure
+// has nowhere else to be told.
+void write_text(ByteSink& sink, std::string_view text);
+
 // Runs `steps(TextWriter&)` with the console as DOS text and returns its
 // status, or a failure when the console could not take all of it: a timed
 // event must not see success for text nobody got.
@@ -35,27 +41,92 @@ int run_with_console(ByteSink& console, Steps&& steps) {
     return status;
 }
 
+// While one lives, memory that runs out ends in std::bad_alloc even where
+// the C++ runtime has nothing left to make the exception from, which would
+// otherwise end the process by a signal: a reserve taken first is given
+// back just before the exception is made, and so is there for it and for
+// the handlers that report it. One inside another shares the outer one's.
+class MemoryReserve {
+  public:
+    MemoryReserve() noexcept;
+    MemoryReserve(const MemoryReserve&) = delete;
+    MemoryReserve& operator=(const MemoryReserve&) = delete;
+    ~MemoryReserve();
+    // False when not even the reserve could be taken: memory has run out
+    // already, before anything was done.
+    [[nodiscard]] bool held() const noexcept { return held_; }
+
+  private:
+    bool held_ = false;
+    bool outermost_ = false;
+    std::new_handler previous_ = nullptr;
+};
+
+// Before main() no exception can be caught, and the objects made then
+// (CLI11's validators) take memory: one of these, made first of them all,
+// has memory that runs out then told as "PROGRAM: memory ran out" on
+// standard error and the process ended with a failure, rather than by a
+// signal. Nothing of the run exists yet to be cleaned up.
+class MemoryBeforeMain {
+  public:
+    explicit MemoryBeforeMain(const char* program) noexcept;
+};
+
+// "PROGRAM: memory ran out", a line of its own, said without memory.
+void report_memory_ran_out(ByteSink& err, std::string_view program);
+
+// Runs `run()` and returns its status; should memory run out in it (or
+// before it), standard error says so and the run fails. What the run made
+// is gone with its stack by then: a temporary file has been removed.
+template <class Run>
+int run_reporting_memory(ByteSink& err, std::string_view program, Run&& run) {
+    const MemoryReserve reserve;
+    if (reserve.held()) {
+        try {
+            return std::forward<Run>(run)();
+        } catch (const std::bad_alloc&) {
+        }
+    }
+    report_memory_ran_out(err, program);
+    return exit_status::failure;
+}
+
+// For main(): `run(args)` with main's arguments as the programs take them,
+// which takes memory, and so comes after the reserve.
+template <class Run>
+int run_main(int argc, char** argv, ByteSink& err, std::string_view program, Run&& run) {
+    return run_reporting_memory(err, program, [&] {
+        const std::vector<std::string_view> args(argv, argv + argc);
+        return std::forward<Run>(run)(std::span<const std::string_view>(args));
+    });
+}
+
 // The message of the step that is running, should memory run out in it:
 // fixed text without a line end, which needs neither conversion nor memory.
 using Step = std::string_view;
 
 // run_with_console() for `steps(TextWriter&, Step&)`, which names each step
-// as it begins: when memory runs out, that step's message is what the
-// console gets, and the run fails.
+// as it begins: when memory runs out, standard error says so, then the
+// console gets that step's message, and the run fails.
 template <class Steps>
-int run_steps_with_console(ByteSink& console, Steps&& steps) {
+int run_steps_with_console(ByteSink& console, ByteSink& err, std::string_view program, Steps&& steps) {
     Step step;
-    try {
-        return run_with_console(console, [&](TextWriter& writer) { return steps(writer, step); });
-    } catch (const std::bad_alloc&) {
-        if (!step.empty()) (void)console.write(step);
-        (void)console.flush();
-        return exit_status::failure;
+    const MemoryReserve reserve;
+    if (reserve.held()) {
+        try {
+            return run_with_console(console, [&](TextWriter& writer) { return steps(writer, step); });
+        } catch (const std::bad_alloc&) {
+        }
     }
+    report_memory_ran_out(err, program);
+    if (!step.empty()) (void)console.write(step);
+    (void)console.flush();
+    return exit_status::failure;
 }
 
 // A name from outside (a file name, an option's value) as messages show it:
-// a control byte in it must not reach the terminal.
+// no control byte in it may reach the terminal, so each control (C0, DEL,
+// C1 as a raw byte or as UTF-8) is shown as '?'; all else stays as given.
 [[nodiscard]] std::string shown_name(std::string_view name);
 
 // "PROGRAM: DOING NAME in FOLDER: WHY", a line of its own on standard error,
@@ -73,10 +144,6 @@ inline constexpr std::string_view reading_terminal = "reading standard input; en
 inline constexpr std::string_view reading_terminal =
     "reading standard input; end it with Ctrl-D at the start of a line";
 #endif
-
-// Hands `text` to `sink` and flushes it, for a message whose own failure
-// has nowhere else to be told.
-void write_text(ByteSink& sink, std::string_view text);
 
 // "PROGRAM: WHAT: WHY", a line of its own, as the newer programs say what
 // went wrong with a file on standard error; `what` is shown as shown_name()

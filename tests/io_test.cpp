@@ -2,14 +2,17 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "io/command_line.h"
+#include "io/console.h"
 #include "io/memory_source.h"
 #include "io/platform.h"
 #include "io/replaced_file.h"
+#include "io/spool.h"
 #include "support.h"
 #include "temp_dir.h"
 
@@ -24,6 +27,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::read_file;
+using test::StringSink;
 using test::write_file;
 
 // Everything read from memory: the prefix first, a piece at a time where
@@ -85,6 +89,92 @@ TEST(PlainHelp, ShowsEachOptionWithItsMetavariableAndATextThatReadsOn) {
     EXPECT_EQ(line.err, "");
 }
 
+// Every control a terminal obeys is one '?': C0 and DEL, C1 as a raw byte
+// or in UTF-8. Other text stays byte for byte, UTF-8 whose continuation
+// bytes are 0x80-0x9F included.
+TEST(ShownName, ShowsEachControlAsOneQuestionMark) {
+    struct Case {
+        std::string_view what;
+        std::string name;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"plain", "wug1.dat", "wug1.dat"},
+        {"C0 and DEL", "a\x1b]0;t\a\x7f\t\nb", "a?]0;t????b"},
+        {"a zero byte", std::string("a\0b", 3), "a?b"},
+        {"raw C1",
+         "a\x9b"
+         "2J\x80\x9f",
+         "a?2J??"},
+        {"C1 in UTF-8",
+         "a\xc2\x9b"
+         "2J\xc2\x80\xc2\x9f",
+         "a?2J??"},
+        {"UTF-8 around them", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80 \xc2\xa0",
+         "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80 \xc2\xa0"},
+        {"Latin-1 and CP437 bytes", "caf\xe9 \xa0\xff", "caf\xe9 \xa0\xff"},
+        {"a cut-off sequence", "a\xe2\x82", "a\xe2?"},
+        {"overlong forms of C1 and ESC", "\xe0\x82\x9b \xc1\x9b \xc0\x9b", "\xe0?? \xc1? \xc0?"},
+        {"a surrogate", "\xed\xa0\x80", "\xed\xa0?"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(shown_name(c.name), c.shown) << c.what;
+}
+
+// CLI11 quotes the value it refuses, and an unknown option as given.
+TEST(CommandLine, ShowsControlsInTheValuesItRefuses) {
+    CLI::App app{"Does one thing.", "tool"};
+    std::string level;
+    app.add_option("--level", level, "The level.")->check(CLI::IsMember({"low", "high"}));
+    struct Case {
+        std::vector<std::string_view> args;
+        std::string err;
+    };
+    const Case cases[] = {
+        {{"tool", "--level", "x\x1b]0;t\a\xc2\x9b"}, "tool: --level: x?]0;t?? not in {low,high}\n"},
+        {{"tool", "--x\x1b[2J\x9b"}, "tool: --x?[2J?: unknown option\n"},
+    };
+    for (const Case& c : cases) {
+        const CommandLine line = parse_command_line(app, c.args, "tool");
+        EXPECT_EQ(line.status, exit_status::usage);
+        EXPECT_EQ(line.err, c.err + "Try 'tool --help' for more information.\n");
+    }
+}
+
+// Memory that runs out is told and fails the run; the reserve's handler is
+// in place only while a run is.
+TEST(MemoryReserve, ReportsMemoryRunningOutAsAFailure) {
+    const std::new_handler before = std::get_new_handler();
+    StringSink err;
+    EXPECT_EQ(run_reporting_memory(err, "tool",
+                                   [] {
+                                       EXPECT_NE(std::get_new_handler(), nullptr);
+                                       throw std::bad_alloc();
+                                       return 0;
+                                   }),
+              exit_status::failure);
+    EXPECT_EQ(err.data, "tool: memory ran out\n");
+    EXPECT_EQ(std::get_new_handler(), before);
+    err.data.clear();
+    EXPECT_EQ(run_reporting_memory(err, "tool", [] { return exit_status::usage; }), exit_status::usage);
+    EXPECT_EQ(err.data, "");
+}
+
+// The console gets the running step's message after standard error's line.
+TEST(MemoryReserve, GivesTheConsoleTheRunningStepsMessage) {
+    StringSink console;
+    StringSink err;
+    EXPECT_EQ(run_steps_with_console(console, err, "tool",
+                                     [](TextWriter& writer, Step& step) {
+                                         writer.write("lost\n");
+                                         step = "ERROR! Writing\a";
+                                         throw std::bad_alloc();
+                                         return 0;
+                                     }),
+              exit_status::failure);
+    EXPECT_EQ(err.data, "tool: memory ran out\n");
+    EXPECT_EQ(console.data, "ERROR! Writing\a");
+}
+
 extern "C" void ignore_signal(int) {}
 
 // A job started with a signal ignored (as a shell starts background jobs)
@@ -136,6 +226,44 @@ TEST(Platform, HeldSignalsWaitUntilReleased) {
     (void)std::signal(SIGUSR2, before);
 }
 #endif
+
+class Spooled : public test::InTempDir {};
+
+// What is put aside reads back whole, its start overwritten where asked,
+// from a file that no name in the temporary folder leads to.
+TEST_F(Spooled, ReadsBackWhatWasWrittenFromAFileWithoutAName) {
+#ifndef _WIN32
+    const char* before = std::getenv("TMPDIR");
+    const std::string kept = before != nullptr ? before : "";
+    ASSERT_EQ(::setenv("TMPDIR", dir().string().c_str(), 1), 0);
+#endif
+    Spool spool;
+    const bool opened = spool.open();
+#ifndef _WIN32
+    if (before != nullptr) {
+        (void)::setenv("TMPDIR", kept.c_str(), 1);
+    } else {
+        (void)::unsetenv("TMPDIR");
+    }
+    EXPECT_EQ(listing(), std::vector<std::string>{});
+#endif
+    ASSERT_TRUE(opened);
+    const std::string piece(100000, 'p');
+    for (int i = 0; i < 30; ++i) ASSERT_TRUE(spool.write(piece));
+    EXPECT_TRUE(spool.overwrite_start(std::string_view("start")));
+    EXPECT_TRUE(spool.write(std::string_view("end")));
+    EXPECT_EQ(spool.size_hint(), std::uint64_t{3000003});
+    for (int pass = 0; pass < 2; ++pass) {
+        ASSERT_TRUE(spool.rewind());
+        StringSink copied;
+        int read_error = 0;
+        EXPECT_TRUE(copy_bytes(spool, copied, read_error));
+        EXPECT_EQ(read_error, 0);
+        EXPECT_EQ(copied.data.size(), std::size_t{3000003});
+        EXPECT_EQ(copied.data.substr(0, 7), "startpp");
+        EXPECT_EQ(copied.data.substr(copied.data.size() - 4), "pend");
+    }
+}
 
 class Replaced : public test::InTempDir {};
 

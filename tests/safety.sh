@@ -6,13 +6,17 @@
 # display file exactly as it was or completely renewed, no temporary file
 # left, and an honest exit status.
 #
-# Usage: safety.sh VORNWUG WUGSUM. WUG_SANITIZED=1 for a sanitizer build,
+# Usage: safety.sh VORNWUG WUGSUM [WUGVIEW WUGCHECK WUGMAKE]; the cases of the
+# last three are skipped without them. WUG_SANITIZED=1 for a sanitizer build,
 # which cannot run under a small address-space limit and whose crash reports
 # end a process their own way. Cases that need root, a mount namespace, a
 # loop device, strace or a sysctl say SKIP and why when they cannot run.
 set -u
 vornwug=$(realpath "$1")
 wugsum=$(realpath "$2")
+wugview=${3:+$(realpath "$3")}
+wugcheck=${4:+$(realpath "$4")}
+wugmake=${5:+$(realpath "$5")}
 sanitized=${WUG_SANITIZED:-0}
 # A sanitizer's own crash handlers would take the crash signals from the
 # programs' clean-up; here the signals are what is tested.
@@ -353,7 +357,6 @@ else
     # largest: a file that fills it is one whose reading can run out.
     head -c 262144 /dev/zero | tr '\0' 'x' | fold -w 70 >large.dat
     declare -A finished=() failed=()
-    aborted=
     for ((limit = 1024; limit <= 8192; limit += 32)); do
         for program in vornwug wugsum; do
             printf "yesterday's display" >news.msg
@@ -370,14 +373,11 @@ else
             # The system could not load the program: it never ran.
             "$program 127 ") grep -q 'while loading shared libraries\|cannot allocate TLS' "$work/stderr" ||
                 fail "$name: exit 127: $(cat "$work/stderr")" ;;
-            # So little memory that the C++ runtime could not even make the
-            # exception that reports it, and aborted: the abort signal still
-            # removed the temporary file.
-            "$program 134 ")
-                grep -q 'terminate called without an active exception' "$work/stderr" ||
-                    fail "$name: exit 134: $(cat "$work/stderr")"
+            # Memory ran out before the first step: standard error says so.
+            "vornwug 1 ")
+                grep -qx 'vornwug: memory ran out' "$work/stderr" || fail "$name: exit 1: $(cat "$work/stderr")"
                 holds news.msg "$work/yesterday" "$name"
-                aborted="$aborted $limit"
+                failed[$program]="${failed[$program]:-}(before the first step);"
                 ;;
             "vornwug 0 ")
                 holds news.msg "$work/display" "$name"
@@ -398,7 +398,6 @@ else
         [ -n "${failed[$program]:-}" ] || fail "memory never ran out in a run of $program: the limits tested nothing"
         echo "$program: messages when memory ran out: $(echo "${failed[$program]:-}" | tr ';' '\n' | sort -u | grep . | tr '\n' ';')"
     done
-    [ -z "$aborted" ] || echo "(the C++ runtime itself could not report it at ulimit -v$aborted KiB)"
 fi
 
 echo "== an endless header and a full disk"
@@ -466,6 +465,155 @@ else
         -e "s|.*sync([0-9]*<$work/case>).*|folder|p" "$work/calls" | tr '\n' ' ')
     [ "$order" = "file rename folder " ] || fail "syncing: the calls were '$order': $(cat "$work/calls")"
 fi
+
+# wugmake onto a file that refuses a write (a file-size limit, a full disk)
+# with an input that never ends: it stops at the first refused write and
+# leaves nothing behind.
+wugmake_stops_at_a_failed_write() {
+    echo "== wugmake writing onto a limit with an endless input"
+    if [ -z "$wugmake" ]; then
+        skip "wugmake and a failed write: wugmake not given"
+        return
+    fi
+    fresh
+    printf 'old datafile' >out.dat
+    (
+        ulimit -f 64
+        yes 'a line' | exec timeout 60 "$wugmake" -o out.dat --from paragraphs >"$work/console" 2>"$work/stderr"
+    )
+    status=$?
+    [ "$status" -eq 1 ] || fail "wugmake under a file-size limit: exit $status, not 1: $(head -c 300 "$work/stderr")"
+    grep -qx 'wugmake: out.dat: cannot be written; nothing written' "$work/stderr" ||
+        fail "wugmake under a file-size limit said: $(head -c 300 "$work/stderr")"
+    printf 'old datafile' | cmp -s - out.dat || fail "wugmake under a file-size limit changed the old datafile"
+    [ -z "$(find . -maxdepth 1 -name '.wugmake-*.tmp')" ] || fail "wugmake under a file-size limit left a temporary file"
+    local why
+    why=$(cannot_mount)
+    if [ -n "$why" ]; then
+        skip "wugmake onto a full disk: $why"
+        return
+    fi
+    fresh
+    mkdir small
+    unshare -m sh -c 'mount -t tmpfs -o size=256k wugfull small || exit 99
+        yes "a line" | timeout 60 "$1" -o small/out.dat --from paragraphs >"$2/console" 2>"$2/stderr"; status=$?
+        ls -A small >"$2/listing"; exit $status' sh "$wugmake" "$work"
+    status=$?
+    if [ "$status" -eq 99 ]; then
+        skip "wugmake onto a full disk: the tmpfs could not be mounted"
+        return
+    fi
+    [ "$status" -eq 1 ] || fail "wugmake onto a full disk: exit $status, not 1: $(head -c 300 "$work/stderr")"
+    grep -qx 'wugmake: small/out.dat: cannot be written; nothing written' "$work/stderr" ||
+        fail "wugmake onto a full disk said: $(head -c 300 "$work/stderr")"
+    [ ! -s "$work/listing" ] || fail "wugmake onto a full disk left: $(cat "$work/listing")"
+}
+
+# Every program under address-space limits from where the loader can start
+# it to above what it needs: each run either succeeds or says that memory
+# ran out (or what else failed) and fails with 1; never a signal, never a
+# temporary file left. The limits step through the range where memory runs
+# out in the C++ runtime, the programs' static objects and their work.
+every_program_under_memory_limits() {
+    echo "== every program under memory limits"
+    if [ "$sanitized" = 1 ]; then
+        skip "memory limits for every program: a sanitizer build needs far more address space than any limit tested"
+        return
+    fi
+    if [ -z "$wugmake" ]; then
+        skip "memory limits for every program: wugview, wugcheck and wugmake not given"
+        return
+    fi
+    fresh
+    "$vornwug" news.msg 1 1 >/dev/null 2>&1 || fail "memory limits: the display file could not be made"
+    cp news.msg "$work/display.msg"
+    head -c 262144 /dev/zero | tr '\0' 'x' | fold -w 70 >large.dat
+    yes 'a line of a quote' | head -n 20000 >quotes.txt
+    "$wugmake" -o checked.dat quotes.txt 2>/dev/null || fail "memory limits: the datafile could not be made"
+    printf '7\r\n;\r\nx\r\n;\r\ny\r\n;\r\n' >fix.dat
+    local limits limit program status name outcome
+    declare -A finished=() ran_out=()
+    limits="$(seq 2400 16 6800) 7168 8192 12288 16384 65536"
+    for limit in $limits; do
+        for program in vornwug wugsum wugview wugview-entries wugcheck wugcheck-fix wugmake wugmake-stdout; do
+            cp "$work/display.msg" news.msg
+            printf '7\r\n;\r\nx\r\n;\r\ny\r\n;\r\n' >fix.dat
+            (
+                ulimit -v "$limit" || exit 98
+                case $program in
+                vornwug) exec "$vornwug" news.msg 2 1 ;;
+                wugsum) exec "$wugsum" large.dat ;;
+                wugview) exec "$wugview" news.msg ;;
+                wugview-entries) exec "$wugview" --entries 2 - <large.dat ;;
+                wugcheck) exec "$wugcheck" checked.dat ;;
+                wugcheck-fix) exec "$wugcheck" --fix-count fix.dat ;;
+                wugmake) exec "$wugmake" -o made.dat quotes.txt ;;
+                wugmake-stdout) exec "$wugmake" <quotes.txt ;;
+                esac
+            ) >"$work/console" 2>"$work/stderr"
+            status=$?
+            name="$program under ulimit -v $limit"
+            left=$(find . -maxdepth 1 -name '.*.tmp')
+            [ -z "$left" ] || { fail "$name: temporary file left: $left" && rm -f $left; }
+            case $status in
+            0) finished[$program]=1 ;;
+            1) if [ ! -s "$work/stderr" ] && [ ! -s "$work/console" ]; then
+                fail "$name: exit 1 without a word"
+            fi
+                grep -q 'memory ran out\|Cannot allocate memory' "$work/stderr" && ran_out[$program]=1 ;;
+            # The system could not load the program: it never ran.
+            127) grep -q 'while loading shared libraries\|cannot allocate TLS' "$work/stderr" ||
+                fail "$name: exit 127: $(head -c 300 "$work/stderr")" ;;
+            *) fail "$name: exit $status: $(head -c 300 "$work/stderr")" ;;
+            esac
+        done
+    done
+    for program in vornwug wugsum wugview wugview-entries wugcheck wugcheck-fix wugmake wugmake-stdout; do
+        [ -n "${finished[$program]:-}" ] || fail "$program never finished under any limit tested"
+        [ -n "${ran_out[$program]:-}" ] || fail "memory never ran out in a run of $program: the limits tested nothing"
+    done
+}
+
+# A name or option value with an escape sequence and C1 controls (raw and
+# in UTF-8), in every message of every program: none of their bytes reach
+# the terminal.
+names_shown_visibly() {
+    echo "== control bytes in names and option values"
+    if [ -z "$wugmake" ]; then
+        skip "names in every program: wugview, wugcheck and wugmake not given"
+        return
+    fi
+    fresh
+    local name=$'wug\e]0;title\a\x9b2J\xc2\x9b2J.dat' run
+    printf '1\r\n;\r\nx\r\n;\r\n' >"$name"
+    local runs=(
+        "vornwug|missing/$name 1 1"
+        "wugsum|$name"
+        "wugsum|missing/$name"
+        "wugview|missing/$name"
+        "wugview|--entries|$name"
+        "wugcheck|missing/$name"
+        "wugcheck|--type|$name|$name"
+        "wugmake|missing/$name"
+        "wugmake|-o|missing/$name|$name"
+        "wugmake|--from|$name"
+    )
+    for run in "${runs[@]}"; do
+        local program=${run%%|*} args
+        IFS='|' read -r -a args <<<"${run#*|}"
+        [ "$program" != vornwug ] || IFS=' ' read -r -a args <<<"${run#*|}"
+        "${!program}" "${args[@]}" >"$work/console" 2>"$work/stderr"
+        if LC_ALL=C grep -q $'\e\|\x9b' "$work/console" "$work/stderr"; then
+            fail "$program ${args[*]}: a control byte of the name reached the terminal: $(cat "$work/console" "$work/stderr" | od -c | head -4)"
+        fi
+        grep -q 'wug?]0;title?' "$work/console" "$work/stderr" ||
+            fail "$program: the name was not shown: $(cat "$work/console" "$work/stderr" | od -c | head -4)"
+    done
+}
+
+wugmake_stops_at_a_failed_write
+every_program_under_memory_limits
+names_shown_visibly
 
 [ "$failures" -eq 0 ] || exit 1
 echo "safety: all passed"

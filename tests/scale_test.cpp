@@ -205,5 +205,76 @@ TEST_F(Scale, WugmakeWritesTheLargestDatafileInFlatMemory) {
     EXPECT_LE(big.peak_kib, little.peak_kib + 256);
 }
 
+// A datafile of `entries` multi-line WUGs of about 100 bytes each.
+void write_datafile(const std::string& name, int entries) {
+    std::ofstream out(name, std::ios::binary);
+    out << entries << "\r\n;\r\n";
+    const std::string text(96, 'w');
+    for (int i = 0; i < entries; ++i) out << text << "\r\n;\r\n";
+    ASSERT_TRUE(out.good());
+}
+
+// Standard input that must be read twice, and a datafile for standard
+// output whose count comes last, are put aside on the disk, not in memory.
+TEST_F(Scale, PutsStandardInputAndOutputAsideInFlatMemory) {
+    if (fs::space(dir()).available < (std::uintmax_t{1200} << 20)) GTEST_SKIP() << "needs 1.2 GB free";
+    write_datafile("big.dat", 2'000'000);  // about 200 MB
+    write_datafile("small.dat", 500);
+    const std::vector<std::string> wugview = {WUG_WUGVIEW, "--plain", "--entries", "2", "-"};
+    const test::Measured big_view = test::spawn_measured(wugview, dir(), dir() / "big.dat");
+    const test::Measured small_view = test::spawn_measured(wugview, dir(), dir() / "small.dat");
+    EXPECT_EQ(big_view.status, 0);
+    EXPECT_EQ(small_view.status, 0);
+    EXPECT_TRUE(
+        big_view.console.ends_with("standard input: WUG 2000000 of 2000000\n" + std::string(96, 'w') + "\n"))
+        << big_view.console.substr(big_view.console.size() -
+                                   std::min<std::size_t>(200, big_view.console.size()));
+
+    // 32 000 paragraphs of 80 lines: a datafile of about 200 MB.
+    std::string paragraph;
+    for (int line = 0; line < 80; ++line) paragraph += std::string(75, 'q') + "\n";
+    paragraph += "\n";
+    {
+        std::ofstream out("quotes", std::ios::binary);
+        for (int i = 0; i < 32'000; ++i) out << paragraph;
+        ASSERT_TRUE(out.good());
+    }
+    test::write_file("few", paragraph);
+    const std::vector<std::string> wugmake = {WUG_WUGMAKE, "--from", "paragraphs"};
+    const test::Measured big_make = test::spawn_measured(wugmake, dir(), dir() / "quotes");
+    const test::Measured small_make = test::spawn_measured(wugmake, dir(), dir() / "few");
+    EXPECT_EQ(big_make.status, 0);
+    EXPECT_EQ(small_make.status, 0);
+    EXPECT_EQ(big_make.console.size(), 7 + std::size_t{32'000} * (3 + 80 * 77) + 3);
+    EXPECT_EQ(big_make.console.substr(0, 10), "32000\r\n;\r\n");
+
+    // Without --from, standard input is read to its first % line to tell its
+    // format, and converted from its start: here the line comes after 200 MB.
+    {
+        std::ofstream out("late", std::ios::binary);
+        const std::string line = std::string(75, 'l') + "\n";
+        for (int i = 0; i < 2'600'000; ++i) out << line;
+        out << "%\nlast\n";
+        ASSERT_TRUE(out.good());
+    }
+    const test::Measured late_make = test::spawn_measured({WUG_WUGMAKE}, dir(), dir() / "late");
+    EXPECT_EQ(late_make.status, 0);
+    EXPECT_TRUE(late_make.console.ends_with(std::string(75, 'l') + "\r\n;\r\nlast\r\n;\r\n"));
+    EXPECT_EQ(late_make.console.substr(0, 10), "    2\r\n;\r\n");
+
+    report("wugview --entries 2 -, 200 MB", big_view.peak_kib);
+    report("wugview --entries 2 -, 50 KB", small_view.peak_kib);
+    report("wugmake to standard output, 200 MB", big_make.peak_kib);
+    report("wugmake to standard output, one quote", small_make.peak_kib);
+    report("wugmake from standard input, a % line after 200 MB", late_make.peak_kib);
+    EXPECT_LE(late_make.peak_kib, small_make.peak_kib + 512);
+    for (const long kib : {big_view.peak_kib, big_make.peak_kib, late_make.peak_kib}) {
+        EXPECT_GT(kib, 0);
+        EXPECT_LE(kib, memory_goal_kib);
+    }
+    EXPECT_LE(big_view.peak_kib, small_view.peak_kib + 512);
+    EXPECT_LE(big_make.peak_kib, small_make.peak_kib + 512);
+}
+
 }  // namespace
 }  // namespace wug

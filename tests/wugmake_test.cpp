@@ -28,6 +28,9 @@
 #include "vornwug/selection.h"
 #include "vornwug/vornwug.h"
 #include "wugcheck/wugcheck.h"
+#include "wugmake/convert.h"
+#include "wugmake/datafile_writer.h"
+#include "wugmake/report.h"
 #include "wugmake/wrap.h"
 #include "wugsum/wugsum.h"
 
@@ -645,6 +648,42 @@ TEST(WugmakeRun, AFailingStandardErrorOrOutputFailsTheRun) {
     }
 }
 
+// An input that never ends, as from `yes`; it ends after `most` bytes only
+// so that a run that would read for ever still ends here.
+class EndlessLines final : public ByteSource {
+  public:
+    explicit EndlessLines(std::uint64_t most) : most_(most) {}
+    ReadResult read(std::span<char> into) override {
+        constexpr std::string_view text = "a line\n\n";
+        std::size_t size = 0;
+        for (; size < into.size() && given_ < most_; ++size, ++given_)
+            into[size] = text[given_ % text.size()];
+        return {size, 0};
+    }
+    [[nodiscard]] std::uint64_t given() const noexcept { return given_; }
+
+  private:
+    std::uint64_t most_;
+    std::uint64_t given_ = 0;
+};
+
+// Once the datafile's stream fails to take a piece (a full disk, a
+// file-size limit), the input is read no further.
+TEST(WugmakeWriter, StopsTheInputAtTheFirstFailedWrite) {
+    StringSink stream;
+    stream.fail_writes = true;
+    StringSink err;
+    wugmake::Reporter report(err);
+    wugmake::DatafileWriter writer(Layout::multi_line, 79, report, &stream);
+    wugmake::Converter converter({}, writer, report);
+    constexpr std::uint64_t most = std::uint64_t{1} << 30;
+    EndlessLines in(most);
+    EXPECT_FALSE(converter.convert(in, "endless", wugmake::Format::paragraphs));
+    EXPECT_FALSE(writer.written());
+    EXPECT_LT(in.given(), std::uint64_t{4} << 20);
+    EXPECT_EQ(err.data, "");  // the run says what failed, once
+}
+
 // --- Files.
 
 class WugmakeFiles : public test::InTempDir {};
@@ -889,6 +928,12 @@ TEST_F(WugmakeFiles, ShowsControlBytesInNamesVisibly) {
         {"an -o that cannot be created",
          {"-o", "missing\x1b[2J\a/wug1.dat", "quotes"},
          "wugmake: missing?[2J?/wug1.dat: cannot be created"},
+        {"C1 controls, raw and in UTF-8",
+         {"missing\x9b"
+          "2J\xc2\x9b"
+          "2J"},
+         "wugmake: missing?2J?2J: cannot be opened"},
+        {"an option's value", {"--from", "x\x1b[2J\xc2\x9b", "quotes"}, "wugmake: --from: x?[2J? not in"},
     };
     // Windows takes no control byte in a file name.
     if (!on_windows) {
@@ -897,10 +942,10 @@ TEST_F(WugmakeFiles, ShowsControlBytesInNamesVisibly) {
     }
     for (const Case& c : cases) {
         const Made made = wugmake(c.args);
-        EXPECT_EQ(made.status, 1) << c.what;
+        EXPECT_EQ(made.status, c.args[0] == "--from" ? 2 : 1) << c.what;
         EXPECT_EQ(made.out, "") << c.what;
         EXPECT_TRUE(made.err.starts_with(c.message)) << c.what << "\n" << made.err;
-        EXPECT_EQ(made.err.find_first_of("\x1b\a"), std::string::npos) << c.what << "\n" << made.err;
+        EXPECT_EQ(made.err.find_first_of("\x1b\a\x9b"), std::string::npos) << c.what << "\n" << made.err;
     }
 }
 

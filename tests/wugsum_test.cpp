@@ -127,6 +127,15 @@ TEST_F(WugsumRun, ShowsTheVersionLine) {
     EXPECT_EQ(wugsum({"./--version"}).console, result(1, "./--version"));
 }
 
+// The name in the total as given, but for its control bytes: an escape
+// sequence in it must not reach a terminal. Windows holds no such name.
+TEST_F(WugsumRun, ShowsControlBytesOfTheNameInTheTotal) {
+    if (on_windows) GTEST_SKIP() << "Windows takes no control byte in a file name";
+    write_file("wug\x1b]0;t\a\x9b\xc2\x9b\xc3\xa9.dat", "1\n;\nx\n;\n");
+    EXPECT_EQ(wugsum({"wug\x1b]0;t\a\x9b\xc2\x9b\xc3\xa9.dat"}).console,
+              result(1, "wug?]0;t???\xc3\xa9.dat"));
+}
+
 // Each failure: its message on the console, unchanged, and the line on
 // standard error that names the file as given, its folder and why.
 TEST_F(WugsumRun, ReportsFilesThatCannotBeOpenedOrRead) {

@@ -1,13 +1,18 @@
 #include <ctime>
+#include <span>
 #include <string_view>
-#include <vector>
 
+#include "io/console.h"
 #include "io/stdio_file.h"
+#include "vornwug/texts.h"
 #include "vornwug/vornwug.h"
 
 int main(int argc, char** argv) {
-    const std::vector<std::string_view> args(argv, argv + argc);
     wug::StdioFile console = wug::StdioFile::standard_output();
     wug::StdioFile errors = wug::StdioFile::standard_error();
-    return wug::run_vornwug(args, static_cast<std::int64_t>(std::time(nullptr)), console, errors);
+    const auto clock = static_cast<std::int64_t>(std::time(nullptr));
+    return wug::run_main(argc, argv, errors, wug::vornwug::texts::program,
+                         [&](std::span<const std::string_view> args) {
+                             return wug::run_vornwug(args, clock, console, errors);
+                         });
 }

@@ -52,7 +52,5 @@ inline constexpr std::string_view cannot_draw = "cannot draw a WUG from ";
 inline constexpr std::string_view cannot_create = "cannot create ";
 inline constexpr std::string_view cannot_write = "cannot write ";
 inline constexpr std::string_view count_is_zero = "its count line comes to 0";
-// Whole, as it needs no memory to say.
-inline constexpr std::string_view memory_ran_out = "vornwug: memory ran out\n";
 
 }  // namespace wug::vornwug::texts

@@ -163,13 +163,8 @@ int run_vornwug(std::span<const std::string_view> args, std::int64_t clock, Byte
     // Should memory run out, the display file is gone with the stack that
     // held it, standard error says so and the console gets the step's
     // message, in that order.
-    return run_steps_with_console(console, [&](TextWriter& writer, Step& step) {
-        try {
-            return run_steps(args, clock, writer, err, step);
-        } catch (const std::bad_alloc&) {
-            write_text(err, vornwug::texts::memory_ran_out);
-            throw;
-        }
+    return run_steps_with_console(console, err, vornwug::texts::program, [&](TextWriter& writer, Step& step) {
+        return run_steps(args, clock, writer, err, step);
     });
 }
 

@@ -176,9 +176,7 @@ class Run {
     int status_ = success;
 };
 
-}  // namespace
-
-int run_wugcheck(std::span<const std::string_view> args, ByteSink& out, ByteSink& err) {
+int run(std::span<const std::string_view> args, ByteSink& out, ByteSink& err) {
     Options options;
     CLI::App app{std::string(wugcheck::texts::description), "wugcheck"};
     app.add_option("-t,--type", options.type, std::string(wugcheck::texts::type_help))
@@ -212,6 +210,12 @@ int run_wugcheck(std::span<const std::string_view> args, ByteSink& out, ByteSink
     }
     Run run(options, out, err);
     return run.run();
+}
+
+}  // namespace
+
+int run_wugcheck(std::span<const std::string_view> args, ByteSink& out, ByteSink& err) {
+    return run_reporting_memory(err, "wugcheck", [&] { return run(args, out, err); });
 }
 
 }  // namespace wug

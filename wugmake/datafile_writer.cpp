@@ -28,7 +28,7 @@ bool DatafileWriter::begin_entry(const Place& at) {
     lines_in_entry_ = 0;
     entry_at_ = at;
     if (layout_ == Layout::multi_line) put(";");
-    return true;
+    return !failed_;
 }
 
 bool DatafileWriter::line(std::string_view cp437) {
@@ -38,7 +38,7 @@ bool DatafileWriter::line(std::string_view cp437) {
     }
     ++lines_in_entry_;
     put(cp437);
-    return true;
+    return !failed_;
 }
 
 void DatafileWriter::finish() {

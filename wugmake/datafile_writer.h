@@ -27,6 +27,8 @@ class DatafileWriter final : public EntrySink {
     // holds the datafile otherwise, for held_datafile().
     DatafileWriter(Layout layout, std::size_t columns, Reporter& report, ByteSink* stream);
 
+    // Both false as well once the stream has failed to take a piece: the
+    // run says so, and reads no further.
     bool begin_entry(const Place& at) override;
     bool line(std::string_view cp437) override;
     // Ends the datafile: the closing separator line, then the rest handed

@@ -11,6 +11,7 @@
 #include "io/console.h"
 #include "io/memory_source.h"
 #include "io/replaced_file.h"
+#include "io/spool.h"
 #include "io/stdio_file.h"
 #include "wugmake/convert.h"
 #include "wugmake/datafile_writer.h"
@@ -23,20 +24,54 @@ namespace wug::wugmake {
 namespace {
 
 // Standard input read once to tell its format and then converted from the
-// start: what the first reading took is kept and given again.
+// start: what the first reading took is kept and given again, in a spool
+// where one can be made (memory stays flat however far the first % line
+// is), in memory otherwise.
 class RecordingSource final : public ByteSource {
   public:
-    explicit RecordingSource(ByteSource& in) : in_(in) {}
+    RecordingSource(ByteSource& in, Spool* spool) : in_(in), spool_(spool) {}
     ReadResult read(std::span<char> into) override {
+        if (spool_error_ != 0) return {0, spool_error_};
         const ReadResult got = in_.read(into);
-        recorded_.append(into.data(), got.size);
+        if (spool_ == nullptr) {
+            recorded_.append(into.data(), got.size);
+            return got;
+        }
+        errno = 0;
+        if (got.size > 0 && !spool_->write(into.first(got.size))) {
+            spool_error_ = errno == 0 ? EIO : errno;
+            return {0, spool_error_};
+        }
         return got;
     }
     [[nodiscard]] const std::string& recorded() const noexcept { return recorded_; }
+    // Why the spool did not take what was read, or 0.
+    [[nodiscard]] int spool_error() const noexcept { return spool_error_; }
 
   private:
     ByteSource& in_;
+    Spool* spool_;
     std::string recorded_;
+    int spool_error_ = 0;
+};
+
+// One source to its end, then another.
+class ChainedSource final : public ByteSource {
+  public:
+    ChainedSource(ByteSource& first, ByteSource& then) : first_(first), then_(then) {}
+    ReadResult read(std::span<char> into) override {
+        if (!first_done_) {
+            const ReadResult got = first_.read(into);
+            if (got.size != 0 || got.failed()) return got;
+            first_done_ = true;
+        }
+        return then_.read(into);
+    }
+
+  private:
+    ByteSource& first_;
+    ByteSource& then_;
+    bool first_done_ = false;
 };
 
 Format detected(bool percent) { return percent ? Format::percent : Format::lines; }
@@ -58,16 +93,23 @@ class Run {
                 report_.error(texts::cannot_be_created(options_.output, errno));
                 return finish(exit_status::failure);
             }
-            // A device or FIFO is written in place and cannot go back to
-            // fill in the count: the datafile is held for it.
             if (file->replacing()) stream = &file->bytes();
         }
+        // Standard output, a device or a FIFO is written in place and
+        // cannot go back to fill in the count: the datafile is put aside
+        // for it, in a spool where one can be made, in memory otherwise.
+        Spool spool;
+        if (stream == nullptr && spool.open()) stream = &spool;
         DatafileWriter writer(options_.layout, options_.rules.columns, report_, stream);
         Converter converter(options_.rules, writer, report_);
         std::vector<std::string> inputs = options_.inputs;
         if (inputs.empty()) inputs.emplace_back("-");
         leave_out_twins(inputs);
         for (const std::string& name : inputs) {
+            // A full disk or a file-size limit: nothing read after the first
+            // failed write could be written, and an endless input would be
+            // read for ever.
+            if (!writer.written()) break;
             if (name == "-") {
                 convert_standard_input(converter);
             } else {
@@ -75,6 +117,10 @@ class Run {
             }
         }
         writer.finish();
+        if (!writer.written()) {
+            report_.error(texts::cannot_be_written(output_name()));
+            return finish(exit_status::failure);
+        }
         if (report_.errors() == 0 && writer.entries() == 0) report_.error(texts::no_entries);
         if (report_.errors() > 0) {
             report_.note(texts::nothing_written);
@@ -89,7 +135,12 @@ class Run {
         if (!report_.flush()) return exit_status::failure;
 
         bool written = false;
-        if (stream != nullptr) {
+        ByteSink& target = file ? file->bytes() : out_;
+        int read_error = 0;
+        if (spool.is_open()) {
+            written = writer.written() && spool.overwrite_start(writer.count_field()) && spool.rewind() &&
+                      copy_bytes(spool, target, read_error) && (file ? file->commit() : out_.flush());
+        } else if (stream != nullptr) {
             written = writer.written() && file->overwrite_start(writer.count_field()) && file->commit();
         } else if (file) {
             written = file->bytes().write(writer.held_datafile()) && file->commit();
@@ -97,14 +148,17 @@ class Run {
             written = out_.write(writer.held_datafile()) && out_.flush();
         }
         if (!written) {
-            report_.error(texts::cannot_be_written(options_.output.empty() ? texts::standard_output_name
-                                                                           : options_.output));
+            report_.error(texts::cannot_be_written(output_name()));
             return finish(exit_status::failure);
         }
         return exit_status::success;
     }
 
   private:
+    [[nodiscard]] std::string_view output_name() const {
+        return options_.output.empty() ? texts::standard_output_name : std::string_view(options_.output);
+    }
+
     // Standard error not taking the messages fails the run, as the console
     // does for the other programs.
     int finish(int status) { return report_.flush() ? status : exit_status::failure; }
@@ -224,13 +278,26 @@ class Run {
     }
 
     // An input that cannot be read twice: what it takes to find the first %
-    // line is held and given again to the conversion.
+    // line is kept and given again to the conversion.
     void convert_once(Converter& converter, ByteSource& source, std::string_view name) {
-        RecordingSource recording(source);
+        Spool spool;
+        const bool spooled = spool.open();
+        RecordingSource recording(source, spooled ? &spool : nullptr);
         const Format format = detected(has_percent_lines(recording, options_.rules.encoding));
+        errno = 0;
+        if (recording.spool_error() != 0 || (spooled && !spool.rewind())) {
+            report_.error(texts::cannot_be_read(
+                name, recording.spool_error() != 0 ? recording.spool_error() : (errno == 0 ? EIO : errno)));
+            return;
+        }
         // What the first reading took, then the rest of the input.
-        PrefixedSource replayed(recording.recorded(), source);
-        (void)converter.convert(replayed, name, format);
+        if (spooled) {
+            ChainedSource replayed(spool, source);
+            (void)converter.convert(replayed, name, format);
+        } else {
+            PrefixedSource replayed(recording.recorded(), source);
+            (void)converter.convert(replayed, name, format);
+        }
     }
 
     const Options& options_;
@@ -246,15 +313,17 @@ class Run {
 namespace wug {
 
 int run_wugmake(std::span<const std::string_view> args, ByteSource& in, ByteSink& out, ByteSink& err) {
-    const wugmake::Parsed parsed = wugmake::parse_options(args);
-    if (!parsed.options) {
-        const std::string& text = parsed.status == exit_status::success ? parsed.out : parsed.err;
-        ByteSink& to = parsed.status == exit_status::success ? out : err;
-        const bool shown = to.write(text) && to.flush();
-        // A wrong command line stays a usage error; help nobody got is a failure.
-        return shown || parsed.status == exit_status::usage ? parsed.status : exit_status::failure;
-    }
-    return wugmake::Run(*parsed.options, in, out, err).run();
+    return run_reporting_memory(err, wugmake::texts::program, [&] {
+        const wugmake::Parsed parsed = wugmake::parse_options(args);
+        if (!parsed.options) {
+            const std::string& text = parsed.status == exit_status::success ? parsed.out : parsed.err;
+            ByteSink& to = parsed.status == exit_status::success ? out : err;
+            const bool shown = to.write(text) && to.flush();
+            // A wrong command line stays a usage error; help nobody got is a failure.
+            return shown || parsed.status == exit_status::usage ? parsed.status : exit_status::failure;
+        }
+        return wugmake::Run(*parsed.options, in, out, err).run();
+    });
 }
 
 }  // namespace wug

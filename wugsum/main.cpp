@@ -1,12 +1,15 @@
+#include <span>
 #include <string_view>
-#include <vector>
 
+#include "io/console.h"
 #include "io/stdio_file.h"
+#include "wugsum/texts.h"
 #include "wugsum/wugsum.h"
 
 int main(int argc, char** argv) {
-    const std::vector<std::string_view> args(argv, argv + argc);
     wug::StdioFile console = wug::StdioFile::standard_output();
     wug::StdioFile errors = wug::StdioFile::standard_error();
-    return wug::run_wugsum(args, console, errors);
+    return wug::run_main(
+        argc, argv, errors, wug::wugsum::texts::program,
+        [&](std::span<const std::string_view> args) { return wug::run_wugsum(args, console, errors); });
 }

@@ -32,8 +32,6 @@ inline constexpr std::string_view read_failed = "ERROR! Reading WUG file\a";
 inline constexpr std::string_view program = "wugsum";
 inline constexpr std::string_view cannot_open = "cannot open ";
 inline constexpr std::string_view cannot_read = "cannot read ";
-// Whole, as it needs no memory to say.
-inline constexpr std::string_view memory_ran_out = "wugsum: memory ran out\n";
 
 // The result: the total, then the input file's name as given, between these.
 inline constexpr std::string_view total_before = "\n\n\nThere is a total of ";

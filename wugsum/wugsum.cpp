@@ -62,7 +62,7 @@ int run_steps(std::span<const std::string_view> args, TextWriter& console, ByteS
     console.write(wugsum::texts::total_before);
     console.write(std::to_string(multi_line_entries(separators)));
     console.write(wugsum::texts::total_between);
-    console.write(args[1]);
+    console.write(shown_name(args[1]));
     console.write(wugsum::texts::total_after);
     return success;
 }
@@ -72,13 +72,8 @@ int run_steps(std::span<const std::string_view> args, TextWriter& console, ByteS
 int run_wugsum(std::span<const std::string_view> args, ByteSink& console, ByteSink& err) {
     // Standard error says memory ran out before the console gets the step's
     // message.
-    return run_steps_with_console(console, [&](TextWriter& writer, Step& step) {
-        try {
-            return run_steps(args, writer, err, step);
-        } catch (const std::bad_alloc&) {
-            write_text(err, wugsum::texts::memory_ran_out);
-            throw;
-        }
+    return run_steps_with_console(console, err, wugsum::texts::program, [&](TextWriter& writer, Step& step) {
+        return run_steps(args, writer, err, step);
     });
 }
 

@@ -19,6 +19,7 @@
 #include "io/command_line.h"
 #include "io/console.h"
 #include "io/memory_source.h"
+#include "io/spool.h"
 #include "io/stdio_file.h"
 #include "wug/version.h"
 #include "wugview/texts.h"
@@ -186,21 +187,35 @@ class Run {
 
     // Every WUG of a datafile, each under its heading, as vornwug puts it
     // into a display file. The number of WUGs comes first, so the file is
-    // read twice; standard input is held in memory for that.
+    // read twice; standard input is put aside for that, in a spool where
+    // one can be made, in memory otherwise.
     void show_entries(const std::string& name) {
         const auto layout = static_cast<Layout>(options_.entries);
         std::string held;
+        Spool spool;
         if (is_stdin(name)) {
             note_waiting(name);
-            if (!hold_standard_input(held)) return;
+            if (!hold_standard_input(spool, held)) return;
         }
+        // Standard input as it was put aside, from its start.
+        const auto kept = [&]() -> ByteSource* {
+            if (!spool.is_open()) return nullptr;
+            if (spool.rewind()) return &spool;
+            fail(name, errno == 0 ? EIO : errno);
+            return nullptr;
+        };
         std::uint64_t total = 0;
         CountToken token;
         {
             StdioFile file;
             if (!open(name, file)) return;
             MemorySource held_source(held);
-            TextReader reader(is_stdin(name) ? static_cast<ByteSource&>(held_source) : file);
+            ByteSource* from = is_stdin(name) ? kept() : &file;
+            if (is_stdin(name) && from == nullptr) {
+                if (spool.is_open()) return;
+                from = &held_source;
+            }
+            TextReader reader(*from);
             token = reader.read_count_token();
             total = count_entries(reader, layout);
             if (reader.failed()) {
@@ -211,7 +226,12 @@ class Run {
         StdioFile file;
         if (!open(name, file)) return;
         MemorySource held_source(held);
-        TextReader reader(is_stdin(name) ? static_cast<ByteSource&>(held_source) : file);
+        ByteSource* from = is_stdin(name) ? kept() : &file;
+        if (is_stdin(name) && from == nullptr) {
+            if (spool.is_open()) return;
+            from = &held_source;
+        }
+        TextReader reader(*from);
         (void)reader.read_count_token();
         view_->begin_file();
         const std::string heading = shown(name);
@@ -263,7 +283,16 @@ class Run {
         return tally.entries();
     }
 
-    bool hold_standard_input(std::string& held) {
+    // Standard input to its end, into the spool, or into `held` where no
+    // spool can be made.
+    bool hold_standard_input(Spool& spool, std::string& held) {
+        if (spool.open()) {
+            int read_error = 0;
+            errno = 0;
+            if (copy_bytes(stdin_, spool, read_error)) return true;
+            fail("-", read_error != 0 ? read_error : (errno == 0 ? EIO : errno));
+            return false;
+        }
         std::vector<char> block(std::size_t{64} * 1024);
         try {
             for (;;) {
@@ -294,10 +323,8 @@ class Run {
     int output_error_ = 0;
 };
 
-}  // namespace
-
-int run_wugview(std::span<const std::string_view> args, ByteSource& standard_input, ByteSink& standard_output,
-                ByteSink& standard_error) {
+int run(std::span<const std::string_view> args, ByteSource& standard_input, ByteSink& standard_output,
+        ByteSink& standard_error) {
     Options options;
     CLI::App app{std::string(wugview::texts::description), "wugview"};
     bool plain = false;
@@ -330,6 +357,14 @@ int run_wugview(std::span<const std::string_view> args, ByteSource& standard_inp
     if (html) options.mode = wugview::Mode::html;
     Run run(options, standard_input, standard_output, standard_error);
     return run.run();
+}
+
+}  // namespace
+
+int run_wugview(std::span<const std::string_view> args, ByteSource& standard_input, ByteSink& standard_output,
+                ByteSink& standard_error) {
+    return run_reporting_memory(standard_error, "wugview",
+                                [&] { return run(args, standard_input, standard_output, standard_error); });
 }
 
 }  // namespace wug

@@ -213,10 +213,19 @@ Handle open_to_overwrite(const Folder& folder, const std::string& name) noexcept
 
 namespace {
 
-// What Windows says when a file is open elsewhere: it renames nothing over a
-// file that any process has open, however that process shares it.
-bool held_open(DWORD error) noexcept {
-    return error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
+// Whether a rename over `target` that Windows refused was kept out by a
+// process holding the file: Windows renames nothing over a file that any
+// process has open, however that process shares it. A name this process may
+// not remove at all (its access rules say so) is no reader's doing.
+bool held_open(DWORD error, const fs::path& target) noexcept {
+    if (error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION && error != ERROR_LOCK_VIOLATION)
+        return false;
+    const HANDLE probe =
+        CreateFileW(target.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (probe == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_SHARING_VIOLATION;
+    (void)CloseHandle(probe);
+    return true;
 }
 
 }  // namespace
@@ -226,22 +235,16 @@ Renamed rename_over(const Folder& folder, const std::string& from, const std::st
         const fs::path source = folder.path / from;
         const fs::path target = folder.path / to;
         // A BBS node shows the display file for a moment: most holds end
-        // within these waits (2 s in all).
+        // within these waits (2 s in all). One still held then gets the new
+        // content in place, which a reader that lets others write allows.
         static constexpr std::array<DWORD, 5> waits_ms = {100, 200, 400, 600, 700};
         for (std::size_t attempt = 0;; ++attempt) {
             // Written through: the call returns once the new name is on the disk.
             if (MoveFileExW(source.c_str(), target.c_str(),
                             MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0)
                 return Renamed::done;
-            if (!held_open(GetLastError())) break;
-            if (attempt == waits_ms.size()) {
-                // Still held: a reader that lets others write gets the new
-                // content in place.
-                const DWORD attributes = GetFileAttributesW(target.c_str());
-                if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
-                    return Renamed::busy;
-                break;
-            }
+            if (!held_open(GetLastError(), target)) break;
+            if (attempt == waits_ms.size()) return Renamed::busy;
             Sleep(waits_ms[attempt]);
         }
     } catch (const std::exception&) {

@@ -128,13 +128,19 @@ struct Output {
 
 enum class Renamed {
     done,
-    busy,  // the name cannot be renamed over, e.g. a file mounted there
+    // The name cannot be renamed over, e.g. a file mounted there, or on
+    // Windows one that a reader still holds open after a few tries.
+    busy,
     failed,
 };
 // Renames `from` over `to` in the folder, writing the change through to the
 // disk where the system does that in the same call.
 [[nodiscard]] Renamed rename_over(const Folder& folder, const std::string& from,
                                   const std::string& to) noexcept;
+// The file a busy rename left in place, opened for writing over it, where
+// open_output() left it closed (Windows: an open handle of ours would itself
+// keep the rename out). Elsewhere the output holds it already: nothing.
+[[nodiscard]] Handle open_to_overwrite(const Folder& folder, const std::string& name) noexcept;
 // Puts the folder's names on the disk (after a rename).
 [[nodiscard]] bool sync_folder(const Folder& folder) noexcept;
 void remove_in(const Folder& folder, const std::string& name) noexcept;

@@ -283,6 +283,9 @@ Handle open_in(const Folder& folder, const std::string& name) noexcept {
     return Handle(::openat(folder.handle.get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
 }
 
+// open_output() holds every existing file open already.
+Handle open_to_overwrite(const Folder&, const std::string&) noexcept { return Handle(); }
+
 bool take_over(const Handle& file, const FileInfo& from) noexcept {
     const auto owner = static_cast<uid_t>(from.owner);
     const auto group = static_cast<gid_t>(from.group);

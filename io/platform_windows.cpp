@@ -93,7 +93,23 @@ bool resize(const Handle& file, std::uint64_t size) noexcept {
     return _chsize_s(file.get(), static_cast<__int64>(size)) == 0;
 }
 
-bool reserve(const Handle&, std::uint64_t) noexcept { return true; }
+bool reserve(const Handle& file, std::uint64_t size) noexcept {
+    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(file.get()));
+    const std::optional<std::uint64_t> length = size_of(file);
+    if (handle == INVALID_HANDLE_VALUE || !length) return false;
+    // An allocation below the length would cut the file short for its
+    // readers; the length itself stays until the file is written.
+    if (size <= *length) return true;
+    FILE_ALLOCATION_INFO allocation{};
+    allocation.AllocationSize.QuadPart = static_cast<LONGLONG>(size);
+    if (SetFileInformationByHandle(handle, FileAllocationInfo, &allocation, sizeof allocation) != 0)
+        return true;
+    // A file system (or Wine) that cannot reserve space makes its writes
+    // fail instead.
+    const DWORD error = GetLastError();
+    return error == ERROR_INVALID_PARAMETER || error == ERROR_INVALID_FUNCTION ||
+           error == ERROR_NOT_SUPPORTED || error == ERROR_CALL_NOT_IMPLEMENTED;
+}
 
 bool sync(const Handle& file) noexcept {
     const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(file.get()));
@@ -184,14 +200,53 @@ Handle open_in(const Folder& folder, const std::string& name) noexcept {
 // replaced: the new file is writable like the old one.
 bool take_over(const Handle&, const FileInfo&) noexcept { return true; }
 
+Handle open_to_overwrite(const Folder& folder, const std::string& name) noexcept {
+    try {
+        const fs::path path = folder.path / name;
+        // As the C runtime opens any file, sharing reading and writing: the
+        // readers that kept the rename out are let in, and stay.
+        return Handle(_wopen(path.c_str(), _O_WRONLY | _O_BINARY | _O_NOINHERIT));
+    } catch (const std::exception&) {
+        return Handle();
+    }
+}
+
+namespace {
+
+// Whether a rename over `target` that Windows refused was kept out by a
+// process holding the file: Windows renames nothing over a file that any
+// process has open, however that process shares it. A name this process may
+// not remove at all (its access rules say so) is no reader's doing.
+bool held_open(DWORD error, const fs::path& target) noexcept {
+    if (error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION && error != ERROR_LOCK_VIOLATION)
+        return false;
+    const HANDLE probe =
+        CreateFileW(target.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (probe == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_SHARING_VIOLATION;
+    (void)CloseHandle(probe);
+    return true;
+}
+
+}  // namespace
+
 Renamed rename_over(const Folder& folder, const std::string& from, const std::string& to) noexcept {
     try {
         const fs::path source = folder.path / from;
         const fs::path target = folder.path / to;
-        // Written through: the call returns once the new name is on the disk.
-        if (MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) !=
-            0)
-            return Renamed::done;
+        // A BBS node shows the display file for a moment: most holds end
+        // within these waits (2 s in all). One still held then gets the new
+        // content in place, which a reader that lets others write allows.
+        static constexpr std::array<DWORD, 5> waits_ms = {100, 200, 400, 600, 700};
+        for (std::size_t attempt = 0;; ++attempt) {
+            // Written through: the call returns once the new name is on the disk.
+            if (MoveFileExW(source.c_str(), target.c_str(),
+                            MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0)
+                return Renamed::done;
+            if (!held_open(GetLastError(), target)) break;
+            if (attempt == waits_ms.size()) return Renamed::busy;
+            Sleep(waits_ms[attempt]);
+        }
     } catch (const std::exception&) {
     }
     return Renamed::failed;

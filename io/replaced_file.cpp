@@ -174,6 +174,8 @@ bool ReplacedFile::commit() {
 // could see a mixture is one copy long.
 bool ReplacedFile::overwrite_old_file() {
     platform::Handle& old_file = target_->file;
+    if (!old_file.is_open() && target_->existing)
+        old_file = platform::open_to_overwrite(target_->folder, target_->name);
     const platform::Handle finished = platform::open_in(target_->folder, temporary_);
     if (!old_file.is_open() || !finished.is_open()) return false;
     const std::optional<std::uint64_t> size = platform::size_of(finished);

@@ -244,7 +244,8 @@ CASES = [
     ("raw ANSI colours as the BBS shows them", b"\x1b[1;30mD\x1b[0;44mB\x1b[5;31mR",
      [[seg("D", 8), seg("B", 7, 4), seg("R", 1, 4, True)]]),
     ("raw cursor moves", b"\x1b[3;5HA\x1b[1;1HB", [[seg("B")], [], [gap(4), seg("A")]]),
-    ("nothing else reaches the terminal", HOSTILE, [[seg("AB qxC")]]),
+    # SO (0x0E) is no escape but a byte the BBS shows as its glyph.
+    ("nothing else reaches the terminal", HOSTILE, [[seg("A\u266bB qxC")]]),
 ]
 
 

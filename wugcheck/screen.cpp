@@ -45,6 +45,14 @@ class ScreenFollow final : public display::Handler {
             case display::Action::conditional_new_line:
                 if (width_.column() != 0) new_line();
                 break;
+            case display::Action::blank_line:
+                if (width_.column() != 0) new_line();
+                if (ended_column_ != 0) new_line();
+                break;
+            case display::Action::carriage_return:
+                ended_column_ = width_.column();
+                width_.action(what, count);
+                break;
             case display::Action::clear_screen:
                 clear();
                 break;
@@ -95,6 +103,7 @@ class ScreenFollow final : public display::Handler {
 
   private:
     void new_line() {
+        ended_column_ = width_.column();
         row_ += rows_of_ended(width_.widest());
         used_ = std::max(used_, row_);
         width_.reset();
@@ -122,6 +131,7 @@ class ScreenFollow final : public display::Handler {
     display::LineWidth width_;
     std::uint64_t row_;
     std::uint64_t used_;
+    std::size_t ended_column_ = 0;  // where the last line ended: 0 for an empty one
     bool cleared_ = false;
     bool placed_ = false;
     std::uint64_t used_before_placed_ = 0;

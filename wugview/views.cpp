@@ -40,6 +40,7 @@ class TerminalView final : public View {
         wanted_ = Attributes{};
         shown_.reset();
         column_ = 0;
+        ended_column_ = 0;
         line_start_ = true;
         escaped_ = false;
     }
@@ -61,7 +62,7 @@ class TerminalView final : public View {
 
     void glyphs(std::string_view cp437) override {
         sync();
-        for (const char c : cp437) out_ += display::cp437_utf8(static_cast<unsigned char>(c));
+        display::append_screen_glyphs(out_, cp437);
         // The BBS counts columns as it goes and starts again at 0 after the
         // last one, where the terminal wraps.
         column_ = (column_ + cp437.size()) % screen_columns;
@@ -77,6 +78,7 @@ class TerminalView final : public View {
                 return;
             case Action::carriage_return:
                 out_ += '\r';
+                ended_column_ = column_;
                 column_ = 0;
                 break;
             case Action::tab:
@@ -85,6 +87,10 @@ class TerminalView final : public View {
                 break;
             case Action::clear_screen:
                 clear_screen("\x1b[2J");
+                return;
+            case Action::blank_line:
+                if (column_ != 0) new_line();
+                if (ended_column_ != 0) new_line();
                 return;
             case Action::home:
                 escape("\x1b[H");
@@ -169,6 +175,7 @@ class TerminalView final : public View {
 
     void new_line() {
         out_ += '\n';
+        ended_column_ = column_;
         column_ = 0;
         line_start_ = true;
     }
@@ -196,8 +203,9 @@ class TerminalView final : public View {
     Attributes wanted_;
     std::optional<Attributes> shown_;  // none: the terminal's own
     std::size_t column_ = 0;
-    bool line_start_ = true;  // nothing on the cursor's line yet
-    bool escaped_ = false;    // an escape sequence went out for this text
+    std::size_t ended_column_ = 0;  // where the last line ended: 0 for an empty one
+    bool line_start_ = true;        // nothing on the cursor's line yet
+    bool escaped_ = false;          // an escape sequence went out for this text
 };
 
 // Text alone: Ctrl-A codes and escape sequences leave only what they put on
@@ -207,6 +215,7 @@ class PlainView final : public View {
   public:
     void begin_text() override {
         column_ = 0;
+        ended_column_ = 0;
         line_start_ = true;
     }
     void end_text() override {
@@ -218,7 +227,7 @@ class PlainView final : public View {
         new_line();
     }
     void glyphs(std::string_view cp437) override {
-        display::append_cp437_as_utf8(out_, cp437);
+        display::append_screen_glyphs(out_, cp437);
         column_ = (column_ + cp437.size()) % screen_columns;
         line_start_ = false;
     }
@@ -232,11 +241,16 @@ class PlainView final : public View {
             case Action::conditional_new_line:
                 if (column_ != 0) new_line();
                 return;
+            case Action::blank_line:
+                if (column_ != 0) new_line();
+                if (ended_column_ != 0) new_line();
+                return;
             case Action::clear_screen:
                 plain_line(clear_mark());
                 return;
             case Action::carriage_return:
                 out_ += '\r';
+                ended_column_ = column_;
                 column_ = 0;
                 break;
             case Action::tab:
@@ -262,10 +276,12 @@ class PlainView final : public View {
   private:
     void new_line() {
         out_ += '\n';
+        ended_column_ = column_;
         column_ = 0;
         line_start_ = true;
     }
     std::size_t column_ = 0;
+    std::size_t ended_column_ = 0;
     bool line_start_ = true;
 };
 
@@ -326,8 +342,7 @@ const std::array<PageGlyph, 256>& page_glyphs() {
         std::string text;
         for (std::size_t byte = 0; byte < glyphs.size(); ++byte) {
             text.clear();
-            append_escaped(text,
-                           byte == 0 ? U' ' : display::cp437_to_unicode(static_cast<unsigned char>(byte)));
+            append_escaped(text, byte == 0 ? U' ' : display::screen_glyph(static_cast<unsigned char>(byte)));
             glyphs[byte].append(text);
         }
         return glyphs;
@@ -464,7 +479,10 @@ class HtmlView final : public View {
         out_ += "</pre>\n";
     }
 
-    void begin_text() override { style_ = plain_style; }
+    void begin_text() override {
+        style_ = plain_style;
+        ended_column_ = 0;
+    }
     void end_text() override {
         to_fresh_line();
         style_ = plain_style;
@@ -513,6 +531,7 @@ class HtmlView final : public View {
                 down();
                 break;
             case Action::carriage_return:
+                ended_column_ = bbs_column();
                 column_ = 0;
                 break;
             case Action::tab:
@@ -537,7 +556,11 @@ class HtmlView final : public View {
                 break;
             case Action::conditional_new_line:
                 // After the last column the BBS counts from 0 again.
-                if (column_ != 0 && !pending_wrap_) new_line();
+                if (bbs_column() != 0) new_line();
+                return;
+            case Action::blank_line:
+                if (bbs_column() != 0) new_line();
+                if (ended_column_ != 0) new_line();
                 return;
             case Action::clear_screen:
                 if (no_clear_) {
@@ -595,10 +618,15 @@ class HtmlView final : public View {
     }
 
     void new_line() {
+        ended_column_ = bbs_column();
         column_ = 0;
         pending_wrap_ = false;
         down();
     }
+
+    // The column as the BBS counts it, which starts again at 0 once the
+    // last column has been written.
+    [[nodiscard]] std::size_t bbs_column() const noexcept { return pending_wrap_ ? 0 : column_; }
 
     void to_fresh_line() {
         if (column_ != 0 || pending_wrap_ || row(row_).length != 0) new_line();
@@ -674,7 +702,8 @@ class HtmlView final : public View {
     std::size_t rows_in_use_ = 0;
     std::size_t row_ = 0;
     std::size_t column_ = 0;
-    bool pending_wrap_ = false;  // the last column was written: the next glyph wraps
+    bool pending_wrap_ = false;     // the last column was written: the next glyph wraps
+    std::size_t ended_column_ = 0;  // where the last line ended: 0 for an empty one
     std::uint16_t style_ = plain_style;
     std::array<char, row_text_capacity> row_text_{};
 };

@@ -114,13 +114,14 @@ class Tmux:
         return subprocess.run(["tmux", "-L", self.socket, "-f", os.devnull] + list(args), check=True,
                               capture_output=True, text=True, timeout=timeout).stdout
 
-    def screen(self, argv):
-        """Runs argv in a new pane of COLUMNS x ROWS and returns its cells
-        once the command has ended."""
+    def screen(self, argv, before=""):
+        """Runs argv in a new pane of COLUMNS x ROWS, after the shell
+        command `before` if any, and returns its cells once it has ended."""
         self.count += 1
         name = "case%d" % self.count
-        script = "%s; tmux -L %s wait-for -S %s; exec sleep 600" % (
-            " ".join(shlex.quote(a) for a in argv), shlex.quote(self.socket), name)
+        script = "%s%s; tmux -L %s wait-for -S %s; exec sleep 600" % (
+            before + "; " if before else "", " ".join(shlex.quote(a) for a in argv), shlex.quote(self.socket),
+            name)
         env = dict(os.environ, TERM="xterm-256color")
         subprocess.run(["tmux", "-L", self.socket, "-f", os.devnull, "new-session", "-d", "-s", name,
                         "-x", str(COLUMNS), "-y", str(ROWS), "-c", self.work, "sh", "-c", script],
@@ -310,6 +311,16 @@ def main():
                 if "evil" in title:
                     print("FAIL: %s: the pane's title became %r" % (name, title))
                     failures += 1
+
+            # With the tty's LF-to-CR-LF translation off, lines still start
+            # at column 1, since wugview writes CR LF itself.
+            path = os.path.join(work, "lines.msg")
+            with open(path, "wb") as f:
+                f.write(b"ABC\nDE\x01]F\nG")
+            screen, _ = tmux.screen([wugview, path], before="stty -onlcr")
+            checked += 1
+            rows = [[seg("ABC")], [seg("DE")], [gap(2), seg("F")], [seg("G")]]
+            failures += not compare("no newline translation", screen, rows)
 
             # --no-clear: files one after another, each clear a line of dashes.
             with open(os.path.join(work, "a.msg"), "wb") as f:

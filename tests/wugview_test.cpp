@@ -46,6 +46,17 @@ struct ViewCase {
     std::string output;
 };
 
+// What the terminal view writes, whose line ends are CR LF, from a table
+// that writes them as \n.
+std::string dos(std::string_view text) {
+    std::string out;
+    for (const char c : text) {
+        if (c == '\n') out += '\r';
+        out += c;
+    }
+    return out;
+}
+
 void expect_views(const std::vector<std::string_view>& options, const std::vector<ViewCase>& cases) {
     for (const ViewCase& c : cases) {
         const Outcome got = wugview(options, c.input);
@@ -53,6 +64,11 @@ void expect_views(const std::vector<std::string_view>& options, const std::vecto
         EXPECT_EQ(got.err, "") << c.name;
         EXPECT_EQ(got.out, c.output) << c.name;
     }
+}
+
+void expect_terminal(const std::vector<std::string_view>& options, std::vector<ViewCase> cases) {
+    for (ViewCase& c : cases) c.output = dos(c.output);
+    expect_views(options, cases);
 }
 
 // The text of the page's one <pre>, or a note that there is not exactly one.
@@ -133,14 +149,14 @@ const std::vector<CodeRow>& code_rows() {
 TEST(WugviewViews, ShowEachRuleAlike) {
     for (const CodeRow& row : code_rows()) {
         const Outcome terminal = wugview({}, row.input);
-        EXPECT_EQ(terminal.out, row.terminal) << row.name;
+        EXPECT_EQ(terminal.out, dos(row.terminal)) << row.name;
         EXPECT_EQ(wugview({"--plain"}, row.input).out, row.plain) << row.name;
         EXPECT_EQ(pre_text(wugview({"--html"}, row.input).out), row.page) << row.name;
     }
 }
 
 TEST(WugviewTerminal, WritesTheCodesAsAnsi) {
-    expect_views(
+    expect_terminal(
         {}, {
                 {"empty", "", ""},
                 {"text without a newline gets one", "Hi", start + "Hi" + restore + "\n"},
@@ -178,7 +194,7 @@ TEST(WugviewTerminal, WritesTheCodesAsAnsi) {
 }
 
 TEST(WugviewTerminal, MarksClearsInsteadWithNoClear) {
-    expect_views(
+    expect_terminal(
         {"--no-clear"},
         {
             {"inside a text", "A\001lB",
@@ -369,7 +385,7 @@ TEST_F(WugviewRun, ShowsTheFileACodeNamesInPlace) {
     write_file("text/part.asc", "T");
     EXPECT_EQ(wugview({"--plain", "sub/main.msg"}).out, "APdeeper\nB\n");
     EXPECT_EQ(wugview({"sub/main.msg"}).out,
-              "\033[0;31;40mA\033[0;97;40mPdeeper\n\033[0;31;40mB" + restore + "\n");
+              dos("\033[0;31;40mA\033[0;97;40mPdeeper\n\033[0;31;40mB" + restore + "\n"));
     EXPECT_EQ(wugview({"--plain", "--text-dir", "text", "sub/main.msg"}).out, "AT\nB\n");
     EXPECT_EQ(wugview({"--plain", "--text-dir", "none", "sub/main.msg"}).out, "A«part.asc»\nB\n");
     write_file("dir.msg", "\001\"..\001\"sub\n");
@@ -380,8 +396,8 @@ TEST_F(WugviewRun, ShowsWugsInTheEntryColour) {
     write_file("d.dat", "2\n;\nX\n;\n\001rY\n;\n");
     const Outcome got = wugview({"-e", "2", "d.dat"});
     EXPECT_EQ(got.status, 0);
-    EXPECT_EQ(got.out, "d.dat: WUG 1 of 2\n\033[0;94;40mX\n" + restore +
-                           "d.dat: WUG 2 of 2\n\033[0;91;40mY\n" + restore);
+    EXPECT_EQ(got.out, dos("d.dat: WUG 1 of 2\n\033[0;94;40mX\n" + restore +
+                           "d.dat: WUG 2 of 2\n\033[0;91;40mY\n" + restore));
 }
 
 TEST_F(WugviewRun, ReadsDatafilesFromStandardInput) {
@@ -532,7 +548,7 @@ TEST_F(WugviewRun, SaysItReadsATerminalBeforeWaitingForIt) {
         {{"-p", "-"}, reading + "1\ntyped\n"},
         {{"-p", "a.msg"}, "from a file\n"},
         {{"-p", "a.msg", "-", "-"}, "from a file\n" + reading + "1\ntyped\n" + reading},
-        {{}, reading + start + "1\ntyped\n" + restore},
+        {{}, reading + dos(start + "1\ntyped\n" + restore)},
         {{"-p", "-e", "1"}, reading + "standard input: WUG 1 of 1\ntyped\n"},
     };
     for (const TerminalCase& c : cases) {

@@ -173,8 +173,10 @@ class TerminalView final : public View {
         shown_ = wanted_;
     }
 
+    // CR LF, so that the line starts at column 1 whatever the terminal makes
+    // of a line feed, and a file written from it is a DOS text file.
     void new_line() {
-        out_ += '\n';
+        out_ += "\r\n";
         ended_column_ = column_;
         column_ = 0;
         line_start_ = true;

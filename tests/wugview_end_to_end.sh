@@ -32,6 +32,10 @@ sed -n '/^<body>$/,$p' out >body
 same body want "html"
 head -1 out | grep -q '^<!DOCTYPE html>$' || fail "html: no doctype"
 
+expect 0 "$wugview" --ans a.msg
+printf '\033[0;1;31;40mRed\033[0;37;40m <b>&amp;</b>\r\n\333\334\r\n' >want
+same out want "ans"
+
 # The bundled datafiles, every WUG in turn.
 expect 0 "$wugview" --plain --entries 2 wug1.dat
 {

@@ -193,6 +193,26 @@ TEST(WugviewTerminal, WritesTheCodesAsAnsi) {
             });
 }
 
+// The final screen as DOS ANSI art: colours as SGR 0, 1, 5 and 30-47 only
+// where they change, each row's cells and CR LF, no CR LF after a full row,
+// the glyphs that cannot be bytes of such a file replaced.
+TEST(WugviewAns, WritesTheFinalScreenAsDosArt) {
+    const std::vector<ViewCase> cases{
+        {"empty", "", ""},
+        {"plain text", "Hi\r\nthere", "Hi\r\nthere\r\n"},
+        {"colours", "\001h\001rR\001nN\0014\001eB\001iI\001n",
+         "\033[0;1;31;40mR\033[0;37;40mN\033[0;5;37;44mBI\r\n\033[0m"},
+        {"overwritten cells: the final screen", "ABC\001[x\001'\001\201y", "xBy\r\n"},
+        {"cursor moves become blanks", "A\001\203B\r\n\r\nC", "A    B\r\n\r\nC\r\n"},
+        {"a full row has no line end", std::string(80, 'x') + "y", std::string(80, 'x') + "y\r\n"},
+        {"CP437 bytes as they are", "\333\260\002\177", "\333\260\002\177\r\n"},
+        {"the Ctrl-A and Ctrl-Z glyphs cannot be bytes of it", "\001A\001z", "\002\020\r\n"},
+        {"no cursor moves or erases", "ABC\001<\001<\001>D", "AD\r\n"},
+        {"a clear leaves the new screen", "gone\001lA", "A\r\n"},
+    };
+    expect_views({"--ans"}, cases);
+}
+
 TEST(WugviewTerminal, MarksClearsInsteadWithNoClear) {
     expect_terminal(
         {"--no-clear"},
@@ -628,6 +648,9 @@ TEST(WugviewCommandLine, FollowsTheUsualConventions) {
                   "                              sequences.\n"
                   "  -H,--html                   Write one standalone web page, with a <pre> for\n"
                   "                              each file; not with --plain.\n"
+                  "  --ans                       Write the final screen as ANSI art in CP437, for\n"
+                  "                              art viewers and BBS software that show .ans\n"
+                  "                              files; not with --plain or --html.\n"
                   "  -n,--no-clear               Do not clear the screen for Ctrl-A l: mark the\n"
                   "                              place with a line of 80 dashes instead.\n"
                   "  --text-dir DIR              Where the files that Ctrl-A \" shows in place are\n"

@@ -10,6 +10,9 @@ inline constexpr std::string_view description =
 inline constexpr std::string_view plain_help = "Show text only, with no colours and no escape sequences.";
 inline constexpr std::string_view html_help =
     "Write one standalone web page, with a <pre> for each file; not with --plain.";
+inline constexpr std::string_view ans_help =
+    "Write the final screen as ANSI art in CP437, for art viewers and BBS software that show .ans files; "
+    "not with --plain or --html.";
 inline constexpr std::string_view no_clear_help =
     "Do not clear the screen for Ctrl-A l: mark the place with a line of 80 dashes instead.";
 inline constexpr std::string_view text_dir_help =

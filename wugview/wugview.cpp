@@ -350,9 +350,13 @@ int run_wugview(std::span<const std::string_view> args, ByteSource& standard_inp
     CLI::App app{std::string(wugview::texts::description), "wugview"};
     bool plain = false;
     bool html = false;
+    bool ans = false;
     CLI::Option* plain_flag = app.add_flag("-p,--plain", plain, std::string(wugview::texts::plain_help));
     CLI::Option* html_flag = app.add_flag("-H,--html", html, std::string(wugview::texts::html_help));
+    CLI::Option* ans_flag = app.add_flag("--ans", ans, std::string(wugview::texts::ans_help));
     plain_flag->excludes(html_flag);
+    ans_flag->excludes(plain_flag);
+    ans_flag->excludes(html_flag);
     app.add_flag("-n,--no-clear", options.no_clear, std::string(wugview::texts::no_clear_help));
     app.add_option("--text-dir", options.text_dir, std::string(wugview::texts::text_dir_help))
         ->type_name("DIR");
@@ -378,6 +382,7 @@ int run_wugview(std::span<const std::string_view> args, ByteSource& standard_inp
     if (!entries.empty()) options.entries = entries == "1" ? 1 : 2;
     if (plain) options.mode = wugview::Mode::plain;
     if (html) options.mode = wugview::Mode::html;
+    if (ans) options.mode = wugview::Mode::ans;
     Run run(options, standard_input, standard_output, standard_error);
     return run.run();
 }

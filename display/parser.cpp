@@ -319,6 +319,8 @@ void Parser::finish_csi(char final) {
             }
         }
     }
+    // Erasing the terminal's scrollback (3J) is no part of drawing a screen.
+    if ((final == 'J' || final == 'K') && count > 0 && params[0] > 2) return;
     sequence_[sequence_size_] = final;
     const AnsiSequence sequence{std::string_view(sequence_.data(), sequence_size_ + 1), final,
                                 std::span<const std::uint16_t>(params.data(), count)};

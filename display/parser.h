@@ -49,7 +49,9 @@ enum class CodeKind : std::uint8_t {
 
 // A raw ANSI sequence ESC [ params final of the kinds display files carry:
 // the parameters are digits and semicolons only, the final byte one of
-// m H f A B C D J K. Nothing else of the terminal's language gets through.
+// m H f A B C D J K, and J and K only for 0-2 (not 3J, which erases the
+// terminal's scrollback). Nothing else of the terminal's language gets
+// through.
 struct AnsiSequence {
     std::string_view bytes;  // the whole sequence, ESC to the final byte
     char final = 'm';

@@ -289,6 +289,7 @@ const std::vector<Case>& parser_cases() {
         {"SGR the palette has no use for passes unread", "\x1b[7m\x1b[4m", "ansi([7m) ansi([4m)"},
         {"cursor and erase sequences", "\x1b[2J\x1b[10;5H\x1b[f\x1b[3A\x1b[B\x1b[12C\x1b[D\x1b[K\x1b[0J",
          "ansi([2J) ansi([10;5H) ansi([f) ansi([3A) ansi([B) ansi([12C) ansi([D) ansi([K) ansi([0J)"},
+        {"3J, which erases the scrollback, is dropped", "\x1b[3JA\x1b[3KB\x1b[1J", R"("AB" ansi([1J))"},
         {"sixteen parameters still pass", "\x1b[0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;1m",
          "{15/0} ansi([0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;1m)"},
         // Everything else of the terminal's language is dropped whole.

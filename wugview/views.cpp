@@ -25,6 +25,43 @@ std::size_t count_of(const AnsiSequence& sequence) {
     return std::max<std::size_t>(1, sequence.params.empty() ? 0 : sequence.params[0]);
 }
 
+// A cursor or erase sequence written anew with its counts and places kept
+// within the caller's screen, so that a file cannot send a terminal a
+// number of any size.
+std::string within_screen(const AnsiSequence& sequence) {
+    const auto param = [&sequence](std::size_t i) -> std::size_t {
+        return i < sequence.params.size() ? sequence.params[i] : 0;
+    };
+    std::string out = "\x1b[";
+    // A parameter left out stays left out: 0 and none mean the same.
+    const auto put = [&out](std::size_t value, std::size_t most) {
+        if (value != 0) out += std::to_string(std::min(value, most));
+    };
+    switch (sequence.final) {
+        case 'A':
+        case 'B':
+            put(param(0), screen_rows);
+            break;
+        case 'C':
+        case 'D':
+            put(param(0), screen_columns);
+            break;
+        case 'H':
+        case 'f':
+            put(param(0), screen_rows);
+            if (sequence.params.size() > 1) {
+                out += ';';
+                put(param(1), screen_columns);
+            }
+            break;
+        default:
+            put(param(0), 2);
+            break;
+    }
+    out += sequence.final;
+    return out;
+}
+
 bool clears_whole_screen(const AnsiSequence& sequence) {
     return sequence.final == 'J' && !sequence.params.empty() && sequence.params[0] == 2;
 }
@@ -133,11 +170,11 @@ class TerminalView final : public View {
         // others would draw bold black on black.
         if (sequence.final == 'm') return;
         if (clears_whole_screen(sequence)) {
-            clear_screen(sequence.bytes);
+            clear_screen("\x1b[2J");
             return;
         }
         if (sequence.final == 'J' || sequence.final == 'K') sync();
-        escape(sequence.bytes);
+        escape(within_screen(sequence));
         switch (sequence.final) {
             case 'H':
             case 'f': {

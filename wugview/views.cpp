@@ -220,8 +220,10 @@ class TerminalView final : public View {
         line_start_ = true;
     }
 
+    // The terminal stops at the right margin; a count of more than the
+    // screen is sent as the screen.
     void right(std::size_t count) {
-        escape("\x1b[" + std::to_string(count) + 'C');
+        escape("\x1b[" + std::to_string(std::min(count, screen_columns)) + 'C');
         column_ = std::min(column_ + count, last_column);
     }
 

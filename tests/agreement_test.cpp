@@ -99,11 +99,12 @@ class DatafileMaker {
         // Codes and escapes in octal, three digits at most, so a letter
         // after one cannot join it.
         static constexpr std::string_view words[] = {
-            "the",     "sysop", "is",         "not",       "asleep",   "modem",    "ratio",
-            "CONNECT", "2400",  "<b>&amp;",   "100%",      "\"quote",  "it's",     "C:\\",
-            "*stars",  ";semi", "~~~~",       "\202t\202", "\333\334", "\311\315", "\001h",
-            "\001n",   "\001r", "\0014",      "\001i",     "\001z",    "\001l",    "\001\203",
-            "\001/",   "\001]", "\033[1;31m", "\033[0m",   "\t",       "\a",       "\177",
+            "the",   "sysop",     "is",       "not",      "asleep",     "modem", "ratio",      "CONNECT",
+            "2400",  "<b>&amp;",  "100%",     "\"quote",  "it's",       "C:\\",  "*stars",     ";semi",
+            "~~~~",  "\202t\202", "\333\334", "\311\315", "\001h",      "\001n", "\001r",      "\0014",
+            "\001i", "\001z",     "\001l",    "\001\203", "\001/",      "\001]", "\033[1;31m", "\033[0m",
+            "\t",    "\a",        "\177",     "\001+",    "\001-",      "\001_", "\001T",      "\001X",
+            "\001?", "\001`",     "\001A",    "\022",     "\001\"menu",
         };
         const std::size_t limit = chance(12) ? 200 : chance(6) ? 80 : 79;
         std::string line = chance(8) ? " " : "";

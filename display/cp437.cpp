@@ -25,6 +25,15 @@ constexpr std::array<char32_t, 128> upper_half{
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,  // F8-FF
 };
 
+// The glyphs the PC draws for the control bytes 0x00-0x1F.
+constexpr std::array<char32_t, 32> control_glyphs{
+    0x0000, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,  // 00-07
+    0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,  // 08-0F
+    0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8,  // 10-17
+    0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC,  // 18-1F
+};
+constexpr char32_t del_glyph = 0x2302;
+
 constexpr std::array<char32_t, 256> make_table() {
     std::array<char32_t, 256> table{};
     for (std::size_t i = 0; i < 128; ++i) table[i] = static_cast<char32_t>(i);
@@ -71,6 +80,23 @@ constexpr std::array<Utf8Glyph, 256> make_utf8_table() {
 
 constexpr std::array<Utf8Glyph, 256> utf8_table = make_utf8_table();
 
+constexpr std::array<char32_t, 256> make_screen_table() {
+    std::array<char32_t, 256> table = unicode_table;
+    for (std::size_t i = 0; i < control_glyphs.size(); ++i) table.at(i) = control_glyphs.at(i);
+    table[0x7F] = del_glyph;
+    return table;
+}
+
+constexpr std::array<char32_t, 256> screen_table = make_screen_table();
+
+constexpr std::array<Utf8Glyph, 256> make_screen_utf8_table() {
+    std::array<Utf8Glyph, 256> glyphs{};
+    for (std::size_t i = 0; i < 256; ++i) glyphs.at(i) = encode(screen_table.at(i));
+    return glyphs;
+}
+
+constexpr std::array<Utf8Glyph, 256> screen_utf8_table = make_screen_utf8_table();
+
 }  // namespace
 
 const std::array<char32_t, 256> cp437_unicode = unicode_table;
@@ -87,6 +113,17 @@ std::string_view cp437_utf8(unsigned char byte) noexcept {
 
 void append_cp437_as_utf8(std::string& out, std::string_view cp437) {
     for (const char c : cp437) out.append(cp437_utf8(static_cast<unsigned char>(c)));
+}
+
+char32_t screen_glyph(unsigned char byte) noexcept { return screen_table[byte]; }
+
+std::string_view screen_glyph_utf8(unsigned char byte) noexcept {
+    const Utf8Glyph& g = screen_utf8_table[byte];
+    return {g.bytes.data(), g.size};
+}
+
+void append_screen_glyphs(std::string& out, std::string_view cp437) {
+    for (const char c : cp437) out.append(screen_glyph_utf8(static_cast<unsigned char>(c)));
 }
 
 }  // namespace wug::display

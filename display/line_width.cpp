@@ -20,6 +20,7 @@ void LineWidth::action(Action what, unsigned count) {
         case Action::clear_screen:
         case Action::home:
         case Action::conditional_new_line:
+        case Action::blank_line:
             column_ = 0;
             break;
         case Action::clear_to_end_of_screen:

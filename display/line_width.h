@@ -9,8 +9,10 @@ namespace wug::display {
 
 // The columns display text takes, as visible_width() counts them, for text
 // that comes in pieces through a Parser and may be too long to hold: Ctrl-A
-// codes take none except cursor right, TAB goes to the next multiple of 8,
-// every CP437 byte takes one, and the furthest column reached is the width.
+// codes take none except cursor right and those that show glyphs (the time
+// and date take 8), TAB goes to the next multiple of 8, every CP437 byte
+// takes one, nothing after the end of the text counts, and the furthest
+// column reached is the width.
 class LineWidth final : public Handler {
   public:
     void glyphs(std::string_view cp437) override { move_to(column_ + cp437.size()); }
@@ -38,8 +40,8 @@ class LineWidth final : public Handler {
 };
 
 // The columns a line takes on the screen: Ctrl-A codes take none, except
-// cursor right, which moves by its count; TAB goes to the next multiple of 8;
-// every CP437 byte takes one. The furthest column reached is the width, so a
+// cursor right, which moves by its count, and those that show glyphs; TAB
+// goes to the next multiple of 8; every CP437 byte takes one. The furthest column reached is the width, so a
 // carriage return or cursor left does not make a line narrower.
 [[nodiscard]] std::size_t visible_width(std::string_view line);
 

@@ -9,7 +9,30 @@ namespace {
 constexpr unsigned char esc = 0x1B;
 constexpr std::size_t no_run = std::numeric_limits<std::size_t>::max();
 
-constexpr bool is_glyph(unsigned char byte) noexcept { return (byte >= 0x20 && byte < 0x7F) || byte >= 0x80; }
+// Bytes that take a cell: the printable ones, DEL, and the control bytes
+// the BBS shows as their CP437 glyphs (stock menus draw with 0x12 and 0x1C).
+// The others end the text or move the cursor, or are Ctrl-A, ESC and BEL.
+constexpr bool is_glyph(unsigned char byte) noexcept {
+    switch (byte) {
+        case 0x00:
+        case 0x01:
+        case 0x07:
+        case 0x08:
+        case '\t':
+        case '\n':
+        case 0x0C:
+        case '\r':
+        case 0x1A:
+        case esc:
+            return false;
+        default:
+            return true;
+    }
+}
+
+// A zero byte ends the text as the end of a string does, and the BBS reads
+// a menu file only up to its first Ctrl-Z.
+constexpr bool ends_text(unsigned char byte) noexcept { return byte == 0x00 || byte == 0x1A; }
 
 // How many glyph bytes `text` begins with, taken as one run before the
 // state machine sees a byte, as text is mostly glyphs.
@@ -51,8 +74,29 @@ constexpr bool is_background_digit(unsigned char code) noexcept { return code >=
 
 constexpr Colour colour(unsigned value) noexcept { return static_cast<Colour>(value & 7U); }
 
-// Cursor right by (byte - 127) columns: 0x7F moves nowhere, 0xFF 128 columns.
-constexpr unsigned first_cursor_right = 0x7F;
+// Cursor right by (byte - 127) columns: 0x80 one column, 0xFF 128.
+constexpr unsigned first_cursor_right = 0x80;
+
+// The stock rainbow: bright white, white, bright cyan, cyan and so on down
+// to dark grey.
+constexpr std::array<Attributes, 15> rainbow_colours = [] {
+    constexpr std::array<Colour, 8> order{Colour::light_grey, Colour::cyan,  Colour::magenta, Colour::blue,
+                                          Colour::brown,      Colour::green, Colour::red,     Colour::black};
+    std::array<Attributes, 15> colours{};
+    for (std::size_t i = 0; i < colours.size(); ++i) {
+        colours.at(i).foreground = order.at(i / 2);
+        colours.at(i).high = i % 2 == 0;
+    }
+    return colours;
+}();
+
+// The stock "user" and "mnemonic" colours of Ctrl-A U u V v.
+constexpr Attributes on_black(Colour foreground, bool high) noexcept {
+    Attributes a;
+    a.foreground = foreground;
+    a.high = high;
+    return a;
+}
 
 // The screen action of a Ctrl-A code, if it has one.
 constexpr bool screen_action(unsigned char code, Action& what) noexcept {
@@ -81,6 +125,9 @@ constexpr bool screen_action(unsigned char code, Action& what) noexcept {
         case '/':
             what = Action::conditional_new_line;
             return true;
+        case '?':
+            what = Action::blank_line;
+            return true;
         default:
             return false;
     }
@@ -90,16 +137,32 @@ constexpr std::string_view passing_finals = "mHfABCDJK";
 
 }  // namespace
 
+void Parser::put_glyphs(std::string_view cp437) {
+    if (rainbow_ == no_rainbow) {
+        handler_.glyphs(cp437);
+        return;
+    }
+    for (std::size_t i = 0; i < cp437.size(); ++i) {
+        set_attributes(rainbow_colours.at(rainbow_));
+        handler_.glyphs(cp437.substr(i, 1));
+        if (rainbow_ + 1 < rainbow_colours.size()) {
+            ++rainbow_;
+        } else if (rainbow_repeats_) {
+            rainbow_ = 0;
+        }
+    }
+}
+
 void Parser::flush_run(std::string_view text, std::size_t end) {
     if (run_start_ == no_run) return;
-    handler_.glyphs(text.substr(run_start_, end - run_start_));
+    put_glyphs(text.substr(run_start_, end - run_start_));
     run_start_ = no_run;
 }
 
 void Parser::feed(std::string_view text) {
     run_start_ = no_run;
     std::size_t i = 0;
-    while (i < text.size()) {
+    while (i < text.size() && state_ != State::ended) {
         if (state_ == State::text) {
             const std::size_t glyphs = glyph_run(text.substr(i));
             if (glyphs > 0) {
@@ -109,6 +172,12 @@ void Parser::feed(std::string_view text) {
             }
         }
         const auto byte = static_cast<unsigned char>(text[i]);
+        if (ends_text(byte)) {
+            flush_run(text, i);
+            finish();
+            state_ = State::ended;
+            break;
+        }
         // A byte that ends a broken sequence is then read again as text.
         bool again = false;
         switch (state_) {
@@ -126,6 +195,23 @@ void Parser::feed(std::string_view text) {
             case State::ctrl_a:
                 state_ = State::text;
                 code(byte);
+                break;
+            case State::backtick:
+                // Before a printable byte it marks a mouse hot spot; before
+                // a control byte it is the old code for home. Either way the
+                // byte is the text's own.
+                state_ = State::text;
+                if (byte < 0x20) handler_.action(Action::home, 1);
+                again = true;
+                break;
+            case State::include_name:
+                if (byte >= 0x20 && byte < 0x7F && byte != '\\' && byte != '/') {
+                    // A longer name is no file the BBS could open.
+                    if (name_.size() <= max_name) name_ += static_cast<char>(byte);
+                } else {
+                    end_include_name();
+                    again = true;
+                }
                 break;
             case State::escape:
                 if (byte == '[') {
@@ -159,7 +245,7 @@ void Parser::feed(std::string_view text) {
                 again = byte < 0x40 || byte > 0x7E;
                 break;
             case State::string:
-                if (byte == 0x07 || byte == 0x18 || byte == 0x1A) {
+                if (byte == 0x07 || byte == 0x18) {
                     state_ = State::text;
                 } else if (byte == esc) {
                     state_ = State::string_escape;
@@ -179,10 +265,20 @@ void Parser::feed(std::string_view text) {
                     again = true;
                 }
                 break;
+            case State::ended:
+                break;
         }
         if (!again) ++i;
     }
-    flush_run(text, text.size());
+    flush_run(text, std::min(i, text.size()));
+}
+
+void Parser::end_include_name() {
+    state_ = State::text;
+    // The BBS drops the spaces a name ends with.
+    while (!name_.empty() && name_.back() == ' ') name_.pop_back();
+    handler_.include(name_);
+    name_.clear();
 }
 
 void Parser::csi_byte(unsigned char byte) {
@@ -223,6 +319,8 @@ void Parser::finish_csi(char final) {
             }
         }
     }
+    // Erasing the terminal's scrollback (3J) is no part of drawing a screen.
+    if ((final == 'J' || final == 'K') && count > 0 && params[0] > 2) return;
     sequence_[sequence_size_] = final;
     const AnsiSequence sequence{std::string_view(sequence_.data(), sequence_size_ + 1), final,
                                 std::span<const std::uint16_t>(params.data(), count)};
@@ -281,28 +379,102 @@ void Parser::set_attributes(const Attributes& now) {
 }
 
 void Parser::code(unsigned char byte) {
-    Attributes now = attributes_;
     Action what{};
+    switch (code_kind(byte)) {
+        case CodeKind::attribute:
+            // The blink-font codes are not among those that end a rainbow.
+            if (byte != 'F' && byte != 'f') rainbow_ = no_rainbow;
+            attribute_code(byte);
+            break;
+        case CodeKind::rainbow:
+            rainbow_ = 0;
+            rainbow_repeats_ = byte == 'X';
+            break;
+        case CodeKind::screen:
+            if (byte == '`') {
+                state_ = State::backtick;
+            } else if (screen_action(byte, what)) {
+                handler_.action(what, 1);
+            }
+            break;
+        case CodeKind::cursor_right:
+            handler_.action(Action::cursor_right, byte - first_cursor_right + 1);
+            break;
+        case CodeKind::glyph:
+            put_glyphs(byte == 'z' ? "\x1a" : "\x01");
+            break;
+        case CodeKind::stand_in:
+            put_glyphs(lower(byte) == 't' ? time_stand_in : date_stand_in);
+            break;
+        case CodeKind::include:
+            if (includes_) {
+                state_ = State::include_name;
+                name_.clear();
+            }
+            break;
+        case CodeKind::end:
+            state_ = State::ended;
+            break;
+        case CodeKind::no_effect:
+        case CodeKind::toggle:
+        case CodeKind::all_on:
+        case CodeKind::unknown:
+            break;
+    }
+}
+
+void Parser::attribute_code(unsigned char byte) {
+    Attributes now = attributes_;
+    const bool background_on = now.background != Colour::black || now.bright_background;
     if (const int fg = foreground_colour(byte); fg >= 0) {
         now.foreground = colour(static_cast<unsigned>(fg));
     } else if (is_background_digit(byte)) {
         now.background = colour(static_cast<unsigned>(byte - '0'));
-    } else if (lower(byte) == 'h') {
-        now.high = true;
-    } else if (lower(byte) == 'i') {
-        now.blink = true;
-    } else if (lower(byte) == 'e') {
-        now.bright_background = true;
-    } else if (lower(byte) == 'n') {
-        now = Attributes{};
-    } else if (screen_action(byte, what)) {
-        handler_.action(what, 1);
-        return;
-    } else if (byte >= first_cursor_right) {
-        if (byte > first_cursor_right) handler_.action(Action::cursor_right, byte - first_cursor_right);
-        return;
     } else {
-        return;  // no effect on the screen
+        switch (byte) {
+            case 'h':
+            case 'H':
+            case 'F':  // blink with a blink font, which a preview assumes none of
+                now.high = true;
+                break;
+            case 'i':
+            case 'I':
+                now.blink = true;
+                break;
+            case 'e':
+            case 'E':
+                now.bright_background = true;
+                break;
+            case 'n':
+            case 'N':
+                now = Attributes{};
+                break;
+            case '+':
+                if (saved_size_ < saved_.size()) saved_.at(saved_size_++) = now;
+                break;
+            case '-':
+                if (saved_size_ > 0) {
+                    now = saved_.at(--saved_size_);
+                } else if (now.high || now.blink || background_on) {
+                    now = Attributes{};
+                }
+                break;
+            case '_':
+                if (now.blink || background_on) now = Attributes{};
+                break;
+            case 'U':
+                now = on_black(Colour::green, true);
+                break;
+            case 'u':
+            case 'v':
+                now = on_black(Colour::green, false);
+                break;
+            case 'V':
+                now = on_black(Colour::light_grey, true);
+                break;
+            default:
+                break;  // f: blink with a blink font, and nothing without
+        }
     }
     set_attributes(now);
 }
@@ -318,27 +490,117 @@ void Parser::control(unsigned char byte) {
         case '\t':
             handler_.action(Action::tab, 1);
             break;
+        case 0x08:
+            handler_.action(Action::cursor_left, 1);
+            break;
+        case 0x0C:
+            handler_.action(Action::clear_screen, 1);
+            break;
         default:
-            break;  // BEL and the rest: a preview sends the terminal none
+            break;  // BEL: a preview rings no bell
     }
 }
 
 void Parser::finish() {
+    switch (state_) {
+        case State::ctrl_a:
+            // A code needs a byte after it; without one the Ctrl-A is shown.
+            state_ = State::text;
+            put_glyphs("\x01");
+            break;
+        case State::backtick:
+            handler_.action(Action::home, 1);
+            break;
+        case State::include_name:
+            end_include_name();
+            break;
+        default:
+            break;
+    }
     state_ = State::text;
     sequence_size_ = 0;
 }
 
 void Parser::reset() {
-    finish();
+    state_ = State::text;
+    sequence_size_ = 0;
+    name_.clear();
     attributes_ = Attributes{};
+    saved_size_ = 0;
+    rainbow_ = no_rainbow;
 }
 
-bool is_known_code(unsigned char code) noexcept {
+CodeKind code_kind(unsigned char code) noexcept {
     Action ignored{};
-    const unsigned char c = lower(code);
-    return foreground_colour(c) >= 0 || is_background_digit(c) || c == 'h' || c == 'i' || c == 'e' ||
-           c == 'n' || c == 'a' || screen_action(c, ignored) || code >= first_cursor_right;
+    if (code >= first_cursor_right) return CodeKind::cursor_right;
+    if (foreground_colour(code) >= 0 || is_background_digit(code)) return CodeKind::attribute;
+    if (code >= 0x01 && code <= 0x1A) return CodeKind::toggle;  // the flags A to Z
+    if (code == '`' || screen_action(code, ignored)) return CodeKind::screen;
+    switch (code) {
+        case 'h':
+        case 'H':
+        case 'i':
+        case 'I':
+        case 'e':
+        case 'E':
+        case 'n':
+        case 'N':
+        case 'F':
+        case 'f':
+        case '+':
+        case '-':
+        case '_':
+        case 'U':
+        case 'u':
+        case 'V':
+        case 'v':
+            return CodeKind::attribute;
+        case 'X':
+        case 'x':
+            return CodeKind::rainbow;
+        case 'a':
+        case 'A':
+        case 'z':
+            return CodeKind::glyph;
+        case 't':
+        case 'T':
+        case 'd':
+        case 'D':
+            return CodeKind::stand_in;
+        case 'p':
+        case 'P':
+        case 'q':
+        case 'Q':
+        case ',':
+        case ';':
+        case '.':
+        case 's':
+        case 'S':
+        case '~':
+        case '\\':
+            return CodeKind::no_effect;
+        case '!':
+        case '@':
+        case '#':
+        case '$':
+        case '%':
+        case '^':
+        case '&':
+        case '*':
+        case '(':
+            return CodeKind::toggle;  // the levels 10 to 90
+        case ')':
+            return CodeKind::all_on;
+        case '"':
+            return CodeKind::include;
+        case 'Z':
+            return CodeKind::end;
+        default:
+            return CodeKind::unknown;
+    }
 }
+
+bool is_known_code(unsigned char code) noexcept { return code_kind(code) != CodeKind::unknown; }
 
 bool clears_screen(unsigned char code) noexcept { return lower(code) == 'l'; }
 

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "display/attributes.h"
@@ -24,12 +25,33 @@ enum class Action : std::uint8_t {
     cursor_left,             // Ctrl-A <
     line_feed,               // Ctrl-A ]: one line down, same column
     conditional_new_line,    // Ctrl-A /: a new line unless at column 1
-    cursor_right,            // Ctrl-A and a byte 0x7F-0xFF: (byte - 127) columns right
+    cursor_right,            // Ctrl-A and a byte 0x80-0xFF: (byte - 127) columns right
+    // Ctrl-A ?: a new line unless at column 1, then another unless the line
+    // that ended was empty, so that exactly one blank line stands there.
+    blank_line,
+};
+
+// What the byte after a Ctrl-A does, as the BBS shows a display file.
+enum class CodeKind : std::uint8_t {
+    attribute,     // colours, H I E N F f + - _ U u V v
+    rainbow,       // X x: each character after it in the next colour of a list
+    screen,        // clears and cursor moves
+    cursor_right,  // a byte 0x80-0xFF
+    glyph,         // A and z: the Ctrl-A and Ctrl-Z glyphs
+    stand_in,      // T and D: the time or date, eight columns
+    no_effect,     // pauses, delays, the hot spots, \ on 80 columns
+    toggle,        // display off or on for callers below a level or without a flag
+    all_on,        // ) : display on again for every caller
+    include,       // " and a file name: that file shown in place
+    end,           // Z: nothing after it in the file is shown
+    unknown,       // the BBS knows no such code: both bytes vanish
 };
 
 // A raw ANSI sequence ESC [ params final of the kinds display files carry:
 // the parameters are digits and semicolons only, the final byte one of
-// m H f A B C D J K. Nothing else of the terminal's language gets through.
+// m H f A B C D J K, and J and K only for 0-2 (not 3J, which erases the
+// terminal's scrollback). Nothing else of the terminal's language gets
+// through.
 struct AnsiSequence {
     std::string_view bytes;  // the whole sequence, ESC to the final byte
     char final = 'm';
@@ -52,64 +74,100 @@ class Handler {
     // A raw sequence that may reach a terminal. For SGR (final 'm') the
     // attributes() call for its effect, if any, comes first.
     virtual void ansi(const AnsiSequence& sequence) = 0;
+    // Ctrl-A " and the name after it: the BBS shows that file here.
+    virtual void include(std::string_view /*name*/) {}
 };
 
 // Turns display text into glyphs, attribute changes and screen actions. It
 // may be fed the text in any pieces: a Ctrl-A or an escape sequence split
 // between two pieces is understood as if the text had come whole.
 //
-// A Ctrl-A code is the byte 0x01 and whatever byte follows it; codes with no
-// effect on the screen (pauses, the literal Ctrl-A, unknown bytes) vanish.
-// Other control bytes except LF, CR and TAB are dropped, BEL included, as are
-// all escape sequences but the ANSI ones above, together with their
-// parameters and any string they carry (OSC, DCS and the like), so a file can
-// send a terminal nothing but text, colours and cursor moves.
+// A Ctrl-A code is the byte 0x01 and whatever byte follows it (code_kind()
+// says what each does); codes with no effect on the screen vanish with their
+// byte. The Ctrl-A and Ctrl-Z glyphs, the time and date stand-ins and the
+// rainbow's colours come out as glyphs and attributes like any others. A
+// zero byte, a raw Ctrl-Z or Ctrl-A Z ends the text: nothing after it is
+// reported until reset(). Control bytes other than LF, CR, TAB, BS, FF, BEL
+// and ESC are glyphs, as is DEL. All escape sequences but the ANSI ones
+// above are dropped, together with their parameters and any string they
+// carry (OSC, DCS and the like), so a file can send a terminal nothing but
+// text, colours and cursor moves.
 class Parser {
   public:
-    explicit Parser(Handler& handler) : handler_(handler) {}
+    // `includes`: whether Ctrl-A " shows a file; the BBS shows none from a
+    // file it is already showing in place, and the code then vanishes.
+    explicit Parser(Handler& handler, bool includes = true) : handler_(handler), includes_(includes) {}
 
     void feed(std::string_view text);
-    // The text is over: a Ctrl-A or escape sequence left open is dropped.
+    // The text is over: a code left open is taken as the end of the text
+    // makes it (a lone Ctrl-A shows its glyph); an escape sequence left open
+    // is dropped.
     void finish();
-    // Back to the start of a screen: normal attributes, nothing pending.
+    // Back to the start of a file: normal attributes, no saved attributes,
+    // no rainbow, nothing pending.
     void reset();
 
     [[nodiscard]] const Attributes& attributes() const noexcept { return attributes_; }
+    // Whether the text has ended (a zero byte, a raw Ctrl-Z or Ctrl-A Z).
+    [[nodiscard]] bool ended() const noexcept { return state_ == State::ended; }
+    // Whether the rainbow is on: the next character takes its next colour.
+    [[nodiscard]] bool rainbow() const noexcept { return rainbow_ != no_rainbow; }
+
+    // The stand-ins for Ctrl-A T and D, as wide as the time and date.
+    static constexpr std::string_view time_stand_in = "hh:mm am";
+    static constexpr std::string_view date_stand_in = "MM/DD/YY";
 
   private:
     enum class State : std::uint8_t {
         text,
         ctrl_a,
+        backtick,             // Ctrl-A `, waiting to see what byte follows
+        include_name,         // Ctrl-A ", collecting the file name
         escape,               // after ESC
         escape_intermediate,  // ESC and bytes 0x20-0x2F, waiting for the final byte
         csi,                  // ESC [, collecting a sequence that may pass
         csi_ignored,          // ESC [ of a kind that never passes, waiting for its final byte
         string,               // OSC, DCS, SOS, PM, APC: up to BEL or ESC backslash
         string_escape,        // ESC inside such a string
+        ended,                // the text is over
     };
     static constexpr std::size_t max_sequence = 64;
     static constexpr std::size_t max_params = 16;
+    static constexpr std::size_t max_saved = 64;
+    static constexpr std::size_t max_name = 128;
+    static constexpr std::size_t no_rainbow = 0xFF;
 
     void code(unsigned char byte);
+    void attribute_code(unsigned char byte);
     void control(unsigned char byte);
     void csi_byte(unsigned char byte);
     void finish_csi(char final);
     void apply_sgr(std::span<const std::uint16_t> params);
     void set_attributes(const Attributes& now);
+    void end_include_name();
+    // Glyphs to the handler, each in its rainbow colour while that is on.
+    void put_glyphs(std::string_view cp437);
     // Hands the glyph run that ends before `end` to the handler.
     void flush_run(std::string_view text, std::size_t end);
 
     Handler& handler_;
+    bool includes_;
     Attributes attributes_;
     State state_ = State::text;
     std::array<char, max_sequence> sequence_{};
     std::size_t sequence_size_ = 0;
     std::size_t run_start_ = 0;
+    std::array<Attributes, max_saved> saved_{};
+    std::size_t saved_size_ = 0;
+    std::size_t rainbow_ = no_rainbow;  // the index of the next colour
+    bool rainbow_repeats_ = false;      // X: after the last colour, the first
+    std::string name_;
 };
 
-// For a byte that follows Ctrl-A: whether a Synchronet BBS knows it as one of
-// the codes understood here (colours, attributes, screen and cursor codes,
-// cursor right, and `a`, the literal Ctrl-A). Letters in either case.
+// What a byte that follows Ctrl-A does (letters in either case, except
+// F f U u V v X x Z z, whose case matters).
+[[nodiscard]] CodeKind code_kind(unsigned char code) noexcept;
+// Whether a Synchronet BBS knows that byte as a code.
 [[nodiscard]] bool is_known_code(unsigned char code) noexcept;
 // Whether that code clears the screen (Ctrl-A l).
 [[nodiscard]] bool clears_screen(unsigned char code) noexcept;

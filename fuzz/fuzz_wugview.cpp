@@ -1,5 +1,5 @@
 // Whole runs of wugview in-process on random text, one file from standard
-// input and sometimes a second from a file, in every form: status 0, nothing
+// input and sometimes a second from a file, in every form (--ans too): status 0, nothing
 // on standard error but, with --entries, the note that a file looks like a
 // display file, and output that holds nothing a terminal or browser would
 // take as an order beyond colours and cursor moves.
@@ -54,16 +54,56 @@ void check_terminal(const std::string& out, bool escapes_allowed) {
             std::size_t end = i + 1;
             if (end >= out.size() || out[end] != '[') fail("ESC not followed by [", out, i);
             ++end;
-            while (end < out.size() && ((out[end] >= '0' && out[end] <= '9') || out[end] == ';')) ++end;
+            std::size_t number = 0;  // the parameter being read
+            std::size_t largest = 0;
+            while (end < out.size() && ((out[end] >= '0' && out[end] <= '9') || out[end] == ';')) {
+                number = out[end] == ';' ? 0
+                                         : std::min<std::size_t>(
+                                               number * 10 + static_cast<std::size_t>(out[end] - '0'), 99999);
+                largest = std::max(largest, number);
+                ++end;
+            }
             if (end >= out.size() || std::string_view("mHfABCDJK").find(out[end]) == std::string_view::npos) {
                 fail("an escape sequence of another kind", out, i);
             }
+            // No count or place beyond the screen, and no erase of the scrollback.
+            if (out[end] != 'm' && largest > 80) fail("a number beyond the screen", out, i);
+            if ((out[end] == 'J' || out[end] == 'K') && largest > 2)
+                fail("an erase of the scrollback", out, i);
             i = end + 1;
             continue;
         }
         const std::size_t length = text_character(out, i);
         if (length == 0) fail("a control byte or broken UTF-8", out, i);
         i += length;
+    }
+}
+
+// ANSI art: CP437 bytes and SGR colours, rows ended by CR LF; none of the
+// bytes an art viewer or BBS takes for the end of the file, a code or a
+// move of the cursor.
+void check_ans(const std::string& out) {
+    std::size_t i = 0;
+    while (i < out.size()) {
+        const auto byte = static_cast<unsigned char>(out[i]);
+        if (byte == 0x1B) {
+            std::size_t end = i + 1;
+            if (out.compare(end, 2, "[0") != 0) fail("an escape sequence that is no SGR from 0", out, i);
+            end += 2;
+            while (end < out.size() && ((out[end] >= '0' && out[end] <= '9') || out[end] == ';')) ++end;
+            if (end >= out.size() || out[end] != 'm') fail("an escape sequence that is no SGR", out, i);
+            i = end + 1;
+            continue;
+        }
+        if (byte == '\r') {
+            if (i + 1 >= out.size() || out[i + 1] != '\n') fail("a CR without LF", out, i);
+            i += 2;
+            continue;
+        }
+        if (byte == 0x00 || byte == 0x01 || byte == 0x1A || (byte >= 0x07 && byte <= 0x0A) || byte == 0x0C) {
+            fail("a byte that is no glyph in an art file", out, i);
+        }
+        ++i;
     }
 }
 
@@ -164,6 +204,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (mode == 1) args.emplace_back("--plain");
     if (mode == 2) args.emplace_back("--html");
     if ((choice / 3) % 2 != 0) args.emplace_back("--no-clear");
+    const bool ans = mode == 0 && (choice / 36) % 2 != 0;
+    if (ans) args.emplace_back("--ans");
     const unsigned entries = (choice / 6) % 3;
     if (entries == 1) args.insert(args.end(), {"--entries", "1"});
     if (entries == 2) args.insert(args.end(), {"--entries", "2"});
@@ -182,6 +224,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (status != 0 || !only_notes(err.data, entries != 0)) fail("a failed run", err.data, 0);
     if (mode == 2) {
         check_html(out.data, two_files ? 2 : 1);
+    } else if (ans) {
+        check_ans(out.data);
     } else {
         check_terminal(out.data, mode == 0);
     }

@@ -99,11 +99,12 @@ class DatafileMaker {
         // Codes and escapes in octal, three digits at most, so a letter
         // after one cannot join it.
         static constexpr std::string_view words[] = {
-            "the",     "sysop", "is",         "not",       "asleep",   "modem",    "ratio",
-            "CONNECT", "2400",  "<b>&amp;",   "100%",      "\"quote",  "it's",     "C:\\",
-            "*stars",  ";semi", "~~~~",       "\202t\202", "\333\334", "\311\315", "\001h",
-            "\001n",   "\001r", "\0014",      "\001i",     "\001z",    "\001l",    "\001\203",
-            "\001/",   "\001]", "\033[1;31m", "\033[0m",   "\t",       "\a",       "\177",
+            "the",   "sysop",     "is",       "not",      "asleep",     "modem", "ratio",      "CONNECT",
+            "2400",  "<b>&amp;",  "100%",     "\"quote",  "it's",       "C:\\",  "*stars",     ";semi",
+            "~~~~",  "\202t\202", "\333\334", "\311\315", "\001h",      "\001n", "\001r",      "\0014",
+            "\001i", "\001z",     "\001l",    "\001\203", "\001/",      "\001]", "\033[1;31m", "\033[0m",
+            "\t",    "\a",        "\177",     "\001+",    "\001-",      "\001_", "\001T",      "\001X",
+            "\001?", "\001`",     "\001A",    "\022",     "\001\"menu",
         };
         const std::size_t limit = chance(12) ? 200 : chance(6) ? 80 : 79;
         std::string line = chance(8) ? " " : "";
@@ -194,11 +195,14 @@ std::set<std::uint64_t> warned_empty(const std::string& out) {
     return empty;
 }
 
-// What wugview --entries shows for each WUG, by its heading.
-std::map<std::uint64_t, std::string> sections(const std::string& out, std::uint64_t total) {
+// What wugview --entries shows for each WUG, by its heading, whose line
+// ends in `line_end`.
+std::map<std::uint64_t, std::string> sections(const std::string& out, std::uint64_t total,
+                                              std::string_view line_end) {
     std::map<std::uint64_t, std::string> shown;
-    const auto heading = [total](std::uint64_t wug) {
-        return "wug1.dat: WUG " + std::to_string(wug) + " of " + std::to_string(total) + "\n";
+    const auto heading = [total, line_end](std::uint64_t wug) {
+        return "wug1.dat: WUG " + std::to_string(wug) + " of " + std::to_string(total) +
+               std::string(line_end);
     };
     std::size_t at = out.find(heading(1));
     for (std::uint64_t wug = 1; wug <= total && at != std::string::npos; ++wug) {
@@ -260,8 +264,8 @@ TEST_F(Agreement, VornwugDrawsEveryWugAsWugcheckAndWugviewSeeIt) {
         const Outcome colour = wugview({"--entries", type, "wug1.dat"});
         ASSERT_EQ(plain.status, 0) << plain.err;
         ASSERT_EQ(colour.status, 0) << colour.err;
-        const std::map<std::uint64_t, std::string> plain_shown = sections(plain.out, wugs);
-        const std::map<std::uint64_t, std::string> colour_shown = sections(colour.out, wugs);
+        const std::map<std::uint64_t, std::string> plain_shown = sections(plain.out, wugs, "\n");
+        const std::map<std::uint64_t, std::string> colour_shown = sections(colour.out, wugs, "\r\n");
         ASSERT_EQ(plain_shown.size(), wugs) << "wugview shows another number of WUGs:\n" << plain.out;
 
         const std::map<std::int32_t, std::int64_t>& clocks = clocks_for(static_cast<std::int16_t>(wugs));

@@ -5,7 +5,11 @@
    colours and a cell in each of the 8 backgrounds and their 8 bright forms,
    one colour a row, is drawn to a screenshot, and the pixel at the middle
    of each row's cells is checked against the palette.
-2. Pages made from hostile WUGs (a script, an image whose onerror runs code,
+2. Rows of blocks in the colours the BBS's other rules give (saved
+   attributes, the rainbow, Ctrl-A Z and the like) are drawn, and the
+   colours along each row are read back in order; the glyphs of control
+   bytes and codes are read back from the page's text.
+3. Pages made from hostile WUGs (a script, an image whose onerror runs code,
    an end tag of the <pre>, an entity) are loaded and their DOM, after the
    scripts would have run, is read back: it must hold that text, and no
    element made from it.
@@ -136,6 +140,88 @@ def colour_test(wugview, work):
     return len(expected) + 1, failures
 
 
+# Rows drawn in full blocks whose colours the BBS's own rules give, left to
+# right: saved attributes, the normals, the blink-font, user and mnemonic
+# colours, BS, the rainbow, and Ctrl-A Z, after which nothing is drawn.
+B = b"\xdb"
+RAINBOW = ["FFFFFF", "AAAAAA", "55FFFF", "00AAAA", "FF55FF", "AA00AA", "5555FF", "0000AA", "FFFF55", "AA5500",
+           "55FF55", "00AA00", "FF5555", "AA0000", "555555"]
+RULE_ROWS = [
+    ("+ and -", b"\x01c\x01+\x01h" + B * 2 + b"\x01-" + B * 2, ["55FFFF", "00AAAA"]),
+    ("- with nothing saved after high", b"\x01h\x01r" + B * 2 + b"\x01-" + B * 2, ["FF5555", "AAAAAA"]),
+    ("- with nothing saved keeps red", b"\x01r" + B * 2 + b"\x01-" + B * 2, ["AA0000"]),
+    ("_ keeps high intensity", b"\x01h\x01r" + B * 2 + b"\x01_" + B * 2, ["FF5555"]),
+    ("f and F", b"\x01r" + B * 2 + b"\x01f" + B * 2 + b"\x01F" + B * 2, ["AA0000", "FF5555"]),
+    ("U u V v", b"\x01U" + B * 2 + b"\x01u" + B * 2 + b"\x01V" + B * 2 + b"\x01v" + B * 2,
+     ["55FF55", "00AA00", "FFFFFF", "00AA00"]),
+    ("BS goes back a cell", b"\x01r" + B * 3 + b"\x08\x01g" + B, ["AA0000", "00AA00"]),
+    ("X: the rainbow starts over", b"\x01X" + B * 16, RAINBOW + ["FFFFFF"]),
+    ("x: the rainbow stays on its last", b"\x01x" + B * 17, RAINBOW),
+    ("Ctrl-A Z ends the text", B * 2 + b"\x01Z\x01r" + B * 2 + b"\r\n\x01g" + B * 2, ["AAAAAA"]),
+]
+
+
+def colour_runs(row):
+    """The colours along a row of pixels, left to right, each as often as it
+    starts again: runs under 3 pixels (the edges of glyphs) and the page's
+    black left out."""
+    runs = []
+    x = 0
+    while x < len(row):
+        end = x
+        while end < len(row) and row[end] == row[x]:
+            end += 1
+        colour = "%02X%02X%02X" % row[x]
+        if end - x >= 3 and colour != "000000" and (not runs or runs[-1] != colour):
+            runs.append(colour)
+        x = end
+    return runs
+
+
+def rules_test(wugview, work):
+    source = os.path.join(work, "rules.msg")
+    with open(source, "wb") as f:
+        f.write(b"\r\n".join(b"\x01n" + data for _, data, _ in RULE_ROWS) + b"\r\n")
+    page = os.path.join(work, "rules.html")
+    with open(page, "wb") as f:
+        subprocess.run([wugview, "--html", source], stdout=f, check=True, timeout=60)
+    shot = os.path.join(work, "rules.png")
+    browser(work, "--screenshot=" + shot,
+            "--window-size=800,%d" % (2 * PADDING + ROW_HEIGHT * (len(RULE_ROWS) + 2)), "file://" + page)
+    _, _, pixels = read_png(shot)
+    failures = 0
+    for row, (name, _, want) in enumerate(RULE_ROWS):
+        got = colour_runs(pixels[PADDING + row * ROW_HEIGHT + ROW_HEIGHT // 2])
+        if got != want:
+            print("FAIL: %s: the row's colours are %s, not %s" % (name, got, want))
+            failures += 1
+    # Nothing after the Ctrl-A Z: the row below it is the page's black.
+    below = colour_runs(pixels[PADDING + len(RULE_ROWS) * ROW_HEIGHT + ROW_HEIGHT // 2])
+    if below:
+        print("FAIL: after Ctrl-A Z the page shows %s" % below)
+        failures += 1
+    return len(RULE_ROWS) + 1, failures
+
+
+def glyph_test(wugview, work):
+    """The glyphs the BBS shows for Ctrl-A A and z, for raw control bytes and
+    DEL, the stand-ins of the time and date and the mark of a file shown in
+    place, in the browser's own text of the page."""
+    source = os.path.join(work, "glyphs.msg")
+    with open(source, "wb") as f:
+        f.write(b"\x01A\x01z\x02\x12\x1c\x7f|\x01T|\x01D|\x01\"menu.asc\r\n\x01")
+    page = os.path.join(work, "glyphs.html")
+    with open(page, "wb") as f:
+        subprocess.run([wugview, "--html", source], stdout=f, check=True, timeout=60)
+    parsed = Elements()
+    parsed.feed(browser(work, "--dump-dom", "file://" + page).decode())
+    want = "\u263a\u2192\u263b\u2195\u221f\u2302|hh:mm am|MM/DD/YY|\u00abmenu.asc\u00bb\n\u263a\n"
+    if parsed.pre_texts != [want]:
+        print("FAIL: the glyphs are %r, not %r" % (parsed.pre_texts, want))
+        return 1, 1
+    return 1, 0
+
+
 class Elements(html.parser.HTMLParser):
     def __init__(self):
         super().__init__(convert_charrefs=True)
@@ -220,7 +306,7 @@ def main():
     wugview = os.path.abspath(sys.argv[1])
     checked = failures = 0
     with tempfile.TemporaryDirectory() as work:
-        for test in (colour_test, dom_test):
+        for test in (colour_test, rules_test, glyph_test, dom_test):
             count, failed = test(wugview, work)
             checked += count
             failures += failed

@@ -4,6 +4,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "display/attributes.h"
@@ -23,7 +24,7 @@ std::string hex(unsigned byte) {
 }
 
 // Writes what the parser reports as one line of words: glyph runs in quotes
-// (bytes outside ASCII as \xHH), attributes as {foreground/background} by
+// (bytes outside printable ASCII as \xHH), attributes as {foreground/background} by
 // palette index with `i` for blink, actions by name, raw sequences as
 // ansi(...) without their ESC. Consecutive runs merge, so the trace does not
 // depend on how the text was cut into pieces.
@@ -37,7 +38,7 @@ class Trace final : public Handler {
         }
         for (const char c : cp437) {
             const auto byte = static_cast<unsigned char>(c);
-            if (byte < 0x80) {
+            if (byte >= 0x20 && byte < 0x7F) {
                 out_ += c;
             } else {
                 out_ += "\\x" + hex(byte);
@@ -50,8 +51,8 @@ class Trace final : public Handler {
                 (now.blink ? "i" : "") + '}';
     }
     void action(Action what, unsigned count) override {
-        static constexpr std::array<std::string_view, 11> names{"nl",  "cr",   "tab", "cls", "home", "eos",
-                                                                "eol", "left", "lf",  "cnl", "right"};
+        static constexpr std::array<std::string_view, 12> names{
+            "nl", "cr", "tab", "cls", "home", "eos", "eol", "left", "lf", "cnl", "right", "blank"};
         separate();
         out_ += names[static_cast<std::size_t>(what)];
         if (what == Action::cursor_right) out_ += std::to_string(count);
@@ -62,6 +63,10 @@ class Trace final : public Handler {
         EXPECT_EQ(sequence.bytes.back(), sequence.final);
         out_ += "ansi(" + std::string(sequence.bytes.substr(1)) + ')';
         params.assign(sequence.params.begin(), sequence.params.end());
+    }
+    void include(std::string_view name) override {
+        separate();
+        out_ += "include(" + std::string(name) + ')';
     }
     [[nodiscard]] std::string text() const { return out_ + (in_run_ ? "\"" : ""); }
 
@@ -140,28 +145,137 @@ const std::vector<Case>& parser_cases() {
          "b\x01\x85"
          "c\x01\xff",
          R"("a" right1 "b" right6 "c" right128)"},
-        {"cursor right by nothing",
+        {"cursor right by nothing: DEL is no code",
          "a\x01\x7f"
          "b",
          R"("ab")"},
-        // Codes without effect on the screen vanish, with the byte after them.
-        {"codes without effect",
-         "a\x01"
-         "ab\x01pc\x01\x01"
-         "d\x01zq\x01@\x01,.\x01"
-         "8\x01"
-         "9",
-         R"("abcdq.")"},
+        // Saved attributes: + pushes, - pops.
+        {"+ saves and - brings back",
+         "\x01r\x01+\x01h\x01"
+         "4\x01-A",
+         R"({1/0} {9/0} {9/4} {1/0} "A")"},
+        {"saves nest",
+         "\x01r\x01+\x01g\x01+\x01"
+         "b\x01-\x01-",
+         "{1/0} {2/0} {4/0} {2/0} {1/0}"},
+        {"+ keeps 64, and a 65th is not kept",
+         "\x01r" +
+             [] {
+                 std::string pushes;
+                 for (int i = 0; i < 64; ++i) pushes += "\x01+";
+                 return pushes;
+             }() +
+             "\x01h\x01+\x01g" +
+             [] {
+                 std::string pops;
+                 for (int i = 0; i < 65; ++i) pops += "\x01-";
+                 return pops;
+             }(),
+         "{1/0} {9/0} {10/0} {1/0}"},
+        {"- with none saved: plain red stays", "\x01r\x01-A", R"({1/0} "A")"},
+        {"- with none saved: normal after high", "\x01r\x01h\x01-", "{1/0} {9/0} {7/0}"},
+        {"- with none saved: normal after blink", "\x01i\x01-", "{7/0i} {7/0}"},
+        {"- with none saved: normal after a background",
+         "\x01"
+         "4\x01-",
+         "{7/4} {7/0}"},
+        {"- with none saved: normal after a bright background",
+         "\x01"
+         "e\x01-",
+         "{7/8} {7/0}"},
+        {"_ keeps high intensity", "\x01h\x01_A", R"({15/0} "A")"},
+        {"_ after blink", "\x01h\x01i\x01_", "{15/0} {15/0i} {7/0}"},
+        {"_ after a background",
+         "\x01"
+         "2\x01_",
+         "{7/2} {7/0}"},
+        // The blink font, user and mnemonic colours: case matters.
+        {"F without a blink font is high intensity",
+         "\x01rA\x01"
+         "FB",
+         R"({1/0} "A" {9/0} "B")"},
+        {"f without a blink font is nothing",
+         "\x01rA\x01"
+         "fB",
+         R"({1/0} "AB")"},
+        {"U and u: the user colours",
+         "\x01i\x01"
+         "4\x01U\x01u",
+         "{7/0i} {7/4i} {10/0} {2/0}"},
+        {"V and v: the mnemonic colours",
+         "\x01"
+         "4\x01V\x01"
+         "4\x01v",
+         "{7/4} {15/0} {15/4} {2/0}"},
+        // The rainbow.
+        {"X: each character the next colour, starting over", "\x01XABCDEFGHIJKLMNOP",
+         R"({15/0} "A" {7/0} "B" {14/0} "C" {6/0} "D" {13/0} "E" {5/0} "F" {12/0} "G" {4/0} "H" {11/0} "I")"
+         R"( {3/0} "J" {10/0} "K" {2/0} "L" {9/0} "M" {1/0} "N" {8/0} "O" {15/0} "P")"},
+        {"x: the last colour stays", "\x01xABCDEFGHIJKLMNOPQ",
+         R"({15/0} "A" {7/0} "B" {14/0} "C" {6/0} "D" {13/0} "E" {5/0} "F" {12/0} "G" {4/0} "H" {11/0} "I")"
+         R"( {3/0} "J" {10/0} "K" {2/0} "L" {9/0} "M" {1/0} "N" {8/0} "OPQ")"},
+        {"an attribute code ends the rainbow", "\x01XAB\x01hCD", R"({15/0} "A" {7/0} "B" {15/0} "CD")"},
+        {"+ ends the rainbow too", "\x01XA\x01+BC", R"({15/0} "ABC")"},
+        {"other codes and f leave it on",
+         "\x01XA\x01p\x01"
+         "f\x01>B",
+         R"({15/0} "A" eol {7/0} "B")"},
+        // Screen codes beyond those above.
+        {"? a blank line", "A\x01?B", R"("A" blank "B")"},
+        {"\\ nothing on 80 columns", "A\x01\\B", R"("AB")"},
+        {"` before a control byte: home, and the byte is read", "A\x01`\nB", R"("A" home nl "B")"},
+        {"` and ~ before a printable byte: a hot spot, the byte shown", "A\x01`x\x01~yB", R"("AxyB")"},
+        // Codes that show glyphs or stand-ins.
+        {"A and a show the Ctrl-A glyph, z the Ctrl-Z glyph",
+         "1\x01"
+         "A2\x01"
+         "a3\x01z4",
+         R"("1\x012\x013\x1A4")"},
+        {"T and D: the time and date, 8 columns each",
+         "\x01T|\x01"
+         "d",
+         R"("hh:mm am|MM/DD/YY")"},
+        {"Z ends the text", "A\x01ZB\x01hC\nD", R"("A")"},
+        // Codes with no effect on the screen vanish, the text after them kept.
+        {"pauses, delays and sync", "a\x01Pb\x01qc\x01,d\x01;e\x01.f\x01Sg", R"("abcdefg")"},
+        {"level toggles and ) show the text", "a\x01!b\x01@c\x01#d\x01$e\x01%f\x01^g\x01&h\x01*i\x01(j\x01)k",
+         R"("abcdefghijk")"},
+        {"flag toggles",
+         "a\x01\x01"
+         "b\x01\x02"
+         "c\x01\x19"
+         "d",
+         R"("abcd")"},
+        {"unknown codes vanish with their byte",
+         "a\x01=\x01O\x01"
+         "9\x01"
+         "8\x01 \x01{b",
+         R"("ab")"},
         {"a Ctrl-A takes the byte after it, whatever it is", "A\x01\nB\x01\x1b[31mC", R"("AB[31mC")"},
+        // A file shown in place.
+        {"\" and a name up to the line end", "A\x01\"menu.asc\nB", R"("A" include(menu.asc) nl "B")"},
+        {"\" and a name up to / or \\, spaces kept inside", "\x01\"my file/x\x01\"b\\y",
+         R"(include(my file) "/x" include(b) "\y")"},
+        {"\" and a name: trailing spaces dropped", "\x01\"name  \r", "include(name) cr"},
+        {"\" and a name at the end of the text", "A\x01\"name", R"("A" include(name))"},
+        {"\" and a name up to a high byte", "\x01\"ab\xb0", R"(include(ab) "\xB0")"},
         // Other control bytes.
         {"LF, lone CR and TAB", "a\tb\rc\nd", R"("a" tab "b" cr "c" nl "d")"},
-        {"BEL and other controls are dropped",
+        {"BS goes left, FF clears the screen",
+         "a\x08"
+         "b\x0c"
+         "c",
+         R"("a" left "b" cls "c")"},
+        {"BEL rings nothing; other controls and DEL are glyphs",
          "c\x07"
-         "d"s +
-             '\0' +
-             "e\x1a\x7f"
-             "f\x0c\x0b\x08g\x1c",
-         R"("cdefg")"},
+         "d\x02\x0b\x0e\x12\x1c\x1f\x7f"
+         "e",
+         R"("cd\x02\x0B\x0E\x12\x1C\x1F\x7Fe")"},
+        {"a zero byte ends the text", "a"s + '\0' + "b\x01hc", R"("a")"},
+        {"a raw Ctrl-Z ends the text",
+         "a\x1a"
+         "b",
+         R"("a")"},
         {"CP437 bytes are glyphs", "\xdb\xb0\x80\xff\xc9\xcd\xbb", R"("\xDB\xB0\x80\xFF\xC9\xCD\xBB")"},
         // Raw ANSI sequences that pass.
         {"SGR colours", "\x1b[1;31mR\x1b[0m", R"({9/0} ansi([1;31m) "R" {7/0} ansi([0m))"},
@@ -175,6 +289,7 @@ const std::vector<Case>& parser_cases() {
         {"SGR the palette has no use for passes unread", "\x1b[7m\x1b[4m", "ansi([7m) ansi([4m)"},
         {"cursor and erase sequences", "\x1b[2J\x1b[10;5H\x1b[f\x1b[3A\x1b[B\x1b[12C\x1b[D\x1b[K\x1b[0J",
          "ansi([2J) ansi([10;5H) ansi([f) ansi([3A) ansi([B) ansi([12C) ansi([D) ansi([K) ansi([0J)"},
+        {"3J, which erases the scrollback, is dropped", "\x1b[3JA\x1b[3KB\x1b[1J", R"("AB" ansi([1J))"},
         {"sixteen parameters still pass", "\x1b[0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;1m",
          "{15/0} ansi([0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;1m)"},
         // Everything else of the terminal's language is dropped whole.
@@ -209,7 +324,7 @@ const std::vector<Case>& parser_cases() {
         {"Ctrl-A inside CSI", "\x1b[31\x01hX", R"({15/0} "X")"},
         {"Ctrl-A inside a string", "\x1b]0;title\x01rX", R"({1/0} "X")"},
         {"ESC inside a string starts anew", "\x1b]0;t\x1b[31mX", R"({1/0} ansi([31m) "X")"},
-        {"CAN and SUB end a string", "\x1b]0;t\x18X\x1b]0;t\x1aY", R"("XY")"},
+        {"CAN ends a string, a raw Ctrl-Z the text", "\x1b]0;t\x18X\x1b]0;t\x1aY", R"("X")"},
         {"ESC ESC", "\x1b\x1b[32mG", R"({2/0} ansi([32m) "G")"},
     };
     return cases;
@@ -245,8 +360,8 @@ TEST(DisplayParser, GivesTheSameWhereverTheTextIsCut) {
 }
 
 TEST(DisplayParser, DropsWhatIsLeftOpenAtTheEnd) {
-    const std::string_view open_endings[] = {"\x01",         "\x1b",  "\x1b[31", "\x1b]0;title",
-                                             "\x1b]0;t\x1b", "\x1b(", "\x1b[?25"};
+    const std::string_view open_endings[] = {"\x1b",         "\x1b[31", "\x1b]0;title",
+                                             "\x1b]0;t\x1b", "\x1b(",   "\x1b[?25"};
     for (const std::string_view ending : open_endings) {
         Trace trace;
         Parser parser(trace);
@@ -258,6 +373,52 @@ TEST(DisplayParser, DropsWhatIsLeftOpenAtTheEnd) {
         parser.finish();
         EXPECT_EQ(trace.text(), R"("Ahm")") << ending;
     }
+}
+
+// A code that needs a byte after it is ended by the end of the text as the
+// BBS ends it: a lone Ctrl-A is shown, a lone Ctrl-A ` homes.
+TEST(DisplayParser, EndsACodeLeftOpenAsTheBbsDoes) {
+    const std::pair<std::string_view, std::string_view> endings[] = {
+        {"\x01", R"("A\x01hm")"},
+        {"\x01`", R"("A" home "hm")"},
+        {"\x01\"name", R"("A" include(name) "hm")"},
+    };
+    for (const auto& [ending, trace_text] : endings) {
+        Trace trace;
+        Parser parser(trace);
+        parser.feed("A");
+        parser.feed(ending);
+        parser.finish();
+        parser.feed("hm");
+        parser.finish();
+        EXPECT_EQ(trace.text(), trace_text) << ending;
+    }
+}
+
+// Ctrl-A Z, a zero byte and a raw Ctrl-Z end one file's text; the next file
+// starts with normal attributes, nothing saved and no rainbow.
+TEST(DisplayParser, EachFileStartsAfresh) {
+    Trace trace;
+    Parser parser(trace);
+    parser.feed("\x01r\x01+\x01XA\x01ZB");
+    EXPECT_TRUE(parser.ended());
+    parser.feed("C");
+    parser.reset();
+    EXPECT_FALSE(parser.ended());
+    EXPECT_FALSE(parser.rainbow());
+    parser.feed("\x01h\x01-D");
+    parser.finish();
+    EXPECT_EQ(trace.text(), R"({1/0} {15/0} "A" {15/0} {7/0} "D")");
+}
+
+// In a file shown in place the BBS shows no further file: the code vanishes
+// and its name is text.
+TEST(DisplayParser, ShowsNoFileFromAFileShownInPlace) {
+    Trace trace;
+    Parser parser(trace, false);
+    parser.feed("A\x01\"name\n");
+    parser.finish();
+    EXPECT_EQ(trace.text(), R"("Aname" nl)");
 }
 
 TEST(DisplayParser, AttributesLastUntilReset) {
@@ -303,12 +464,34 @@ TEST(DisplayParser, ReadsSequenceParameters) {
     }
 }
 
-TEST(DisplayCodes, KnowsExactlyTheCodesItUnderstands) {
-    const std::string_view known = "krgybmcwKRGYBMCW01234567hieanHIEANlL'jJ><[]/";
+TEST(DisplayCodes, KnowsExactlyTheCodesTheBbsKnows) {
+    struct KindCase {
+        std::string_view codes;
+        CodeKind kind;
+    };
+    const KindCase cases[] = {
+        {"krgybmcwKRGYBMCW01234567hieanHIENFf+-_UuVv", CodeKind::attribute},
+        {"Xx", CodeKind::rainbow},
+        {"lL'jJ><[]/?`", CodeKind::screen},
+        {"Aaz", CodeKind::glyph},
+        {"TtDd", CodeKind::stand_in},
+        {"PpQq,;.Ss~\\", CodeKind::no_effect},
+        {"!@#$%^&*(", CodeKind::toggle},
+        {")", CodeKind::all_on},
+        {"\"", CodeKind::include},
+        {"Z", CodeKind::end},
+    };
     for (unsigned byte = 0; byte < 256; ++byte) {
         const auto code = static_cast<unsigned char>(byte);
-        const bool expected = known.find(static_cast<char>(code)) != std::string_view::npos || byte >= 0x7F;
-        EXPECT_EQ(is_known_code(code), expected) << "code byte " << byte;
+        CodeKind expected = CodeKind::unknown;
+        if (byte >= 0x80) expected = CodeKind::cursor_right;
+        if (byte >= 0x01 && byte <= 0x1A) expected = CodeKind::toggle;
+        for (const KindCase& c : cases) {
+            if (c.codes.find(static_cast<char>(code)) != std::string_view::npos && byte != 0)
+                expected = c.kind;
+        }
+        EXPECT_EQ(code_kind(code), expected) << "code byte " << byte;
+        EXPECT_EQ(is_known_code(code), expected != CodeKind::unknown) << "code byte " << byte;
         EXPECT_EQ(clears_screen(code), code == 'l' || code == 'L') << "code byte " << byte;
     }
 }
@@ -355,7 +538,12 @@ TEST(DisplayCodes, MeasuresTheVisibleWidthOfALine) {
          2},
         {"A\x01pB\x01"
          "aC",
-         3},
+         4},
+        {"\x01T \x01"
+         "D",
+         17},
+        {"AB\x01ZCDEF", 2},
+        {"AB\x02\x7f", 4},
         {eighty, 80},
     };
     for (const WidthCase& c : cases) EXPECT_EQ(visible_width(c.line), c.width) << '"' << c.line << '"';

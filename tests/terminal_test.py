@@ -114,13 +114,14 @@ class Tmux:
         return subprocess.run(["tmux", "-L", self.socket, "-f", os.devnull] + list(args), check=True,
                               capture_output=True, text=True, timeout=timeout).stdout
 
-    def screen(self, argv):
-        """Runs argv in a new pane of COLUMNS x ROWS and returns its cells
-        once the command has ended."""
+    def screen(self, argv, before=""):
+        """Runs argv in a new pane of COLUMNS x ROWS, after the shell
+        command `before` if any, and returns its cells once it has ended."""
         self.count += 1
         name = "case%d" % self.count
-        script = "%s; tmux -L %s wait-for -S %s; exec sleep 600" % (
-            " ".join(shlex.quote(a) for a in argv), shlex.quote(self.socket), name)
+        script = "%s%s; tmux -L %s wait-for -S %s; exec sleep 600" % (
+            before + "; " if before else "", " ".join(shlex.quote(a) for a in argv), shlex.quote(self.socket),
+            name)
         env = dict(os.environ, TERM="xterm-256color")
         subprocess.run(["tmux", "-L", self.socket, "-f", os.devnull, "new-session", "-d", "-s", name,
                         "-x", str(COLUMNS), "-y", str(ROWS), "-c", self.work, "sh", "-c", script],
@@ -205,6 +206,9 @@ def render(screen, rows=None):
     return "\n".join("    |" + line for line in lines[:rows])
 
 
+# The stock rainbow: bright white, white, bright cyan ... dark grey.
+RAINBOW = [15, 7, 14, 6, 13, 5, 12, 4, 11, 3, 10, 2, 9, 1, 8]
+
 HOSTILE = (b"A\x1b]0;evil title\x07\x1b]2;evil\x1b\\\x1b]52;c;ZXZpbA==\x07\x1b]8;;http://x/\x1b\\"
            b"\x1bP$q m\x1b\\\x1b_apc\x1b\\\x1b^pm\x1b\\"
            b"\x1b#8\x1b(0\x1b)0\x0e\x1b[?1049h\x1b[?5h\x1b[?25l\x1b[4h\x1b[1;3r\x1b[6n\x1b[c\x1b[21t"
@@ -244,7 +248,30 @@ CASES = [
     ("raw ANSI colours as the BBS shows them", b"\x1b[1;30mD\x1b[0;44mB\x1b[5;31mR",
      [[seg("D", 8), seg("B", 7, 4), seg("R", 1, 4, True)]]),
     ("raw cursor moves", b"\x1b[3;5HA\x1b[1;1HB", [[seg("B")], [], [gap(4), seg("A")]]),
-    ("nothing else reaches the terminal", HOSTILE, [[seg("AB qxC")]]),
+    # The rest of the BBS's rules.
+    ("+ saves and - brings back", b"\x01c\x01+\x01hA\x01-B", [[seg("A", 14), seg("B", 6)]]),
+    ("- with nothing saved", b"\x01rR\x01-r\x01hH\x01-N", [[seg("Rr", 1), seg("H", 9), seg("N")]]),
+    ("_ keeps high, not a background", b"\x01h\x01rH\x01_h\x014\x01_N", [[seg("Hh", 9), seg("N")]]),
+    ("f is nothing and F high", b"\x01rr\x01ff\x01FF", [[seg("rf", 1), seg("F", 9)]]),
+    ("U u V v", b"\x01UU\x01uu\x01VV\x01vv", [[seg("U", 10), seg("u", 2), seg("V", 15), seg("v", 2)]]),
+    ("X: the rainbow starts over", b"\x01XABCDEFGHIJKLMNOP",
+     [[seg(ch, fg) for ch, fg in zip("ABCDEFGHIJKLMNOP", RAINBOW + [15])]]),
+    ("x: the rainbow stays on its last", b"\x01xABCDEFGHIJKLMNOPQ",
+     [[seg(ch, fg) for ch, fg in zip("ABCDEFGHIJKLMNOPQ", RAINBOW + [8, 8])]]),
+    ("a colour ends the rainbow", b"\x01XAB\x01hCD", [[seg("A", 15), seg("B", 7), seg("CD", 15)]]),
+    ("? leaves one blank line", b"A\x01?B\r\n\r\n\x01?C", [[seg("A")], [], [seg("B")], [], [seg("C")]]),
+    ("` homes before a control byte; before a printable byte, and ~, a hot spot", b"ABC\x01`\rX\x01`y\x01~z",
+     [[seg("Xyz")]]),
+    ("Ctrl-A Z ends the text", b"A\x01ZB\r\nC", [[seg("A")]]),
+    ("z, A and control bytes show glyphs", b"\x01z\x01A\x02\x12\x1c\x7f", [[seg("\u2192\u263a\u263b\u2195\u221f\u2302")]]),
+    ("T and D: 8 columns each", b"\x01T \x01D", [[seg("hh:mm am MM/DD/YY")]]),
+    ("toggles, pauses and delays show the text", b"A\x01!B\x01\x02C\x01)D\x01PE\x01,F", [[seg("ABCDEF")]]),
+    ("a file shown in place that is not there", b"A\x01\"menu.asc\r\nB", [[seg("A\u00abmenu.asc\u00bb")], [seg("B")]]),
+    ("unknown codes vanish, ESC and all", b"A\x01=\x01\x1b[31mB", [[seg("A[31mB")]]),
+    ("BS goes back, FF clears", b"gone\x0cAB\x08C", [[seg("AC")]]),
+    ("a Ctrl-A as the very last byte", b"A\x01", [[seg("A\u263a")]]),
+    # SO (0x0E) is no escape but a byte the BBS shows as its glyph.
+    ("nothing else reaches the terminal", HOSTILE, [[seg("A\u266bB qxC")]]),
 ]
 
 
@@ -309,6 +336,16 @@ def main():
                 if "evil" in title:
                     print("FAIL: %s: the pane's title became %r" % (name, title))
                     failures += 1
+
+            # With the tty's LF-to-CR-LF translation off, lines still start
+            # at column 1, since wugview writes CR LF itself.
+            path = os.path.join(work, "lines.msg")
+            with open(path, "wb") as f:
+                f.write(b"ABC\nDE\x01]F\nG")
+            screen, _ = tmux.screen([wugview, path], before="stty -onlcr")
+            checked += 1
+            rows = [[seg("ABC")], [seg("DE")], [gap(2), seg("F")], [seg("G")]]
+            failures += not compare("no newline translation", screen, rows)
 
             # --no-clear: files one after another, each clear a line of dashes.
             with open(os.path.join(work, "a.msg"), "wb") as f:

@@ -37,6 +37,20 @@ same bad.dat kept.dat "a check changes nothing"
 expect 1 "$wugcheck" --quiet bad.dat
 grep -q ': multi-line' out && fail "--quiet printed a summary"
 
+# A header an art editor saved: Ctrl-A Z before the WUG, and the SAUCE
+# record after its Ctrl-Z, which is told of but no error of its own.
+{
+    printf 'News\001Zgone\r\n\032SAUCE00%-35s%-20s%-20s20261225' 'My art' 'me' ''
+    head -c 38 /dev/zero
+} >header5.wug
+expect 1 "$wugcheck" header5.wug
+{
+    printf 'header5.wug:1: error: Ctrl-A Z at character 5 ends the display file as the BBS shows it: the WUG, the footer and the credit after it are never shown\n'
+    printf 'header5.wug:2: note: after the Ctrl-Z, a SAUCE record (an art editor'"'"'s title "My art" and author "me"): callers never see it\n'
+    printf 'header5.wug: header, 1 line\n'
+} >want
+same out want "Ctrl-A Z and SAUCE"
+
 # --fix-count mends the count and leaves every other byte.
 expect 0 "$wugcheck" --fix-count bad.dat
 printf '3\r\n;\r\nA\r\n;\r\n;\r\nB\001\r\n;\r\n' >want

@@ -95,6 +95,19 @@ std::string multi(const std::vector<std::string>& wugs, std::string_view count =
     return text + ";\r\n";
 }
 
+// The record an art editor appends after a Ctrl-Z: 128 bytes from
+// "SAUCE00", with the number of comment lines before it at byte 104.
+std::string sauce_record(std::string_view title, std::string_view author, unsigned char comments) {
+    std::string record = "SAUCE00";
+    record += std::string(title) + std::string(35 - title.size(), ' ');
+    record += std::string(author) + std::string(20 - author.size(), ' ');
+    record += std::string(20, ' ') + "20261225";
+    record += std::string(4 + 1 + 1 + 8, '\0');
+    record += static_cast<char>(comments);
+    record += std::string(128 - record.size(), '\0');
+    return record;
+}
+
 class WugcheckRun : public test::InTempDir {
   protected:
     void clear() {
@@ -320,8 +333,8 @@ TEST_F(WugcheckRun, ReportsEachFindingOnItsLine) {
          "B\r\n;\r\n",
          {{3, "warning", wide(1 + 128 + 1)}}},
         {"unknown Ctrl-A code",
-         "1\r\n;\r\nA\001zB\r\n;\r\n",
-         {{3, "warning", "unknown Ctrl-A code \"z\" at character 2: the BBS shows nothing for it"}}},
+         "1\r\n;\r\nA\001=B\r\n;\r\n",
+         {{3, "warning", "unknown Ctrl-A code \"=\" at character 2: the BBS shows nothing for it"}}},
         {"Ctrl-A at the end of a line",
          "1\r\n;\r\nAB\001\r\n;\r\n",
          {{3, "warning",
@@ -397,6 +410,86 @@ TEST_F(WugcheckRun, ReportsEachFindingOnItsLine) {
          "\001lF\r\n"},
         // Header and footer files.
         {"clear screen in a header", "\001lTop\r\n", {}, "", "header1.wug"},
+        // The codes of the BBS's own rules.
+        {"Ctrl-A Z in a header",
+         "Top\001Zgone\001=\r\nmore\001O\r\n",
+         {{1, "error",
+           "Ctrl-A Z at character 4 ends the display file as the BBS shows it: the WUG, the footer and the "
+           "credit after it are never shown"}},
+         "",
+         "header1.wug"},
+        {"Ctrl-A Z in a WUG",
+         "1\r\n;\r\nA\001ZB\001=" + std::string(100, 'x') + "\r\n;\r\n",
+         {{3, "error",
+           "Ctrl-A Z at character 2 ends the display file as the BBS shows it: the footer and the credit are "
+           "never shown"}}},
+        {"Ctrl-A Z in a footer",
+         "Bye\001Z\r\n",
+         {{1, "warning",
+           "Ctrl-A Z at character 4 ends the display file as the BBS shows it: the credit after it is never "
+           "shown"}},
+         "",
+         "footer1.wug"},
+        {"a level toggle left off in a header",
+         "\001!Hi\r\n\001\002x\001\002\r\n",
+         {{1, "warning",
+           "Ctrl-A \"!\" at character 1 turns the display off for callers below level 10, and it is still "
+           "off at the end of the header: the rest is hidden from those callers"}},
+         "",
+         "header1.wug"},
+        {"toggles left off in WUGs",
+         "2\r\nA\001^B\r\nC\001\003D\r\n",
+         {{2, "warning",
+           "Ctrl-A \"^\" at character 2 turns the display off for callers below level 60, and it is still "
+           "off at the end of the WUG: the rest is hidden from those callers"},
+          {3, "warning",
+           "Ctrl-A \"^C\" at character 2 turns the display off for callers without flag C, and it is still "
+           "off at the end of the WUG: the rest is hidden from those callers"}}},
+        {"toggles turned on again", "2\r\nA\001^B\001^\r\nC\001\003D\001(\001)\r\n", {}},
+        {"a file shown in place",
+         "1\r\n;\r\nSee \001\"news.asc\r\n;\r\n",
+         {{3, "warning",
+           "Ctrl-A \" at character 5 shows the file it names from the BBS's text folder in place of its "
+           "name: the file must exist on the BBS"}}},
+        {"rainbow left on",
+         "1\r\n;\r\n\001XHello\r\n;\r\n",
+         {{3, "warning",
+           "the rainbow that Ctrl-A X at character 1 turns on is still on at the end of the WUG (a colour "
+           "code ends it)"}}},
+        {"rainbow ended", "1\r\n;\r\n\001xHello\001n\r\n;\r\n", {}},
+        {"the time takes 8 columns",
+         "1\r\n;\r\n" +
+             [] {
+                 std::string times;
+                 for (int i = 0; i < 10; ++i) times += "\001T";
+                 return times;
+             }() +
+             "\r\n;\r\n",
+         {{3, "warning", wide(80)}}},
+        {"a SAUCE record after the Ctrl-Z",
+         "Art\r\n\x1A" + sauce_record("My art", "me", 0),
+         {{2, "note",
+           "after the Ctrl-Z, a SAUCE record (an art editor's title \"My art\" and author \"me\"): "
+           "callers never see it"}},
+         "",
+         "header1.wug"},
+        {"a SAUCE record with comments",
+         "Art\x1A"
+         "COMNT" +
+             std::string(128, 'c') + sauce_record("T", "A", 2),
+         {{1, "note",
+           "after the Ctrl-Z, a SAUCE record (an art editor's title \"T\" and author \"A\"): "
+           "callers never see it"}},
+         "",
+         "header1.wug"},
+        {"text and a SAUCE record after the Ctrl-Z",
+         "Art\x1A"
+         "lost\r\n" +
+             sauce_record("T", "A", 0),
+         {{1, "error",
+           "a Ctrl-Z here ends the text: the rest of this line and the line after it are never read"}},
+         "",
+         "header1.wug"},
         {"clear screen in a footer",
          "Bye\001l\r\n",
          {{1, "warning",
@@ -405,8 +498,8 @@ TEST_F(WugcheckRun, ReportsEachFindingOnItsLine) {
          "",
          "footer1.wug"},
         {"header findings",
-         "ok\r\n\001?x\r\nlone\rcr\r\n" + std::string(85, '-') + "\r\nz\0gone\r\n\x1Alost\r\n"s,
-         {{2, "warning", "unknown Ctrl-A code \"?\" at character 1: the BBS shows nothing for it"},
+         "ok\r\n\001Ox\r\nlone\rcr\r\n" + std::string(85, '-') + "\r\nz\0gone\r\n\x1Alost\r\n"s,
+         {{2, "warning", "unknown Ctrl-A code \"O\" at character 1: the BBS shows nothing for it"},
           {3, "warning", lone_cr},
           {4, "warning", wide(85)},
           {5, "error",
@@ -515,6 +608,17 @@ TEST_F(WugcheckRun, SaysNothingOfCleanFiles) {
         for (int i = 0; i < 20; ++i) line += "\001h";
         return line + std::string(79, 'c');
     }();
+    const std::string every_code = [] {
+        std::string line;
+        for (const char code :
+             std::string_view("krgybmcwKRGYBMCW01234567hieanHIENFf+-_UuVvXxlL'jJ><[]/?\\PpQq,;."
+                              "SsAaztTdD!!@@##$$%%^^&&**(()"
+                              "\x01\x01\x02\x02\x19\x19\x80")) {
+            line += '\001';
+            line += code;
+        }
+        return line + "\001`x\001~y";
+    }();
     const Case cases[] = {
         {"multi-line", "wug1.dat", multi({"A1\r\nA2\r\n", "B\r\n"}),
          "multi-line (guessed), 2 WUGs, the count line says 2"},
@@ -556,6 +660,7 @@ TEST_F(WugcheckRun, SaysNothingOfCleanFiles) {
         {"upper-case name", "WUG3.DAT", "1\r\n;\r\nA\r\n;\r\n",
          "multi-line (guessed), 1 WUG, the count line says 1"},
         {"header", "header1.wug", "\001h\001cWords\001n\r\n\r\n", "header, 2 lines"},
+        {"every code the BBS knows", "header1.wug", every_code + "\r\n", "header, 1 line"},
         {"footer without a line end", "footer1.wug", "\001mBye", "footer, 1 line"},
         {"empty footer", "footer2.wug", "", "footer, 0 lines"},
         {"other display text", "note.wug", "\001lnew screen\r\n", "header or footer, 1 line"},

@@ -15,7 +15,7 @@ cp "$examples"/* .
 printf '\001h\001rRed\001n <b>&amp;</b>\r\n\333\334\r\n' >a.msg
 
 expect 0 "$wugview" a.msg
-printf '\033[0;91;40mRed\033[0;37;40m <b>&amp;</b>\n\342\226\210\342\226\204\n\033[0m' >want
+printf '\033[0;91;40mRed\033[0;37;40m <b>&amp;</b>\r\n\342\226\210\342\226\204\r\n\033[0m' >want
 same out want "terminal"
 [ ! -s err ] || fail "terminal: standard error: $(cat err)"
 
@@ -31,6 +31,10 @@ sed -n '/^<body>$/,$p' out >body
 } >want
 same body want "html"
 head -1 out | grep -q '^<!DOCTYPE html>$' || fail "html: no doctype"
+
+expect 0 "$wugview" --ans a.msg
+printf '\033[0;1;31;40mRed\033[0;37;40m <b>&amp;</b>\r\n\333\334\r\n' >want
+same out want "ans"
 
 # The bundled datafiles, every WUG in turn.
 expect 0 "$wugview" --plain --entries 2 wug1.dat
@@ -61,8 +65,8 @@ same err want "a display file as WUGs: the note"
 # A datafile from a pipe, in colour.
 printf '2\r\nfirst\r\n\001gsecond\r\n' | $run "$wugview" -e 1 >out 2>err || fail "entries from a pipe: exit $?"
 {
-    printf 'standard input: WUG 1 of 2\n\033[0;94;40mfirst\n\033[0m'
-    printf 'standard input: WUG 2 of 2\n\033[0;92;40msecond\n\033[0m'
+    printf 'standard input: WUG 1 of 2\r\n\033[0;94;40mfirst\r\n\033[0m'
+    printf 'standard input: WUG 2 of 2\r\n\033[0;92;40msecond\r\n\033[0m'
 } >want
 same out want "entries from a pipe"
 

@@ -46,6 +46,17 @@ struct ViewCase {
     std::string output;
 };
 
+// What the terminal view writes, whose line ends are CR LF, from a table
+// that writes them as \n.
+std::string dos(std::string_view text) {
+    std::string out;
+    for (const char c : text) {
+        if (c == '\n') out += '\r';
+        out += c;
+    }
+    return out;
+}
+
 void expect_views(const std::vector<std::string_view>& options, const std::vector<ViewCase>& cases) {
     for (const ViewCase& c : cases) {
         const Outcome got = wugview(options, c.input);
@@ -55,45 +66,162 @@ void expect_views(const std::vector<std::string_view>& options, const std::vecto
     }
 }
 
+void expect_terminal(const std::vector<std::string_view>& options, std::vector<ViewCase> cases) {
+    for (ViewCase& c : cases) c.output = dos(c.output);
+    expect_views(options, cases);
+}
+
+// The text of the page's one <pre>, or a note that there is not exactly one.
+std::string pre_text(const std::string& page) {
+    const std::string open = "<pre>\n";
+    const std::size_t from = page.find(open);
+    const std::size_t to = page.find("</pre>");
+    if (from == std::string::npos || to == std::string::npos ||
+        page.find(open, from + 1) != std::string::npos) {
+        return "(not one <pre>) " + page;
+    }
+    return page.substr(from + open.size(), to - from - open.size());
+}
+
+// One row of the BBS's rules as each view shows it: the terminal's bytes,
+// the plain text, and the text of the page's <pre>.
+struct CodeRow {
+    std::string_view name;
+    std::string input;
+    std::string terminal;
+    std::string plain;
+    std::string page;
+};
+
+const std::vector<CodeRow>& code_rows() {
+    static const std::vector<CodeRow> rows{
+        {"+ saves the attributes and - brings them back", "\001r\001+\001hA\001-B",
+         "\033[0;91;40mA\033[0;31;40mB" + restore + "\n", "AB\n",
+         "<span class=\"f9\">A</span><span class=\"f1\">B</span>\n"},
+        {"- with nothing saved keeps plain red", "\001rA\001-B", "\033[0;31;40mAB" + restore + "\n", "AB\n",
+         "<span class=\"f1\">AB</span>\n"},
+        {"- with nothing saved after high intensity is normal", "\001h\001rA\001-B",
+         "\033[0;91;40mA" + start + "B" + restore + "\n", "AB\n", "<span class=\"f9\">A</span>B\n"},
+        {"_ keeps high intensity", "\001h\001_A", "\033[0;97;40mA" + restore + "\n", "A\n",
+         "<span class=\"f15\">A</span>\n"},
+        {"_ after a background is normal", "\0014A\001_B", "\033[0;37;44mA" + start + "B" + restore + "\n",
+         "AB\n", "<span class=\"b4\">A</span>B\n"},
+        {"F is high intensity, f nothing", "\001fA\001FB", start + "A\033[0;97;40mB" + restore + "\n", "AB\n",
+         "A<span class=\"f15\">B</span>\n"},
+        {"U u V v: the user and mnemonic colours", "\0014\001UA\001uB\001VC\001vD",
+         "\033[0;92;40mA\033[0;32;40mB\033[0;97;40mC\033[0;32;40mD" + restore + "\n", "ABCD\n",
+         "<span class=\"f10\">A</span><span class=\"f2\">B</span><span class=\"f15\">C</span>"
+         "<span class=\"f2\">D</span>\n"},
+        {"X: the rainbow, ended by a colour", "\001XABC\001rD",
+         "\033[0;97;40mA\033[0;37;40mB\033[0;96;40mC\033[0;91;40mD" + restore + "\n", "ABCD\n",
+         "<span class=\"f15\">A</span>B<span class=\"f14\">C</span><span class=\"f9\">D</span>\n"},
+        {"? leaves one blank line", "A\001?B\n\n\001?C", start + "A\n\nB\n\nC" + restore + "\n",
+         "A\n\nB\n\nC\n", "A\n\nB\n\nC\n"},
+        {"\\ is nothing on 80 columns", "A\001\\B", start + "AB" + restore + "\n", "AB\n", "AB\n"},
+        {"` before a control byte homes", "AB\001`\rC", start + "AB\033[H\rC" + restore + "\n", "AB\rC\n",
+         "CB\n"},
+        {"` and ~ before a printable byte show it", "\001`x\001~y", start + "xy" + restore + "\n", "xy\n",
+         "xy\n"},
+        {"Z ends the text", "A\001ZB\nC", start + "A" + restore + "\n", "A\n", "A\n"},
+        {"z and A show the Ctrl-Z and Ctrl-A glyphs", "\001z\001A\001a", start + "→☺☺" + restore + "\n",
+         "→☺☺\n", "→☺☺\n"},
+        {"T and D: stand-ins 8 columns wide", "\001T \001D", start + "hh:mm am MM/DD/YY" + restore + "\n",
+         "hh:mm am MM/DD/YY\n", "hh:mm am MM/DD/YY\n"},
+        {"pauses, delays and sync show nothing", "A\001PB\001Q\001,\001;\001.\001SC",
+         start + "ABC" + restore + "\n", "ABC\n", "ABC\n"},
+        {"display toggles: the sysop sees the text", "A\001!B\001\002C\001)D",
+         start + "ABCD" + restore + "\n", "ABCD\n", "ABCD\n"},
+        {"\" and a file that is not there is marked", "A\001\"menu.asc\nB",
+         start + "A«menu.asc»\nB" + restore + "\n", "A«menu.asc»\nB\n", "A«menu.asc»\nB\n"},
+        {"anything else vanishes, ESC and all", "A\001=\001O\001\033[31mB", start + "A[31mB" + restore + "\n",
+         "A[31mB\n", "A[31mB\n"},
+        {"a Ctrl-A as the very last byte shows", "A\001", start + "A☺" + restore + "\n", "A☺\n", "A☺\n"},
+        {"control bytes show their glyphs", "\002\022\034\177", start + "☻↕∟⌂" + restore + "\n", "☻↕∟⌂\n",
+         "☻↕∟⌂\n"},
+        {"BS goes left", "AB\010C", start + "AB\033[DC" + restore + "\n", "ABC\n", "AC\n"},
+        {"FF clears the screen", "A\014B", start + "A\033[2J\033[HB" + restore + "\n",
+         "A\n" + dashes + "\nB\n", "B\n"},
+        {"a raw Ctrl-Z ends the text", "A\032B", start + "A" + restore + "\n", "A\n", "A\n"},
+    };
+    return rows;
+}
+
+TEST(WugviewViews, ShowEachRuleAlike) {
+    for (const CodeRow& row : code_rows()) {
+        const Outcome terminal = wugview({}, row.input);
+        EXPECT_EQ(terminal.out, dos(row.terminal)) << row.name;
+        EXPECT_EQ(wugview({"--plain"}, row.input).out, row.plain) << row.name;
+        EXPECT_EQ(pre_text(wugview({"--html"}, row.input).out), row.page) << row.name;
+    }
+}
+
 TEST(WugviewTerminal, WritesTheCodesAsAnsi) {
-    expect_views(
-        {}, {
-                {"empty", "", ""},
-                {"text without a newline gets one", "Hi", start + "Hi" + restore + "\n"},
-                {"CR LF is a newline", "Hi\r\n", start + "Hi\n" + restore},
-                {"the entry colour", "\001h\001bWUG\001n\r\n", "\033[0;94;40mWUG\n" + restore},
-                {"colours keep high intensity until n", "\001h\001rA\001gB\001kC\001nD",
-                 "\033[0;91;40mA\033[0;92;40mB\033[0;90;40mC" + start + "D" + restore + "\n"},
-                {"background, bright background, blink", "\0014\001eX\001iY\0012Z",
-                 "\033[0;37;104mX\033[0;37;104;5mY\033[0;37;102;5mZ" + restore + "\n"},
-                {"clear screen", "A\001lB", start + "A\033[2J\033[HB" + restore + "\n"},
-                {"home and the erase codes", "AB\001'C\001j\001>\001<\001[",
-                 start + "AB\033[HC\033[J\033[K\033[D\r" + restore + "\n"},
-                {"line feed keeps the column", "AB\001]C", start + "AB\n\033[2CC" + restore + "\n"},
-                {"new line unless at column 1", "A\001/\001/B\n\001/C", start + "A\nB\nC" + restore + "\n"},
-                {"cursor right by byte - 127", "A\001\203B", start + "A\033[4CB" + restore + "\n"},
-                {"lone CR and TAB", "AB\rC\tD", start + "AB\rC\tD" + restore + "\n"},
-                {"BEL and other controls are dropped", "A\007B"s + '\0' + "C\013D",
-                 start + "ABCD" + restore + "\n"},
-                {"Ctrl-Z ends the text", "A\032B\n", start + "A" + restore + "\n"},
-                {"CP437 as UTF-8", "\333\260\311\315\273 Caf\202", start + "█░╔═╗ Café" + restore + "\n"},
-                {"raw colours as the BBS shows them", "\033[1;30mX\033[0;44mY",
-                 "\033[0;90;40mX\033[0;37;44mY" + restore + "\n"},
-                {"raw cursor sequences pass", "\033[5;10HA\033[2AB\033[K",
-                 "\033[5;10H" + start + "A\033[2AB\033[K" + restore + "\n"},
-                {"a raw clear homes the cursor", "A\033[2JB", start + "A\033[2J\033[HB" + restore + "\n"},
-                {"nothing else reaches the terminal",
-                 "A\033]0;title\007\033]52;c;eA==\007\033[6n\033[?1049h\033P+q\033\\\033c\033#8\033[21tB\007",
-                 start + "AB" + restore + "\n"},
-                {"a Ctrl-A at the end of an 80-character chunk", std::string(79, 'x') + "\001hY",
-                 start + std::string(79, 'x') + "\033[0;97;40mY" + restore + "\n"},
-                {"80 columns end a line", std::string(80, 'x') + "\001/Y",
-                 start + std::string(80, 'x') + "Y" + restore + "\n"},
-            });
+    expect_terminal(
+        {},
+        {
+            {"empty", "", ""},
+            {"text without a newline gets one", "Hi", start + "Hi" + restore + "\n"},
+            {"CR LF is a newline", "Hi\r\n", start + "Hi\n" + restore},
+            {"the entry colour", "\001h\001bWUG\001n\r\n", "\033[0;94;40mWUG\n" + restore},
+            {"colours keep high intensity until n", "\001h\001rA\001gB\001kC\001nD",
+             "\033[0;91;40mA\033[0;92;40mB\033[0;90;40mC" + start + "D" + restore + "\n"},
+            {"background, bright background, blink", "\0014\001eX\001iY\0012Z",
+             "\033[0;37;104mX\033[0;37;104;5mY\033[0;37;102;5mZ" + restore + "\n"},
+            {"clear screen", "A\001lB", start + "A\033[2J\033[HB" + restore + "\n"},
+            {"home and the erase codes", "AB\001'C\001j\001>\001<\001[",
+             start + "AB\033[HC\033[J\033[K\033[D\r" + restore + "\n"},
+            {"line feed keeps the column", "AB\001]C", start + "AB\n\033[2CC" + restore + "\n"},
+            {"new line unless at column 1", "A\001/\001/B\n\001/C", start + "A\nB\nC" + restore + "\n"},
+            {"cursor right by byte - 127", "A\001\203B", start + "A\033[4CB" + restore + "\n"},
+            {"cursor right by no more than the screen", "A\001\377B", start + "A\033[80CB" + restore + "\n"},
+            {"lone CR and TAB", "AB\rC\tD", start + "AB\rC\tD" + restore + "\n"},
+            {"BEL rings nothing, other controls are glyphs", "A\007B\013C\177",
+             start + "AB♂C⌂" + restore + "\n"},
+            {"a zero byte ends the text", "A"s + '\0' + "B\n", start + "A" + restore + "\n"},
+            {"Ctrl-Z ends the text", "A\032B\n", start + "A" + restore + "\n"},
+            {"CP437 as UTF-8", "\333\260\311\315\273 Caf\202", start + "█░╔═╗ Café" + restore + "\n"},
+            {"raw colours as the BBS shows them", "\033[1;30mX\033[0;44mY",
+             "\033[0;90;40mX\033[0;37;44mY" + restore + "\n"},
+            {"raw cursor sequences pass", "\033[5;10HA\033[2AB\033[K",
+             "\033[5;10H" + start + "A\033[2AB\033[K" + restore + "\n"},
+            {"a raw clear homes the cursor", "A\033[2JB", start + "A\033[2J\033[HB" + restore + "\n"},
+            {"raw counts and places kept within the screen",
+             "\033[99999999999CA\033[100;200HB\033[30A\033[0;0f\033[007D",
+             "\033[80C" + start + "A\033[24;80HB\033[24A\033[;f\033[7D" + restore + "\n"},
+            {"no erasing of the scrollback", "A\033[3JB\033[1J\033[2K",
+             start + "AB\033[1J\033[2K" + restore + "\n"},
+            {"nothing else reaches the terminal",
+             "A\033]0;title\007\033]52;c;eA==\007\033[6n\033[?1049h\033P+q\033\\\033c\033#8\033[21tB\007",
+             start + "AB" + restore + "\n"},
+            {"a Ctrl-A at the end of an 80-character chunk", std::string(79, 'x') + "\001hY",
+             start + std::string(79, 'x') + "\033[0;97;40mY" + restore + "\n"},
+            {"80 columns end a line", std::string(80, 'x') + "\001/Y",
+             start + std::string(80, 'x') + "Y" + restore + "\n"},
+        });
+}
+
+// The final screen as DOS ANSI art: colours as SGR 0, 1, 5 and 30-47 only
+// where they change, each row's cells and CR LF, no CR LF after a full row,
+// the glyphs that cannot be bytes of such a file replaced.
+TEST(WugviewAns, WritesTheFinalScreenAsDosArt) {
+    const std::vector<ViewCase> cases{
+        {"empty", "", ""},
+        {"plain text", "Hi\r\nthere", "Hi\r\nthere\r\n"},
+        {"colours", "\001h\001rR\001nN\0014\001eB\001iI\001n",
+         "\033[0;1;31;40mR\033[0;37;40mN\033[0;5;37;44mBI\r\n\033[0m"},
+        {"overwritten cells: the final screen", "ABC\001[x\001'\001\201y", "xBy\r\n"},
+        {"cursor moves become blanks", "A\001\203B\r\n\r\nC", "A    B\r\n\r\nC\r\n"},
+        {"a full row has no line end", std::string(80, 'x') + "y", std::string(80, 'x') + "y\r\n"},
+        {"CP437 bytes as they are", "\333\260\002\177", "\333\260\002\177\r\n"},
+        {"the Ctrl-A and Ctrl-Z glyphs cannot be bytes of it", "\001A\001z", "\002\020\r\n"},
+        {"no cursor moves or erases", "ABC\001<\001<\001>D", "AD\r\n"},
+        {"a clear leaves the new screen", "gone\001lA", "A\r\n"},
+    };
+    expect_views({"--ans"}, cases);
 }
 
 TEST(WugviewTerminal, MarksClearsInsteadWithNoClear) {
-    expect_views(
+    expect_terminal(
         {"--no-clear"},
         {
             {"inside a text", "A\001lB",
@@ -117,18 +245,6 @@ TEST(WugviewPlain, LeavesTextOnly) {
                      {"CP437 as UTF-8", "\333\334\337", "█▄▀\n"},
                      {"lone CR and TAB", "A\rB\tC", "A\rB\tC\n"},
                  });
-}
-
-// The text of the page's one <pre>, or a note that there is not exactly one.
-std::string pre_text(const std::string& page) {
-    const std::string open = "<pre>\n";
-    const std::size_t from = page.find(open);
-    const std::size_t to = page.find("</pre>");
-    if (from == std::string::npos || to == std::string::npos ||
-        page.find(open, from + 1) != std::string::npos) {
-        return "(not one <pre>) " + page;
-    }
-    return page.substr(from + open.size(), to - from - open.size());
 }
 
 TEST(WugviewHtml, PlacesEveryCellWhereTheBbsPutsIt) {
@@ -285,12 +401,30 @@ TEST_F(WugviewRun, ShowsEveryWugOfADatafile) {
     }
 }
 
+// Ctrl-A " shows the file named in place: from normal attributes, ended by
+// its own Ctrl-A Z, with the attributes around it back after it, and no
+// further file shown from it.
+TEST_F(WugviewRun, ShowsTheFileACodeNamesInPlace) {
+    std::filesystem::create_directories("sub");
+    std::filesystem::create_directories("text");
+    write_file("sub/part.asc", "\001hP\001\"deeper\001ZQ");
+    write_file("sub/main.msg", "\001rA\001\"part.asc\nB");
+    write_file("text/part.asc", "T");
+    EXPECT_EQ(wugview({"--plain", "sub/main.msg"}).out, "APdeeper\nB\n");
+    EXPECT_EQ(wugview({"sub/main.msg"}).out,
+              dos("\033[0;31;40mA\033[0;97;40mPdeeper\n\033[0;31;40mB" + restore + "\n"));
+    EXPECT_EQ(wugview({"--plain", "--text-dir", "text", "sub/main.msg"}).out, "AT\nB\n");
+    EXPECT_EQ(wugview({"--plain", "--text-dir", "none", "sub/main.msg"}).out, "A«part.asc»\nB\n");
+    write_file("dir.msg", "\001\"..\001\"sub\n");
+    EXPECT_EQ(wugview({"--plain", "dir.msg"}).out, "«..»«sub»\n") << "a folder is no file to show";
+}
+
 TEST_F(WugviewRun, ShowsWugsInTheEntryColour) {
     write_file("d.dat", "2\n;\nX\n;\n\001rY\n;\n");
     const Outcome got = wugview({"-e", "2", "d.dat"});
     EXPECT_EQ(got.status, 0);
-    EXPECT_EQ(got.out, "d.dat: WUG 1 of 2\n\033[0;94;40mX\n" + restore +
-                           "d.dat: WUG 2 of 2\n\033[0;91;40mY\n" + restore);
+    EXPECT_EQ(got.out, dos("d.dat: WUG 1 of 2\n\033[0;94;40mX\n" + restore +
+                           "d.dat: WUG 2 of 2\n\033[0;91;40mY\n" + restore));
 }
 
 TEST_F(WugviewRun, ReadsDatafilesFromStandardInput) {
@@ -441,7 +575,7 @@ TEST_F(WugviewRun, SaysItReadsATerminalBeforeWaitingForIt) {
         {{"-p", "-"}, reading + "1\ntyped\n"},
         {{"-p", "a.msg"}, "from a file\n"},
         {{"-p", "a.msg", "-", "-"}, "from a file\n" + reading + "1\ntyped\n" + reading},
-        {{}, reading + start + "1\ntyped\n" + restore},
+        {{}, reading + dos(start + "1\ntyped\n" + restore)},
         {{"-p", "-e", "1"}, reading + "standard input: WUG 1 of 1\ntyped\n"},
     };
     for (const TerminalCase& c : cases) {
@@ -521,8 +655,15 @@ TEST(WugviewCommandLine, FollowsTheUsualConventions) {
                   "                              sequences.\n"
                   "  -H,--html                   Write one standalone web page, with a <pre> for\n"
                   "                              each file; not with --plain.\n"
+                  "  --ans                       Write the final screen as ANSI art in CP437, for\n"
+                  "                              art viewers and BBS software that show .ans\n"
+                  "                              files; not with --plain or --html.\n"
                   "  -n,--no-clear               Do not clear the screen for Ctrl-A l: mark the\n"
                   "                              place with a line of 80 dashes instead.\n"
+                  "  --text-dir DIR              Where the files that Ctrl-A \" shows in place are\n"
+                  "                              found (the BBS's text folder); without it, beside\n"
+                  "                              the file shown. A file not found is marked\n"
+                  "                              \u00abNAME\u00bb.\n"
                   "  -e,--entries TYPE           Read each FILE as a datafile of this TYPE, 1\n"
                   "                              single-line or 2 multi-line, and show every WUG\n"
                   "                              in turn as vornwug shows it.\n"

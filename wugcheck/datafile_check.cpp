@@ -131,6 +131,7 @@ class DatafileWalk final : public FileWalk {
         shown_.begin_line(piece.line, piece.column);
         shown_.feed(text);
         single_width_ = shown_.end_line();
+        shown_.end_text();
         check_rows(wug, piece.line, shown_.rows());
     }
 
@@ -215,6 +216,7 @@ class DatafileWalk final : public FileWalk {
     // A WUG is over: at the separator line after it, or at the end of the
     // file when text follows the last separator line.
     void close_entry(std::uint64_t wug) {
+        shown_.end_text();
         if (spill_) report_.add(spill_line_, Severity::error, texts::separator_spill(wug, spill_blank_));
         spill_ = false;
         if (!entry_text_) {

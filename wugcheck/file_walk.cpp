@@ -1,12 +1,13 @@
 #include "wugcheck/file_walk.h"
 
+#include <algorithm>
 #include <array>
 
 #include "wugcheck/texts.h"
 
 namespace wug::wugcheck {
 
-Tail read_tail(TextReader& reader, std::uint64_t line) {
+Tail read_tail(TextReader& reader, std::uint64_t line, std::string* kept, std::size_t keep) {
     Tail tail;
     if (!reader.ctrl_z()) return tail;
     tail.ctrl_z = true;
@@ -17,6 +18,8 @@ Tail read_tail(TextReader& reader, std::uint64_t line) {
     for (;;) {
         const ReadResult got = reader.read_past_end(block);
         if (got.failed() || got.size == 0) break;
+        if (kept != nullptr && kept->size() < keep)
+            kept->append(block.data(), std::min(got.size, keep - kept->size()));
         for (const char c : std::string_view(block.data(), got.size)) {
             if (c == '\n') {
                 ++line_ends;

@@ -6,6 +6,7 @@
 // findings these make in every file that is checked.
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "datafile/text_reader.h"
@@ -78,8 +79,10 @@ struct Tail {
 
 // Once `reader` has read all its text, whose next byte lies on `line`:
 // reads what a Ctrl-Z hid, if one ended it. A failed read shows in
-// reader.failed().
-[[nodiscard]] Tail read_tail(TextReader& reader, std::uint64_t line);
+// reader.failed(). With `kept`, the first `keep` bytes after the Ctrl-Z are
+// put there too.
+[[nodiscard]] Tail read_tail(TextReader& reader, std::uint64_t line, std::string* kept = nullptr,
+                             std::size_t keep = 0);
 
 // What every checked file is checked for, whatever it holds: the bytes
 // with effects of their own and the text that is never read or shown.

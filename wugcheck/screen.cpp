@@ -45,6 +45,14 @@ class ScreenFollow final : public display::Handler {
             case display::Action::conditional_new_line:
                 if (width_.column() != 0) new_line();
                 break;
+            case display::Action::blank_line:
+                if (width_.column() != 0) new_line();
+                if (ended_column_ != 0) new_line();
+                break;
+            case display::Action::carriage_return:
+                ended_column_ = width_.column();
+                width_.action(what, count);
+                break;
             case display::Action::clear_screen:
                 clear();
                 break;
@@ -95,6 +103,7 @@ class ScreenFollow final : public display::Handler {
 
   private:
     void new_line() {
+        ended_column_ = width_.column();
         row_ += rows_of_ended(width_.widest());
         used_ = std::max(used_, row_);
         width_.reset();
@@ -122,6 +131,7 @@ class ScreenFollow final : public display::Handler {
     display::LineWidth width_;
     std::uint64_t row_;
     std::uint64_t used_;
+    std::size_t ended_column_ = 0;  // where the last line ended: 0 for an empty one
     bool cleared_ = false;
     bool placed_ = false;
     std::uint64_t used_before_placed_ = 0;
@@ -178,6 +188,8 @@ ShownText::~ShownText() = default;
 void ShownText::restart(const ScreenState& from) {
     parts_->parser.reset();
     parts_->follow = ScreenFollow(from);
+    toggled_off_.clear();
+    ended_ = false;
 }
 
 void ShownText::begin_line(std::uint64_t line, std::uint64_t column) {
@@ -212,14 +224,67 @@ void ShownText::feed(std::string_view shown) {
 }
 
 void ShownText::code(unsigned char byte, std::uint64_t at) {
+    // Nothing after a Ctrl-A Z is shown, its codes included.
+    if (ended_) return;
     if (byte == '\n') {
         report_.add(line_, Severity::warning, texts::code_at_line_end(at));
-    } else if (!display::is_known_code(byte)) {
-        const char shown = static_cast<char>(byte);
-        report_.add(line_, Severity::warning, texts::unknown_code(at, std::string_view(&shown, 1)));
-    } else if (display::clears_screen(byte) && place_ != Place::header) {
-        report_.add(line_, Severity::warning,
-                    place_ == Place::wug ? texts::clears_wug(at) : texts::clears_footer(at));
+        return;
+    }
+    switch (display::code_kind(byte)) {
+        case display::CodeKind::unknown: {
+            const char shown = static_cast<char>(byte);
+            report_.add(line_, Severity::warning, texts::unknown_code(at, std::string_view(&shown, 1)));
+            break;
+        }
+        case display::CodeKind::screen:
+            if (display::clears_screen(byte) && place_ != Place::header) {
+                report_.add(line_, Severity::warning,
+                            place_ == Place::wug ? texts::clears_wug(at) : texts::clears_footer(at));
+            }
+            break;
+        case display::CodeKind::end:
+            ended_ = true;
+            report_.add(line_, place_ == Place::footer ? Severity::warning : Severity::error,
+                        texts::ends_display(at, place_));
+            break;
+        case display::CodeKind::include:
+            report_.add(line_, Severity::warning, texts::shows_file(at));
+            break;
+        case display::CodeKind::toggle: {
+            // The same code again turns that display on again.
+            const auto same = std::find_if(toggled_off_.begin(), toggled_off_.end(),
+                                           [byte](const CodeAt& off) { return off.code == byte; });
+            if (same == toggled_off_.end()) {
+                toggled_off_.push_back({byte, line_, at});
+            } else {
+                toggled_off_.erase(same);
+            }
+            break;
+        }
+        case display::CodeKind::all_on:
+            toggled_off_.clear();
+            break;
+        case display::CodeKind::rainbow:
+            rainbow_ = {byte, line_, at};
+            break;
+        case display::CodeKind::attribute:
+        case display::CodeKind::cursor_right:
+        case display::CodeKind::glyph:
+        case display::CodeKind::stand_in:
+        case display::CodeKind::no_effect:
+            break;
+    }
+}
+
+void ShownText::end_text() {
+    if (place_ == Place::footer) return;
+    for (const CodeAt& off : toggled_off_) {
+        report_.add(off.line, Severity::warning,
+                    texts::toggle_left_off(off.at, off.code, place_ == Place::header));
+    }
+    toggled_off_.clear();
+    if (place_ == Place::wug && parts_->parser.rainbow()) {
+        report_.add(rainbow_.line, Severity::warning, texts::rainbow_left_on(rainbow_.at, rainbow_.code));
     }
 }
 

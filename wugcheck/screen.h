@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "wugcheck/report.h"
 
@@ -51,8 +52,10 @@ class RowCount {
 
 // Shown text, fed in pieces as the display file has it, one line after
 // another: reports each line's unknown Ctrl-A codes, a Ctrl-A with no code
-// after it and (in a WUG or footer) a clear screen, measures each line's
-// width, and follows the rows the text fills.
+// after it, a file shown in place, a Ctrl-A Z and (in a WUG or footer) a
+// clear screen, measures each line's width as the BBS shows it, and follows
+// the rows the text fills. At the end of a header or WUG, end_text() tells
+// of display toggles left off and (in a WUG) a rainbow left on.
 class ShownText {
   public:
     ShownText(Report& report, Place place);
@@ -68,6 +71,8 @@ class ShownText {
     void feed(std::string_view shown);
     // The line is over; returns the columns it takes.
     std::uint64_t end_line();
+    // The header's or WUG's text is over.
+    void end_text();
     [[nodiscard]] bool line_open() const noexcept { return line_open_; }
     // Where the screen is now.
     [[nodiscard]] ScreenState rows() const;
@@ -76,9 +81,19 @@ class ShownText {
     struct Parts;
     void code(unsigned char byte, std::uint64_t at);
 
+    // Where a code was: the file line and the character on it.
+    struct CodeAt {
+        unsigned char code = 0;
+        std::uint64_t line = 0;
+        std::uint64_t at = 0;
+    };
+
     Report& report_;
     Place place_;
     std::unique_ptr<Parts> parts_;
+    std::vector<CodeAt> toggled_off_;  // display toggles off, in the order they went off
+    CodeAt rainbow_;                   // the code that last turned the rainbow on
+    bool ended_ = false;               // a Ctrl-A Z has ended the text
     std::uint64_t line_ = 0;
     std::uint64_t at_ = 0;  // characters of the line so far
     std::uint64_t ctrl_a_at_ = 0;

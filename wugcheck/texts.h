@@ -231,6 +231,52 @@ inline std::string clears_footer(std::uint64_t at) {
            " clears the screen: the banner, header and WUG above the footer are wiped";
 }
 
+inline std::string ends_display(std::uint64_t at, Place place) {
+    std::string hidden;
+    switch (place) {
+        case Place::header:
+            hidden = "the WUG, the footer and the credit after it are never shown";
+            break;
+        case Place::wug:
+            hidden = "the footer and the credit are never shown";
+            break;
+        case Place::footer:
+            hidden = "the credit after it is never shown";
+            break;
+    }
+    return "Ctrl-A Z at character " + std::to_string(at) +
+           " ends the display file as the BBS shows it: " + hidden;
+}
+
+inline std::string shows_file(std::uint64_t at) {
+    return "Ctrl-A \" at character " + std::to_string(at) +
+           " shows the file it names from the BBS's text folder in place of its name: the file must exist "
+           "on the BBS";
+}
+
+inline std::string toggle_left_off(std::uint64_t at, unsigned char code, bool header) {
+    constexpr std::string_view levels = "!@#$%^&*(";
+    const std::size_t level = levels.find(static_cast<char>(code));
+    const std::string callers =
+        level != std::string_view::npos
+            ? "callers below level " + std::to_string((level + 1) * 10)
+            : "callers without flag " + std::string(1, static_cast<char>('A' + (code - 1)));
+    const char shown = static_cast<char>(code);
+    return "Ctrl-A " + quoted(std::string_view(&shown, 1)) + " at character " + std::to_string(at) +
+           " turns the display off for " + callers + ", and it is still off at the end of the " +
+           (header ? "header" : "WUG") + ": the rest is hidden from those callers";
+}
+
+inline std::string rainbow_left_on(std::uint64_t at, unsigned char code) {
+    return "the rainbow that Ctrl-A " + std::string(1, static_cast<char>(code)) + " at character " +
+           std::to_string(at) + " turns on is still on at the end of the WUG (a colour code ends it)";
+}
+
+inline std::string sauce(std::string_view title, std::string_view author) {
+    return "after the Ctrl-Z, a SAUCE record (an art editor's title " + quoted(title) + " and author " +
+           quoted(author) + "): callers never see it";
+}
+
 // --fix-count.
 
 // After a wrong count that --fix-count would put right.

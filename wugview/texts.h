@@ -10,8 +10,14 @@ inline constexpr std::string_view description =
 inline constexpr std::string_view plain_help = "Show text only, with no colours and no escape sequences.";
 inline constexpr std::string_view html_help =
     "Write one standalone web page, with a <pre> for each file; not with --plain.";
+inline constexpr std::string_view ans_help =
+    "Write the final screen as ANSI art in CP437, for art viewers and BBS software that show .ans files; "
+    "not with --plain or --html.";
 inline constexpr std::string_view no_clear_help =
     "Do not clear the screen for Ctrl-A l: mark the place with a line of 80 dashes instead.";
+inline constexpr std::string_view text_dir_help =
+    "Where the files that Ctrl-A \" shows in place are found (the BBS's text folder); without it, beside "
+    "the file shown. A file not found is marked \u00abNAME\u00bb.";
 inline constexpr std::string_view entries_help =
     "Read each FILE as a datafile of this TYPE, 1 single-line or 2 multi-line, and show every WUG in "
     "turn as vornwug shows it.";

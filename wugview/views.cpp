@@ -6,6 +6,7 @@
 #include <span>
 
 #include "display/cp437.h"
+#include "display/cp437_from_unicode.h"
 
 namespace wug::wugview {
 
@@ -24,6 +25,43 @@ std::size_t count_of(const AnsiSequence& sequence) {
     return std::max<std::size_t>(1, sequence.params.empty() ? 0 : sequence.params[0]);
 }
 
+// A cursor or erase sequence written anew with its counts and places kept
+// within the caller's screen, so that a file cannot send a terminal a
+// number of any size.
+std::string within_screen(const AnsiSequence& sequence) {
+    const auto param = [&sequence](std::size_t i) -> std::size_t {
+        return i < sequence.params.size() ? sequence.params[i] : 0;
+    };
+    std::string out = "\x1b[";
+    // A parameter left out stays left out: 0 and none mean the same.
+    const auto put = [&out](std::size_t value, std::size_t most) {
+        if (value != 0) out += std::to_string(std::min(value, most));
+    };
+    switch (sequence.final) {
+        case 'A':
+        case 'B':
+            put(param(0), screen_rows);
+            break;
+        case 'C':
+        case 'D':
+            put(param(0), screen_columns);
+            break;
+        case 'H':
+        case 'f':
+            put(param(0), screen_rows);
+            if (sequence.params.size() > 1) {
+                out += ';';
+                put(param(1), screen_columns);
+            }
+            break;
+        default:
+            put(param(0), 2);
+            break;
+    }
+    out += sequence.final;
+    return out;
+}
+
 bool clears_whole_screen(const AnsiSequence& sequence) {
     return sequence.final == 'J' && !sequence.params.empty() && sequence.params[0] == 2;
 }
@@ -40,6 +78,7 @@ class TerminalView final : public View {
         wanted_ = Attributes{};
         shown_.reset();
         column_ = 0;
+        ended_column_ = 0;
         line_start_ = true;
         escaped_ = false;
     }
@@ -61,7 +100,7 @@ class TerminalView final : public View {
 
     void glyphs(std::string_view cp437) override {
         sync();
-        for (const char c : cp437) out_ += display::cp437_utf8(static_cast<unsigned char>(c));
+        display::append_screen_glyphs(out_, cp437);
         // The BBS counts columns as it goes and starts again at 0 after the
         // last one, where the terminal wraps.
         column_ = (column_ + cp437.size()) % screen_columns;
@@ -77,6 +116,7 @@ class TerminalView final : public View {
                 return;
             case Action::carriage_return:
                 out_ += '\r';
+                ended_column_ = column_;
                 column_ = 0;
                 break;
             case Action::tab:
@@ -85,6 +125,10 @@ class TerminalView final : public View {
                 break;
             case Action::clear_screen:
                 clear_screen("\x1b[2J");
+                return;
+            case Action::blank_line:
+                if (column_ != 0) new_line();
+                if (ended_column_ != 0) new_line();
                 return;
             case Action::home:
                 escape("\x1b[H");
@@ -126,11 +170,11 @@ class TerminalView final : public View {
         // others would draw bold black on black.
         if (sequence.final == 'm') return;
         if (clears_whole_screen(sequence)) {
-            clear_screen(sequence.bytes);
+            clear_screen("\x1b[2J");
             return;
         }
         if (sequence.final == 'J' || sequence.final == 'K') sync();
-        escape(sequence.bytes);
+        escape(within_screen(sequence));
         switch (sequence.final) {
             case 'H':
             case 'f': {
@@ -167,14 +211,19 @@ class TerminalView final : public View {
         shown_ = wanted_;
     }
 
+    // CR LF, so that the line starts at column 1 whatever the terminal makes
+    // of a line feed, and a file written from it is a DOS text file.
     void new_line() {
-        out_ += '\n';
+        out_ += "\r\n";
+        ended_column_ = column_;
         column_ = 0;
         line_start_ = true;
     }
 
+    // The terminal stops at the right margin; a count of more than the
+    // screen is sent as the screen.
     void right(std::size_t count) {
-        escape("\x1b[" + std::to_string(count) + 'C');
+        escape("\x1b[" + std::to_string(std::min(count, screen_columns)) + 'C');
         column_ = std::min(column_ + count, last_column);
     }
 
@@ -196,8 +245,9 @@ class TerminalView final : public View {
     Attributes wanted_;
     std::optional<Attributes> shown_;  // none: the terminal's own
     std::size_t column_ = 0;
-    bool line_start_ = true;  // nothing on the cursor's line yet
-    bool escaped_ = false;    // an escape sequence went out for this text
+    std::size_t ended_column_ = 0;  // where the last line ended: 0 for an empty one
+    bool line_start_ = true;        // nothing on the cursor's line yet
+    bool escaped_ = false;          // an escape sequence went out for this text
 };
 
 // Text alone: Ctrl-A codes and escape sequences leave only what they put on
@@ -207,6 +257,7 @@ class PlainView final : public View {
   public:
     void begin_text() override {
         column_ = 0;
+        ended_column_ = 0;
         line_start_ = true;
     }
     void end_text() override {
@@ -218,7 +269,7 @@ class PlainView final : public View {
         new_line();
     }
     void glyphs(std::string_view cp437) override {
-        display::append_cp437_as_utf8(out_, cp437);
+        display::append_screen_glyphs(out_, cp437);
         column_ = (column_ + cp437.size()) % screen_columns;
         line_start_ = false;
     }
@@ -232,11 +283,16 @@ class PlainView final : public View {
             case Action::conditional_new_line:
                 if (column_ != 0) new_line();
                 return;
+            case Action::blank_line:
+                if (column_ != 0) new_line();
+                if (ended_column_ != 0) new_line();
+                return;
             case Action::clear_screen:
                 plain_line(clear_mark());
                 return;
             case Action::carriage_return:
                 out_ += '\r';
+                ended_column_ = column_;
                 column_ = 0;
                 break;
             case Action::tab:
@@ -262,10 +318,12 @@ class PlainView final : public View {
   private:
     void new_line() {
         out_ += '\n';
+        ended_column_ = column_;
         column_ = 0;
         line_start_ = true;
     }
     std::size_t column_ = 0;
+    std::size_t ended_column_ = 0;
     bool line_start_ = true;
 };
 
@@ -326,8 +384,7 @@ const std::array<PageGlyph, 256>& page_glyphs() {
         std::string text;
         for (std::size_t byte = 0; byte < glyphs.size(); ++byte) {
             text.clear();
-            append_escaped(text,
-                           byte == 0 ? U' ' : display::cp437_to_unicode(static_cast<unsigned char>(byte)));
+            append_escaped(text, byte == 0 ? U' ' : display::screen_glyph(static_cast<unsigned char>(byte)));
             glyphs[byte].append(text);
         }
         return glyphs;
@@ -412,42 +469,17 @@ std::vector<char32_t> decode_utf8(std::string_view text) {
     return out;
 }
 
-// A page: each file's screen is kept as cells, rows scrolling out of the
-// top as a terminal's would, so cursor codes land where the BBS puts them.
-// Rows that have scrolled away can no longer change and are written out at
-// once, so a long file needs no more memory than a screen.
-class HtmlView final : public View {
+// Each file's screen kept as cells, rows scrolling out of the top as a
+// terminal's would, so cursor codes land where the BBS puts them. Rows that
+// have scrolled away can no longer change and are written out at once, so a
+// long file needs no more memory than a screen. What a row is written as is
+// the page's or the art file's.
+class CellView : public View {
   public:
-    explicit HtmlView(bool no_clear) : no_clear_(no_clear) {}
-
-    void begin_document() override {
-        out_ +=
-            "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
-            "<title>wugview</title>\n<style>\n"
-            "body { background: #000000; color: #AAAAAA; margin: 0; padding: 8px; }\n"
-            "pre { font-family: monospace; font-size: 16px; line-height: 18px; width: 80ch;"
-            " margin: 0 0 18px 0; white-space: pre; overflow: hidden; }\n";
-        for (std::size_t i = 0; i < display::palette_hex.size(); ++i) {
-            const std::string number = std::to_string(i);
-            for (const std::string_view kind : {".f", ".b"}) {
-                out_ += kind;
-                out_ += number;
-                out_ += kind == ".f" ? " { color: " : " { background-color: ";
-                out_ += display::palette_hex[i];
-                out_ += "; }\n";
-            }
-        }
-        out_ +=
-            ".blink { animation: blink 1s step-end infinite; }\n"
-            "@keyframes blink { 50% { color: transparent; } }\n"
-            "</style>\n</head>\n<body>\n";
-    }
-    void end_document() override { out_ += "</body>\n</html>\n"; }
+    explicit CellView(bool no_clear) : no_clear_(no_clear) {}
 
     void begin_file() override {
-        // A newline straight after <pre> is not part of its text, so a
-        // first row that is empty still shows.
-        out_ += "<pre>\n";
+        open_file();
         rows_in_use_ = 0;
         row_ = 0;
         column_ = 0;
@@ -461,10 +493,13 @@ class HtmlView final : public View {
         if (rows_in_use_ == row_ + 1 && row(row_).length == 0) --rows_in_use_;
         for (std::size_t i = 0; i < rows_in_use_; ++i) write_row(row(i));
         rows_in_use_ = 0;
-        out_ += "</pre>\n";
+        close_file();
     }
 
-    void begin_text() override { style_ = plain_style; }
+    void begin_text() override {
+        style_ = plain_style;
+        ended_column_ = 0;
+    }
     void end_text() override {
         to_fresh_line();
         style_ = plain_style;
@@ -513,6 +548,7 @@ class HtmlView final : public View {
                 down();
                 break;
             case Action::carriage_return:
+                ended_column_ = bbs_column();
                 column_ = 0;
                 break;
             case Action::tab:
@@ -537,7 +573,11 @@ class HtmlView final : public View {
                 break;
             case Action::conditional_new_line:
                 // After the last column the BBS counts from 0 again.
-                if (column_ != 0 && !pending_wrap_) new_line();
+                if (bbs_column() != 0) new_line();
+                return;
+            case Action::blank_line:
+                if (bbs_column() != 0) new_line();
+                if (ended_column_ != 0) new_line();
                 return;
             case Action::clear_screen:
                 if (no_clear_) {
@@ -556,7 +596,7 @@ class HtmlView final : public View {
     // Colours come through attributes(); a page has no cursor to move.
     void ansi(const AnsiSequence& /*sequence*/) override {}
 
-  private:
+  protected:
     // Glyphs of our own lines beyond ASCII are kept as this plus the code
     // point, apart from the CP437 bytes of display text.
     static constexpr std::uint32_t own_glyph = 0x100;
@@ -570,12 +610,11 @@ class HtmlView final : public View {
         std::size_t length = 0;  // the cells in the row; those after them are not
     };
 
-    // The most a row's cells can write: each may close a span, open one and
-    // show a glyph. Then the last span's close and the line end.
-    static constexpr std::size_t row_text_capacity =
-        screen_columns * (span_close.size() + SpanOpen{}.bytes.size() + PageGlyph{}.bytes.size()) +
-        span_close.size() + 1;
+    virtual void open_file() {}
+    virtual void close_file() {}
+    virtual void write_row(const Row& line) = 0;
 
+  private:
     // Row `i` of the screen, 0 at the top.
     Row& row(std::size_t i) { return rows_[(top_ + i) % screen_rows]; }
 
@@ -595,10 +634,15 @@ class HtmlView final : public View {
     }
 
     void new_line() {
+        ended_column_ = bbs_column();
         column_ = 0;
         pending_wrap_ = false;
         down();
     }
+
+    // The column as the BBS counts it, which starts again at 0 once the
+    // last column has been written.
+    [[nodiscard]] std::size_t bbs_column() const noexcept { return pending_wrap_ ? 0 : column_; }
 
     void to_fresh_line() {
         if (column_ != 0 || pending_wrap_ || row(row_).length != 0) new_line();
@@ -631,7 +675,61 @@ class HtmlView final : public View {
         here.length = std::min(here.length, column_);
     }
 
-    void write_row(const Row& line) {
+    bool no_clear_;
+    // The screen, a ring: its top row is rows_[top_], and rows_in_use_ rows
+    // from there have been reached.
+    std::array<Row, screen_rows> rows_;
+    std::size_t top_ = 0;
+    std::size_t rows_in_use_ = 0;
+    std::size_t row_ = 0;
+    std::size_t column_ = 0;
+    bool pending_wrap_ = false;     // the last column was written: the next glyph wraps
+    std::size_t ended_column_ = 0;  // where the last line ended: 0 for an empty one
+    std::uint16_t style_ = plain_style;
+};
+
+// A page: one <pre> for each file, its rows as text in spans of CSS classes.
+class HtmlView final : public CellView {
+  public:
+    explicit HtmlView(bool no_clear) : CellView(no_clear) {}
+
+    void begin_document() override {
+        out_ +=
+            "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+            "<title>wugview</title>\n<style>\n"
+            "body { background: #000000; color: #AAAAAA; margin: 0; padding: 8px; }\n"
+            "pre { font-family: monospace; font-size: 16px; line-height: 18px; width: 80ch;"
+            " margin: 0 0 18px 0; white-space: pre; overflow: hidden; }\n";
+        for (std::size_t i = 0; i < display::palette_hex.size(); ++i) {
+            const std::string number = std::to_string(i);
+            for (const std::string_view kind : {".f", ".b"}) {
+                out_ += kind;
+                out_ += number;
+                out_ += kind == ".f" ? " { color: " : " { background-color: ";
+                out_ += display::palette_hex[i];
+                out_ += "; }\n";
+            }
+        }
+        out_ +=
+            ".blink { animation: blink 1s step-end infinite; }\n"
+            "@keyframes blink { 50% { color: transparent; } }\n"
+            "</style>\n</head>\n<body>\n";
+    }
+    void end_document() override { out_ += "</body>\n</html>\n"; }
+
+  private:
+    // A newline straight after <pre> is not part of its text, so a first
+    // row that is empty still shows.
+    void open_file() override { out_ += "<pre>\n"; }
+    void close_file() override { out_ += "</pre>\n"; }
+
+    // The most a row's cells can write: each may close a span, open one and
+    // show a glyph. Then the last span's close and the line end.
+    static constexpr std::size_t row_text_capacity =
+        screen_columns * (span_close.size() + SpanOpen{}.bytes.size() + PageGlyph{}.bytes.size()) +
+        span_close.size() + 1;
+
+    void write_row(const Row& line) override {
         std::size_t size = 0;
         // A text is copied at its capacity, a fixed size, and only its size
         // counted: what follows writes over the rest.
@@ -666,17 +764,71 @@ class HtmlView final : public View {
         out_.append(row_text_.data(), size);
     }
 
-    bool no_clear_;
-    // The screen, a ring: its top row is rows_[top_], and rows_in_use_ rows
-    // from there have been reached.
-    std::array<Row, screen_rows> rows_;
-    std::size_t top_ = 0;
-    std::size_t rows_in_use_ = 0;
-    std::size_t row_ = 0;
-    std::size_t column_ = 0;
-    bool pending_wrap_ = false;  // the last column was written: the next glyph wraps
-    std::uint16_t style_ = plain_style;
     std::array<char, row_text_capacity> row_text_{};
+};
+
+// ANSI art as DOS drew it, for BBS software and art viewers that show .ans
+// files: CP437 bytes, colours as SGR 0, 1 (high intensity), 5 (blink, the
+// bright background of iCE colour) and 30-47, and each row's cells in order
+// with CR LF after it, but for a row that fills all 80 columns, after which
+// the viewer wraps by itself. No cursor moves, erases or UTF-8, which art
+// viewers ignore or misdraw.
+class AnsView final : public CellView {
+  public:
+    explicit AnsView(bool no_clear) : CellView(no_clear) {}
+
+    // The viewer's own colours again at the end.
+    void end_document() override {
+        if (written_ != plain_sgr) out_ += "\x1b[0m";
+        written_ = plain_sgr;
+    }
+
+  private:
+    void write_row(const Row& line) override {
+        for (const Cell& cell : std::span(line.cells).first(line.length)) {
+            // Blink and the bright background are one bit here.
+            const std::string wanted = sgr(cell.style);
+            if (wanted != written_) out_ += wanted;
+            written_ = wanted;
+            out_ += byte_of(cell);
+        }
+        if (line.length < screen_columns) out_ += "\r\n";
+    }
+
+    // A cell's byte. The Ctrl-A and Ctrl-Z glyphs cannot be: the one is a
+    // BBS's code and the other the end of the file, so they are written as
+    // the nearest glyphs (0x02 and the arrowhead 0x10); those of our own
+    // lines are written in CP437 where it has them.
+    static char byte_of(const Cell& cell) {
+        if (cell.glyph >= own_glyph) {
+            const std::optional<unsigned char> byte = display::cp437_from_unicode(cell.glyph - own_glyph);
+            return static_cast<char>(byte && *byte >= 0x20 ? *byte : '?');
+        }
+        switch (cell.glyph) {
+            case 0x00:
+                return ' ';
+            case 0x01:
+                return '\x02';
+            case 0x1A:
+                return '\x10';
+            default:
+                return static_cast<char>(cell.glyph);
+        }
+    }
+
+    static std::string sgr(std::uint16_t style) {
+        const unsigned foreground = style & 15U;
+        const unsigned background = (style >> 4U) & 15U;
+        const bool blink = (style >> 8U) != 0;
+        std::string text = "\x1b[0";
+        if (foreground >= 8) text += ";1";
+        if (blink || background >= 8) text += ";5";
+        return text + ";3" + std::to_string(foreground & 7U) + ";4" + std::to_string(background & 7U) + "m";
+    }
+
+    // What a viewer starts in, light grey on black.
+    inline static const std::string plain_sgr = sgr(plain_style);
+    std::string written_ = plain_sgr;  // the colours the viewer is in
 };
 
 }  // namespace
@@ -692,6 +844,8 @@ std::unique_ptr<View> make_view(Mode mode, bool no_clear) {
             return std::make_unique<PlainView>();
         case Mode::html:
             return std::make_unique<HtmlView>(no_clear);
+        case Mode::ans:
+            return std::make_unique<AnsView>(no_clear);
         case Mode::terminal:
             break;
     }

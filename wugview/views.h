@@ -18,7 +18,7 @@ inline constexpr std::size_t screen_columns = 80;
 // Its height: how far home is from the bottom once the screen has scrolled.
 inline constexpr std::size_t screen_rows = 24;
 
-enum class Mode { terminal, plain, html };
+enum class Mode { terminal, plain, html, ans };
 
 // One way of showing display text. The parser's events go in; the bytes to
 // write collect in output(), which the caller empties as it writes them.

@@ -5,10 +5,12 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <new>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "datafile/entries.h"
@@ -36,8 +38,26 @@ using exit_status::usage;
 struct Options {
     wugview::Mode mode = wugview::Mode::terminal;
     bool no_clear = false;
-    int entries = 0;  // 0: display files; 1 or 2: datafiles of that layout
+    int entries = 0;       // 0: display files; 1 or 2: datafiles of that layout
+    std::string text_dir;  // where Ctrl-A " finds its files; empty: beside the file shown
     std::vector<std::string> files;
+};
+
+// The parser's events go to the view, but for Ctrl-A ", which the run
+// itself shows as the file named.
+class ToView final : public display::Handler {
+  public:
+    ToView(wugview::View& view, std::function<void(std::string_view)> include)
+        : view_(view), include_(std::move(include)) {}
+    void glyphs(std::string_view cp437) override { view_.glyphs(cp437); }
+    void attributes(const display::Attributes& now) override { view_.attributes(now); }
+    void action(display::Action what, unsigned count) override { view_.action(what, count); }
+    void ansi(const display::AnsiSequence& sequence) override { view_.ansi(sequence); }
+    void include(std::string_view name) override { include_(name); }
+
+  private:
+    wugview::View& view_;
+    std::function<void(std::string_view)> include_;
 };
 
 // One run over the files named, in order, each shown through the view.
@@ -50,7 +70,8 @@ class Run {
           stdout_(standard_output),
           stderr_(standard_error),
           view_(wugview::make_view(options.mode, options.no_clear)),
-          parser_(*view_) {}
+          to_view_(*view_, [this](std::string_view name) { include(name); }),
+          parser_(to_view_) {}
 
     int run() {
         view_->begin_document();
@@ -156,14 +177,14 @@ class Run {
     void show_display_file(const std::string& name) {
         StdioFile file;
         if (!open(name, file)) return;
+        folder_ = is_stdin(name) ? std::filesystem::path(".") : std::filesystem::path(name).parent_path();
         note_waiting(name);
         TextReader reader(is_stdin(name) ? stdin_ : static_cast<ByteSource&>(file));
         view_->begin_file();
         begin_text();
         Chunk chunk;
         while (reader.read_chunk(chunk)) {
-            // A zero byte is a control byte like any other here: the rest of
-            // the chunk is still the file's.
+            // The parser ends the text at a zero byte, as the BBS does.
             parser_.feed(chunk.bytes());
             if (!drain_if_large()) break;
         }
@@ -174,6 +195,31 @@ class Run {
         } else if (named_as_datafile(name)) {
             note_about(name, wugview::texts::looks_like_datafile);
         }
+    }
+
+    // Ctrl-A ": the file named, from the text folder or beside the file
+    // shown, in place, from normal attributes and back to those of the text
+    // around it; a file that is not there is marked.
+    void include(std::string_view name) {
+        const std::filesystem::path folder =
+            options_.text_dir.empty() ? folder_ : std::filesystem::path(options_.text_dir);
+        const std::filesystem::path path = folder / std::filesystem::path(std::string(name));
+        std::error_code error;
+        StdioFile file;
+        if (!name.empty() && std::filesystem::is_regular_file(path, error))
+            file = StdioFile::open_read(path.string());
+        if (!file.is_open()) {
+            view_->glyphs("\xae" + std::string(name) + "\xaf");
+            return;
+        }
+        const display::Attributes around = parser_.attributes();
+        if (around != display::Attributes{}) view_->attributes(display::Attributes{});
+        display::Parser inner(*view_, false);
+        TextReader reader(file);
+        Chunk chunk;
+        while (reader.read_chunk(chunk)) inner.feed(chunk.bytes());
+        inner.finish();
+        if (inner.attributes() != around) view_->attributes(around);
     }
 
     void begin_text() {
@@ -317,7 +363,9 @@ class Run {
     ByteSink& stdout_;
     ByteSink& stderr_;
     std::unique_ptr<wugview::View> view_;
+    ToView to_view_;
     display::Parser parser_;
+    std::filesystem::path folder_{"."};  // of the display file shown
     int status_ = success;
     bool output_failed_ = false;
     int output_error_ = 0;
@@ -329,10 +377,16 @@ int run(std::span<const std::string_view> args, ByteSource& standard_input, Byte
     CLI::App app{std::string(wugview::texts::description), "wugview"};
     bool plain = false;
     bool html = false;
+    bool ans = false;
     CLI::Option* plain_flag = app.add_flag("-p,--plain", plain, std::string(wugview::texts::plain_help));
     CLI::Option* html_flag = app.add_flag("-H,--html", html, std::string(wugview::texts::html_help));
+    CLI::Option* ans_flag = app.add_flag("--ans", ans, std::string(wugview::texts::ans_help));
     plain_flag->excludes(html_flag);
+    ans_flag->excludes(plain_flag);
+    ans_flag->excludes(html_flag);
     app.add_flag("-n,--no-clear", options.no_clear, std::string(wugview::texts::no_clear_help));
+    app.add_option("--text-dir", options.text_dir, std::string(wugview::texts::text_dir_help))
+        ->type_name("DIR");
     std::string entries;
     app.add_option("-e,--entries", entries, std::string(wugview::texts::entries_help))
         ->type_name("TYPE")
@@ -355,6 +409,7 @@ int run(std::span<const std::string_view> args, ByteSource& standard_input, Byte
     if (!entries.empty()) options.entries = entries == "1" ? 1 : 2;
     if (plain) options.mode = wugview::Mode::plain;
     if (html) options.mode = wugview::Mode::html;
+    if (ans) options.mode = wugview::Mode::ans;
     Run run(options, standard_input, standard_output, standard_error);
     return run.run();
 }

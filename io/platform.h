@@ -3,6 +3,7 @@
 // The few things the standard libraries leave to the operating system: only
 // the system calls differ per platform, the rules built on them do not.
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -149,6 +150,13 @@ struct FileState {
     bool regular = true;
     bool operator==(const FileState&) const = default;
 };
+// The reason given when a file is found changed or replaced since it was
+// read (in errno).
+#ifdef ESTALE
+inline constexpr int changed_meanwhile = ESTALE;
+#else
+inline constexpr int changed_meanwhile = EIO;
+#endif
 [[nodiscard]] std::optional<FileState> state_of(const Handle& file) noexcept;
 // Of the name itself in the folder, a link not followed.
 [[nodiscard]] std::optional<FileState> state_in(const Folder& folder, const std::string& name) noexcept;

@@ -60,13 +60,13 @@ bool ReplacedFile::open_existing(const std::string& name, platform::Handle file,
     reset();
     target_ = platform::output_for(name, std::move(file));
     if (!target_) {
-        changed_ = errno == ESTALE;
+        changed_ = errno == platform::changed_meanwhile;
         note_failure();
         return false;
     }
     as_read_ = as_read;
     if (!still_as_read()) {
-        errno = ESTALE;
+        errno = platform::changed_meanwhile;
         note_failure();
         discard_keeping_errno();
         return false;
@@ -196,7 +196,7 @@ bool ReplacedFile::commit() {
         // A file read to make the new one must still be as it was read, or
         // the change made meanwhile would be lost.
         if (!still_as_read()) {
-            errno = ESTALE;
+            errno = platform::changed_meanwhile;
             note_failure();
             discard();
             return false;

@@ -218,12 +218,12 @@ int run_wugcheck(std::span<const std::string_view> args, ByteSink& out, ByteSink
             return usage;
         }
     }
-    // --fix-count rewrites the file it names: a descriptor given to the run
-    // (/dev/stdout, /dev/fd/3) is no file of its own to rewrite, and its
-    // output may be the datafile itself.
+    // --fix-count rewrites the datafiles it names: a descriptor given to the
+    // run (/dev/stdout, /dev/fd/3) is no file of its own to rewrite, and the
+    // report may be going into the datafile itself.
     if (options.fix_count) {
         for (const std::string& name : options.files) {
-            if (platform::names_descriptor(name)) {
+            if (kind_of(name, !options.type.empty()) == Kind::datafile && platform::names_descriptor(name)) {
                 report_failure(
                     err, "wugcheck", name,
                     "--fix-count rewrites the file it is given, and this names a descriptor; give the "

@@ -113,7 +113,7 @@ TEST_F(Concurrent, TwoRunsOnOneDisplayFileBothSucceed) {
     test::write_file("footer1.wug", "foot\r\n");
     ASSERT_EQ(test::spawn({WUG_VORNWUG, "news.msg", "1", "1"}, dir()), 0);
     const std::string display = test::read_file("news.msg");
-    constexpr int pairs = 200;
+    constexpr int pairs = 500;
     for (int pair = 0; pair < pairs; ++pair) {
         const std::array<PairRun, 2> runs = run_pair({WUG_VORNWUG, "news.msg", "1", "1"}, dir());
         for (const PairRun& run : runs) ASSERT_EQ(run.status, 0) << "pair " << pair << ": " << run.err;

@@ -360,6 +360,8 @@ TEST_F(Replaced, WritesToDescriptorsItIsGivenByName) {
 // the spellings the system itself follows there are all descriptors; a file
 // of its own, or a link to one, is not.
 TEST_F(Replaced, TellsNamesOfDescriptorsByWhereTheSystemsLookupEnds) {
+    if (!fs::is_directory("/proc/self/fd"))
+        GTEST_SKIP() << "/proc is not mounted: the system shows no descriptors";
     write_file("plain.msg", "old");
     fs::create_symlink("/dev/stdout", "to-stdout");
     fs::create_symlink("/proc/self/fd/1", "to-fd");

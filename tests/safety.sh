@@ -495,6 +495,10 @@ no_temporaries() {
 
 writers_descriptor_spellings() {
     echo "== descriptors the run was given, however the name spells them"
+    if [ ! -d /proc/self/fd ]; then
+        skip "descriptors in other spellings: /proc is not mounted, so the system shows no descriptors"
+        return
+    fi
     fresh
     printf 'a line\n' >quote.txt
     "$wugmake" -o made.dat quote.txt 2>/dev/null || fail "wugmake into a file"
@@ -653,10 +657,14 @@ fix_count_descriptors() {
     "$wugcheck" --type 2 --fix-count /dev/stdout 1<>d.dat 2>"$work/stderr"
     says "--fix-count /dev/stdout" $? 1 \
         "wugcheck: /dev/stdout: --fix-count rewrites the file it is given, and this names a descriptor; give the file's own name"
-    ln -s /proc/self/fd/0 via.dat
-    "$wugcheck" --fix-count via.dat <d.dat >"$work/console" 2>"$work/stderr"
-    says "--fix-count through a link to a descriptor" $? 1 \
-        "wugcheck: via.dat: --fix-count rewrites the file it is given, and this names a descriptor; give the file's own name"
+    if [ -d /proc/self/fd ]; then
+        ln -s /proc/self/fd/0 via.dat
+        "$wugcheck" --fix-count via.dat <d.dat >"$work/console" 2>"$work/stderr"
+        says "--fix-count through a link to a descriptor" $? 1 \
+            "wugcheck: via.dat: --fix-count rewrites the file it is given, and this names a descriptor; give the file's own name"
+    else
+        skip "--fix-count through a link to a descriptor: /proc is not mounted"
+    fi
     wrong_count | holds_text d.dat "--fix-count given descriptors"
     [ ! -s "$work/console" ] || fail "--fix-count given a descriptor reported $(head -c 200 "$work/console")"
 }

@@ -349,6 +349,24 @@ Handle open_without_waiting(const std::string& name, int flags) noexcept {
     return file;
 }
 
+// Whether the system's own lookup of the name, with its protections, finds
+// the file of that descriptor: a link it refuses to follow (another user's
+// in a sticky folder) is refused here as for any file, and one changed
+// meanwhile is not taken for the descriptor.
+bool reaches_descriptor(const std::string& name, int number) noexcept {
+#ifdef O_PATH
+    const Handle found(::open(name.c_str(), O_PATH | O_CLOEXEC));
+    struct stat info {};
+    struct stat given {};
+    return found.is_open() && ::fstat(found.get(), &info) == 0 && ::fstat(number, &given) == 0 &&
+           same_file(info, given);
+#else
+    (void)name;
+    (void)number;
+    return true;
+#endif
+}
+
 }  // namespace
 
 std::optional<Output> open_output(const std::string& name) {
@@ -362,7 +380,8 @@ std::optional<Output> open_output(const std::string& name) {
     // A descriptor the process was given is written as it is, however the
     // name reaches it: what counts is where the system's lookup ends.
     const std::optional<Place> place = locate(name);
-    if (place && place->own_descriptor) return open_descriptor(*place->own_descriptor);
+    if (place && place->own_descriptor && reaches_descriptor(name, *place->own_descriptor))
+        return open_descriptor(*place->own_descriptor);
     if (!place || !place->descriptor) {
         if (const std::optional<int> number = descriptor_named(name)) return open_descriptor(*number);
     }

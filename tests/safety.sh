@@ -527,6 +527,19 @@ writers_descriptor_spellings() {
         done
     done
     no_temporaries "descriptor spellings" .
+    # Another user's link to one, in a sticky, world-writable folder: refused
+    # as the system refuses to follow it.
+    local protection
+    protection=$(cat /proc/sys/fs/protected_symlinks 2>/dev/null || echo unknown)
+    if ! is_root || { [ "$protection" != 1 ] && [ "$protection" != 2 ]; }; then
+        skip "another user's link to /dev/stdout: needs root and fs.protected_symlinks"
+        return
+    fi
+    mkdir -m 1777 shared
+    ln -s /dev/stdout shared/out.msg
+    chown -h 65534:65534 shared/out.msg
+    "$vornwug" shared/out.msg 1 1 >"$work/console" 2>"$work/stderr"
+    check "another user's link to /dev/stdout" $? 1 "ERROR! Opening Output file"
 }
 
 writers_fifo_without_reader() {

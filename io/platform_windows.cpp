@@ -193,7 +193,10 @@ bool names_descriptor(const std::string&) { return false; }
 Handle open_to_update(const std::string& name, bool& writable) noexcept {
     try {
         const fs::path path(name);
-        Handle file(_wopen(path.c_str(), _O_RDWR | _O_BINARY | _O_NOINHERIT));
+        // Write access is the read-only attribute, as for may_write().
+        Handle file;
+        if (_waccess(path.c_str(), 2) == 0)
+            file = Handle(_wopen(path.c_str(), _O_RDWR | _O_BINARY | _O_NOINHERIT));
         writable = file.is_open();
         if (!writable) file = Handle(_wopen(path.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT));
         return file;

@@ -3,6 +3,7 @@
 // The few things the standard libraries leave to the operating system: only
 // the system calls differ per platform, the rules built on them do not.
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -73,7 +74,7 @@ class Handle {
 // on the way to it.
 struct Folder {
     Handle handle;
-    std::filesystem::path path;
+    std::filesystem::path path;  // where the system holds no handle to a folder
 };
 
 // What a new file takes over from the one it replaces.
@@ -116,6 +117,50 @@ struct Output {
 // link would, and finds its folder; the output then replaces it.
 [[nodiscard]] bool create_through_link(const std::string& name, Output& output);
 
+// Whether the system reaches the name through the link of a descriptor
+// (/dev/stdout, /proc/self/fd/N, in whatever spelling or behind a link of
+// one's own), which stands for a file the process was given rather than for
+// a file of its own.
+[[nodiscard]] bool names_descriptor(const std::string& name);
+
+// A file to read and then replace: open for reading and writing where this
+// process may write it (`writable`), for reading alone otherwise. A FIFO
+// nobody writes to is opened without waiting.
+[[nodiscard]] Handle open_to_update(const std::string& name, bool& writable) noexcept;
+// A name that opens the file `file` has open, whatever `name` holds by then;
+// `name` where the system has no such name.
+[[nodiscard]] std::string name_of_open(const Handle& file, const std::string& name);
+// The output that replaces the regular file `file` has open, found under
+// `name` and checked to be that file; `file` becomes the output's old file.
+[[nodiscard]] std::optional<Output> output_for(const std::string& name, Handle file);
+
+// What tells one state of a file from another: which file it is, its size
+// and its last changes. Where the system cannot tell, every state is alike.
+struct FileState {
+    struct Time {
+        std::int64_t seconds = 0;
+        std::int64_t nanoseconds = 0;
+        bool operator==(const Time&) const = default;
+    };
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::uint64_t size = 0;
+    Time changed;
+    Time modified;
+    bool regular = true;
+    bool operator==(const FileState&) const = default;
+};
+// The reason given when a file is found changed or replaced since it was
+// read (in errno).
+#ifdef ESTALE
+inline constexpr int changed_meanwhile = ESTALE;
+#else
+inline constexpr int changed_meanwhile = EIO;
+#endif
+[[nodiscard]] std::optional<FileState> state_of(const Handle& file) noexcept;
+// Of the name itself in the folder, a link not followed.
+[[nodiscard]] std::optional<FileState> state_in(const Folder& folder, const std::string& name) noexcept;
+
 // A new file in the folder, for reading and writing, failing when the name
 // exists. One that is to replace another is readable by its owner alone
 // until take_over(); a new one gets the mode any newly created file gets.
@@ -125,6 +170,10 @@ struct Output {
 // Gives a new file the owner and group of the file it replaces, where this
 // process may, and its permission bits.
 [[nodiscard]] bool take_over(const Handle& file, const FileInfo& from) noexcept;
+// Gives a new file the ACL and extended attributes of the file it replaces;
+// false when one of them cannot be carried over (the file is then to be
+// rewritten in place instead).
+[[nodiscard]] bool carry_attributes(const Handle& from, const Handle& to);
 
 enum class Renamed {
     done,
@@ -141,6 +190,9 @@ enum class Renamed {
 // open_output() left it closed (Windows: an open handle of ours would itself
 // keep the rename out). Elsewhere the output holds it already: nothing.
 [[nodiscard]] Handle open_to_overwrite(const Folder& folder, const std::string& name) noexcept;
+// Closes the old file where a file held open cannot be renamed over; keeps
+// it for rewriting in place where it can.
+void let_go_for_rename(Handle& old_file) noexcept;
 // Puts the folder's names on the disk (after a rename).
 [[nodiscard]] bool sync_folder(const Folder& folder) noexcept;
 void remove_in(const Folder& folder, const std::string& name) noexcept;

@@ -1,15 +1,22 @@
 #include <fcntl.h>
+#ifdef __linux__
+#include <linux/magic.h>
+#include <sys/statfs.h>
+#include <sys/xattr.h>
+#endif
 #include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -124,65 +131,178 @@ bool same_file(const struct stat& a, const struct stat& b) noexcept {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// The names that stand for a descriptor the process already has.
+// A descriptor's number as the system writes it in its names: decimal, no
+// sign, no leading zero.
+std::optional<int> descriptor_number(std::string_view digits) noexcept {
+    if (digits.empty() || digits.size() > 9 || (digits.size() > 1 && digits[0] == '0')) return std::nullopt;
+    int number = 0;
+    for (const char c : digits) {
+        if (c < '0' || c > '9') return std::nullopt;
+        number = number * 10 + (c - '0');
+    }
+    return number;
+}
+
+// The usual spellings of a descriptor the process already has: what is left
+// to go by where the system shows no descriptors of its own (no /proc), or
+// has none by that number.
 std::optional<int> descriptor_named(std::string_view name) noexcept {
     if (name == "/dev/stdin") return 0;
     if (name == "/dev/stdout") return 1;
     if (name == "/dev/stderr") return 2;
     for (const std::string_view folder : {"/dev/fd/", "/proc/self/fd/", "/proc/thread-self/fd/"}) {
-        if (!name.starts_with(folder)) continue;
-        const std::string_view digits = name.substr(folder.size());
-        // As the system reads these names: decimal, no sign, no leading zero.
-        if (digits.empty() || digits.size() > 9 || (digits.size() > 1 && digits[0] == '0'))
-            return std::nullopt;
-        int number = 0;
-        for (const char c : digits) {
-            if (c < '0' || c > '9') return std::nullopt;
-            number = number * 10 + (c - '0');
-        }
-        return number;
+        if (name.starts_with(folder)) return descriptor_number(name.substr(folder.size()));
     }
     return std::nullopt;
 }
 
-Handle open_folder(const fs::path& path) noexcept {
-    const char* name = path.empty() ? "." : path.c_str();
-    Handle folder(::open(name, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+FileState state_from(const struct stat& info) noexcept {
+    FileState state;
+    state.device = static_cast<std::uint64_t>(info.st_dev);
+    state.inode = static_cast<std::uint64_t>(info.st_ino);
+    state.size = static_cast<std::uint64_t>(info.st_size);
+    state.changed = {static_cast<std::int64_t>(info.st_ctim.tv_sec),
+                     static_cast<std::int64_t>(info.st_ctim.tv_nsec)};
+    state.modified = {static_cast<std::int64_t>(info.st_mtim.tv_sec),
+                      static_cast<std::int64_t>(info.st_mtim.tv_nsec)};
+    state.regular = S_ISREG(info.st_mode);
+    return state;
+}
+
+// A folder, relative to another (AT_FDCWD: the working folder): open for
+// reading where allowed, so that it can be synced. A folder this process
+// may write but not list is still a place to write.
+Handle open_folder_at(int base, const fs::path& name) noexcept {
+    const char* path = name.empty() ? "." : name.c_str();
+    Handle folder(::openat(base, path, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
 #ifdef O_PATH
-    // A folder this process may write but not list is still a place to
-    // write; it then cannot be synced.
-    if (!folder.is_open() && errno == EACCES) folder = Handle(::open(name, O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.is_open() && errno == EACCES)
+        folder = Handle(::openat(base, path, O_PATH | O_DIRECTORY | O_CLOEXEC));
 #endif
     return folder;
 }
 
-// The name of the file the descriptor has open: the one the system found,
-// links and all, not one found again by reading the links ourselves.
-std::optional<fs::path> path_of(const Handle& file, const std::string& name) {
+std::optional<std::string> read_link_at(const Handle& folder, const std::string& name) {
+    std::string target(256, '\0');
+    for (;;) {
+        const ssize_t length = ::readlinkat(folder.get(), name.c_str(), target.data(), target.size());
+        if (length < 0) return std::nullopt;
+        if (static_cast<std::size_t>(length) < target.size()) {
+            target.resize(static_cast<std::size_t>(length));
+            return target;
+        }
+        target.resize(target.size() * 2);
+    }
+}
+
+// Where a name leads: its last link's folder, held open, and the name in it.
+struct Place {
+    Handle folder;
+    std::string name;
+    // It ends at the link of a descriptor (in /proc, however the name spells
+    // it: /dev/stdout, /dev/fd/../fd/1, a link to /proc/self/fd/1), and which
+    // one when it is one of this process's own.
+    bool descriptor = false;
+    std::optional<int> own_descriptor;
+};
+
+#ifdef __linux__
+// The system's links to descriptors: they lead to the descriptor's file
+// whatever its name, and reading them gives no name to follow.
+bool descriptor_link(const Handle& folder, const std::string& name) noexcept {
+    struct statfs where {};
+    return ::fstatfs(folder.get(), &where) == 0 && where.f_type == PROC_SUPER_MAGIC &&
+           descriptor_number(name).has_value();
+}
+
+bool own_descriptors(const Handle& folder) noexcept {
+    struct stat info {};
+    if (::fstat(folder.get(), &info) != 0) return false;
+    for (const char* own : {"/proc/self/fd", "/proc/thread-self/fd"}) {
+        struct stat listed {};
+        if (::stat(own, &listed) == 0 && same_file(info, listed)) return true;
+    }
+    return false;
+}
+#else
+bool descriptor_link(const Handle&, const std::string&) noexcept { return false; }
+bool own_descriptors(const Handle&) noexcept { return false; }
+#endif
+
+// Follows the name as the system does, one link at a time, each relative to
+// the folder it is in: never through a path put together again as a string,
+// which may be longer than the system takes. The caller checks that what it
+// finds is the file it opened, as the links may change meanwhile.
+std::optional<Place> locate(const std::string& name) {
+    constexpr int most_links = 40;  // as many as the system follows
+    const fs::path path(name);
+    Place place;
+    place.folder = open_folder_at(AT_FDCWD, path.parent_path());
+    place.name = path.filename().string();
+    for (int links = 0;; ++links) {
+        if (!place.folder.is_open()) return std::nullopt;
+        if (place.name.empty() || place.name == "." || place.name == "..") {
+            errno = EISDIR;
+            return std::nullopt;
+        }
+        struct stat info {};
+        if (::fstatat(place.folder.get(), place.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISLNK(info.st_mode))
+            return place;
+        if (descriptor_link(place.folder, place.name)) {
+            place.descriptor = true;
+            if (own_descriptors(place.folder)) place.own_descriptor = descriptor_number(place.name);
+            return place;
+        }
+        if (links == most_links) {
+            errno = ELOOP;
+            return std::nullopt;
+        }
+        const std::optional<std::string> target = read_link_at(place.folder, place.name);
+        if (!target) return std::nullopt;
+        const fs::path next(*target);
+        place.folder = open_folder_at(next.is_absolute() ? AT_FDCWD : place.folder.get(), next.parent_path());
+        place.name = next.filename().string();
+    }
+}
+
+// The name of the file the descriptor has open, as the system shows it: for
+// a link to another process's descriptor, which gives no name to follow.
+std::optional<std::string> shown_path(const Handle& file) {
     std::array<char, PATH_MAX> link{};
     const std::string proc = "/proc/self/fd/" + std::to_string(file.get());
     const ssize_t length = ::readlink(proc.c_str(), link.data(), link.size());
-    if (length > 0 && static_cast<std::size_t>(length) < link.size() && link[0] == '/') {
-        return fs::path(std::string(link.data(), static_cast<std::size_t>(length)));
-    }
-    // Without /proc, the same name resolved again; checked against the
-    // descriptor by the caller.
-    const std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(name.c_str(), nullptr), &std::free);
-    if (resolved == nullptr) return std::nullopt;
-    return fs::path(resolved.get());
+    if (length <= 0 || static_cast<std::size_t>(length) >= link.size() || link[0] != '/') return std::nullopt;
+    return std::string(link.data(), static_cast<std::size_t>(length));
 }
 
-// A regular file that is open: where it lives, checked to be the same file.
+// A regular file that is open: its folder and its name there, checked to be
+// the same file. ESTALE: the name holds another file now.
 bool place_regular(const std::string& name, const struct stat& info, Output& output) {
-    const std::optional<fs::path> path = path_of(output.file, name);
-    if (!path || !path->has_filename()) return false;
-    output.folder.path = path->parent_path();
-    output.folder.handle = open_folder(output.folder.path);
-    output.name = path->filename().string();
-    if (!output.folder.handle.is_open()) return false;
+    std::optional<Place> place = locate(name);
+    if (place && place->descriptor && !place->own_descriptor) {
+        const std::optional<std::string> shown = shown_path(output.file);
+        if (!shown) return false;
+        place = locate(*shown);
+    }
+    if (!place) return false;
     struct stat there {};
-    return ::fstatat(output.folder.handle.get(), output.name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
-           S_ISREG(there.st_mode) && same_file(there, info);
+    if (::fstatat(place->folder.get(), place->name.c_str(), &there, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno == ENOENT) errno = ESTALE;
+        return false;
+    }
+    if (!S_ISREG(there.st_mode) || !same_file(there, info)) {
+        errno = ESTALE;
+        return false;
+    }
+    output.folder.handle = std::move(place->folder);
+    output.name = std::move(place->name);
+    return true;
+}
+
+FileInfo info_from(const struct stat& info) noexcept {
+    return FileInfo{static_cast<std::uint32_t>(info.st_mode & 07777), static_cast<std::int64_t>(info.st_uid),
+                    static_cast<std::int64_t>(info.st_gid)};
 }
 
 std::optional<Output> open_descriptor(int number) {
@@ -213,47 +333,87 @@ std::optional<Output> new_file(const std::string& name) {
     const fs::path leaf = path.filename();
     if (leaf.empty() || leaf == "." || leaf == "..") return std::nullopt;
     Output output;
-    output.folder.path = path.parent_path();
-    output.folder.handle = open_folder(output.folder.path);
+    output.folder.handle = open_folder_at(AT_FDCWD, path.parent_path());
     if (!output.folder.handle.is_open()) return std::nullopt;
     output.name = leaf.string();
     return output;
 }
 
+// Opened without waiting (a FIFO that nobody reads fails at once), then
+// written as any file is, each write waiting for its room.
+Handle open_without_waiting(const std::string& name, int flags) noexcept {
+    Handle file(::open(name.c_str(), flags | O_NOCTTY | O_CLOEXEC | O_NONBLOCK));
+    if (!file.is_open()) return file;
+    const int now = ::fcntl(file.get(), F_GETFL);
+    if (now < 0 || ::fcntl(file.get(), F_SETFL, now & ~O_NONBLOCK) != 0) return Handle();
+    return file;
+}
+
+// Whether the system's own lookup of the name, with its protections, finds
+// the file of that descriptor: a link it refuses to follow (another user's
+// in a sticky folder) is refused here as for any file, and one changed
+// meanwhile is not taken for the descriptor.
+bool reaches_descriptor(const std::string& name, int number) noexcept {
+#ifdef O_PATH
+    const Handle found(::open(name.c_str(), O_PATH | O_CLOEXEC));
+    struct stat info {};
+    struct stat given {};
+    return found.is_open() && ::fstat(found.get(), &info) == 0 && ::fstat(number, &given) == 0 &&
+           same_file(info, given);
+#else
+    (void)name;
+    (void)number;
+    return true;
+#endif
+}
+
 }  // namespace
 
 std::optional<Output> open_output(const std::string& name) {
-    if (const std::optional<int> number = descriptor_named(name)) return open_descriptor(*number);
-
     struct stat link {};
     if (::lstat(name.c_str(), &link) != 0) {
-        if (errno == ENOENT) return new_file(name);
-        return std::nullopt;
+        if (errno != ENOENT) return std::nullopt;
+        // A descriptor that is not open is refused as its copy would be.
+        if (const std::optional<int> number = descriptor_named(name)) return open_descriptor(*number);
+        return new_file(name);
     }
+    // A descriptor the process was given is written as it is, however the
+    // name reaches it: what counts is where the system's lookup ends.
+    const std::optional<Place> place = locate(name);
+    if (place && place->own_descriptor && reaches_descriptor(name, *place->own_descriptor))
+        return open_descriptor(*place->own_descriptor);
+    if (!place || !place->descriptor) {
+        if (const std::optional<int> number = descriptor_named(name)) return open_descriptor(*number);
+    }
+
     // The system follows the links, and refuses those its protections
     // forbid, as for any program's open for writing. Nothing is truncated.
+    // Another run may put a new file at the name meanwhile, which is then
+    // the one to replace: a few tries, then it is refused.
+    constexpr int tries = 8;
     Output output;
-    output.file = Handle(::open(name.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC));
-    if (!output.file.is_open()) {
-        if (errno != ENOENT || !S_ISLNK(link.st_mode)) return std::nullopt;
-        output.dangling = true;
-        return output;
-    }
     struct stat info {};
-    if (::fstat(output.file.get(), &info) != 0) return std::nullopt;
-    // Writing over a disk's first blocks is never what a display file is for.
-    if (S_ISBLK(info.st_mode) || S_ISDIR(info.st_mode)) {
-        errno = S_ISDIR(info.st_mode) ? EISDIR : ENOTSUP;
-        return std::nullopt;
+    for (int attempt = 1;; ++attempt) {
+        output.file = open_without_waiting(name, O_WRONLY);
+        if (!output.file.is_open()) {
+            if (errno != ENOENT || !S_ISLNK(link.st_mode)) return std::nullopt;
+            output.dangling = true;
+            return output;
+        }
+        if (::fstat(output.file.get(), &info) != 0) return std::nullopt;
+        // Writing over a disk's first blocks is never what a display file is for.
+        if (S_ISBLK(info.st_mode) || S_ISDIR(info.st_mode)) {
+            errno = S_ISDIR(info.st_mode) ? EISDIR : ENOTSUP;
+            return std::nullopt;
+        }
+        if (!S_ISREG(info.st_mode)) {
+            output.way = Output::Way::in_place;
+            return output;
+        }
+        if (place_regular(name, info, output)) break;
+        if (errno != ESTALE || attempt == tries) return std::nullopt;
     }
-    if (!S_ISREG(info.st_mode)) {
-        output.way = Output::Way::in_place;
-        return output;
-    }
-    if (!place_regular(name, info, output)) return std::nullopt;
-    output.existing =
-        FileInfo{static_cast<std::uint32_t>(info.st_mode & 07777), static_cast<std::int64_t>(info.st_uid),
-                 static_cast<std::int64_t>(info.st_gid)};
+    output.existing = info_from(info);
     return output;
 }
 
@@ -266,13 +426,64 @@ bool create_through_link(const std::string& name, Output& output) {
     // Someone else may have made the file meanwhile: then it is theirs, to be
     // replaced like any other and never removed.
     output.created = info.st_size == 0 && info.st_uid == ::geteuid();
-    if (!output.created) {
-        output.existing =
-            FileInfo{static_cast<std::uint32_t>(info.st_mode & 07777), static_cast<std::int64_t>(info.st_uid),
-                     static_cast<std::int64_t>(info.st_gid)};
-    }
+    if (!output.created) output.existing = info_from(info);
     return place_regular(name, info, output);
 }
+
+bool names_descriptor(const std::string& name) {
+    const std::optional<Place> place = locate(name);
+    return (place && place->descriptor) || descriptor_named(name).has_value();
+}
+
+Handle open_to_update(const std::string& name, bool& writable) noexcept {
+    Handle file = open_without_waiting(name, O_RDWR);
+    writable = file.is_open();
+    if (!writable) file = open_without_waiting(name, O_RDONLY);
+    return file;
+}
+
+std::string name_of_open(const Handle& file, const std::string& name) {
+#ifdef __linux__
+    // Opening it names the descriptor's file itself, not whatever the name
+    // holds by then.
+    std::string own = "/proc/self/fd/" + std::to_string(file.get());
+    struct stat held {};
+    struct stat named {};
+    if (::fstat(file.get(), &held) == 0 && ::stat(own.c_str(), &named) == 0 && same_file(held, named))
+        return own;
+#else
+    (void)file;
+#endif
+    return name;
+}
+
+std::optional<Output> output_for(const std::string& name, Handle file) {
+    struct stat info {};
+    if (::fstat(file.get(), &info) != 0) return std::nullopt;
+    if (!S_ISREG(info.st_mode)) {
+        errno = EINVAL;
+        return std::nullopt;
+    }
+    Output output;
+    output.file = std::move(file);
+    if (!place_regular(name, info, output)) return std::nullopt;
+    output.existing = info_from(info);
+    return output;
+}
+
+std::optional<FileState> state_of(const Handle& file) noexcept {
+    struct stat info {};
+    if (::fstat(file.get(), &info) != 0) return std::nullopt;
+    return state_from(info);
+}
+
+std::optional<FileState> state_in(const Folder& folder, const std::string& name) noexcept {
+    struct stat info {};
+    if (::fstatat(folder.handle.get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
+    return state_from(info);
+}
+
+void let_go_for_rename(Handle&) noexcept {}
 
 Handle create_in(const Folder& folder, const std::string& name, bool replacing) noexcept {
     return Handle(::openat(folder.handle.get(), name.c_str(),
@@ -299,6 +510,72 @@ bool take_over(const Handle& file, const FileInfo& from) noexcept {
     // Set-ID and sticky bits stay behind: they were given to the old file.
     return ::fchmod(file.get(), static_cast<mode_t>(from.mode & 0777)) == 0;
 }
+
+#ifdef __linux__
+namespace {
+
+constexpr const char* access_acl = "system.posix_acl_access";
+
+// The attributes a replaced file keeps: its ACL, the user's own, and the
+// security modules' labels. File capabilities stay behind with the set-ID
+// bits: they were given to the old file.
+bool carried(std::string_view name) noexcept {
+    return name == access_acl || name.starts_with("user.") ||
+           (name.starts_with("security.") && name != "security.capability");
+}
+
+// A list or a value the system hands out whole, grown until it fits: it may
+// grow meanwhile.
+template <typename Call>
+std::optional<std::string> whole(Call call) {
+    std::string bytes(256, '\0');
+    for (;;) {
+        const ssize_t got = call(bytes.data(), bytes.size());
+        if (got >= 0) {
+            bytes.resize(static_cast<std::size_t>(got));
+            return bytes;
+        }
+        if (errno != ERANGE) return std::nullopt;
+        bytes.resize(bytes.size() * 4);
+    }
+}
+
+std::optional<std::string> attribute(const Handle& file, const char* name) {
+    return whole([&](char* into, std::size_t size) { return ::fgetxattr(file.get(), name, into, size); });
+}
+
+}  // namespace
+
+bool carry_attributes(const Handle& from, const Handle& to) {
+    const std::optional<std::string> names =
+        whole([&](char* into, std::size_t size) { return ::flistxattr(from.get(), into, size); });
+    if (!names) return errno == ENOTSUP;  // a file system without them has none to carry
+    bool has_acl = false;
+    for (std::size_t at = 0; at < names->size();) {
+        const std::size_t end = std::min(names->find('\0', at), names->size());
+        const std::string name = names->substr(at, end - at);
+        at = end + 1;
+        if (!carried(name)) continue;
+        const std::optional<std::string> value = attribute(from, name.c_str());
+        if (!value) {
+            if (errno == ENODATA) continue;  // removed meanwhile
+            return false;
+        }
+        has_acl = has_acl || name == access_acl;
+        // One the new file has already (a label its folder gives) needs no
+        // right to set it.
+        if (attribute(to, name.c_str()) == value) continue;
+        if (::fsetxattr(to.get(), name.c_str(), value->data(), value->size(), 0) != 0) return false;
+    }
+    // Nor does the new file keep an ACL its folder gave it that the old one
+    // did not have.
+    if (!has_acl && ::fremovexattr(to.get(), access_acl) != 0 && errno != ENODATA && errno != ENOTSUP)
+        return false;
+    return true;
+}
+#else
+bool carry_attributes(const Handle&, const Handle&) { return true; }
+#endif
 
 Renamed rename_over(const Folder& folder, const std::string& from, const std::string& to) noexcept {
     if (::renameat(folder.handle.get(), from.c_str(), folder.handle.get(), to.c_str()) == 0)

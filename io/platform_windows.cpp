@@ -211,6 +211,28 @@ Handle open_to_overwrite(const Folder& folder, const std::string& name) noexcept
     }
 }
 
+// Nothing beyond the read-only attribute is taken over.
+bool carry_attributes(const Handle&, const Handle&) { return true; }
+
+// Descriptors have no names here.
+bool names_descriptor(const std::string&) { return false; }
+
+Handle open_to_update(const std::string& name, bool& writable) noexcept {
+    try {
+        const fs::path path(name);
+        // Write access is the read-only attribute, as for may_write().
+        Handle file;
+        if (_waccess(path.c_str(), 2) == 0)
+            file = Handle(_wopen(path.c_str(), _O_RDWR | _O_BINARY | _O_NOINHERIT));
+        writable = file.is_open();
+        if (!writable) file = Handle(_wopen(path.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT));
+        return file;
+    } catch (const std::exception&) {
+        writable = false;
+        return Handle();
+    }
+}
+
 namespace {
 
 // Whether a rename over `target` that Windows refused was kept out by a
@@ -229,6 +251,21 @@ bool held_open(DWORD error, const fs::path& target) noexcept {
 }
 
 }  // namespace
+
+std::string name_of_open(const Handle&, const std::string& name) { return name; }
+
+std::optional<Output> output_for(const std::string& name, Handle file) {
+    std::optional<Output> output = open_output(name);
+    if (output) output->file = std::move(file);
+    return output;
+}
+
+// Not told apart: the file is replaced as it is found.
+std::optional<FileState> state_of(const Handle&) noexcept { return FileState{}; }
+std::optional<FileState> state_in(const Folder&, const std::string&) noexcept { return FileState{}; }
+
+// A file open here cannot be renamed over.
+void let_go_for_rename(Handle& old_file) noexcept { (void)old_file.close(); }
 
 Renamed rename_over(const Folder& folder, const std::string& from, const std::string& to) noexcept {
     try {

@@ -41,15 +41,48 @@ void ReplacedFile::note_failure() noexcept {
     if (error_ == 0) error_ = errno != 0 ? errno : EIO;
 }
 
-bool ReplacedFile::open(const std::string& name) {
+void ReplacedFile::reset() {
     discard();
     broken_ = false;
+    in_place_ = false;
+    changed_ = false;
+    as_read_.reset();
     error_ = 0;
     sink_.error = 0;
     // Only what fails from here on is the reason.
     errno = 0;
     // Before any file of ours exists, so none can outlive a stopped run.
     prepare_signal_cleanup();
+}
+
+bool ReplacedFile::open_existing(const std::string& name, platform::Handle file,
+                                 const platform::FileState& as_read) {
+    reset();
+    target_ = platform::output_for(name, std::move(file));
+    if (!target_) {
+        changed_ = errno == platform::changed_meanwhile;
+        note_failure();
+        return false;
+    }
+    as_read_ = as_read;
+    if (!still_as_read()) {
+        errno = platform::changed_meanwhile;
+        note_failure();
+        discard_keeping_errno();
+        return false;
+    }
+    return start_temporary();
+}
+
+bool ReplacedFile::still_as_read() {
+    if (!as_read_) return true;
+    const std::optional<platform::FileState> now = platform::state_in(target_->folder, target_->name);
+    changed_ = !now || *now != *as_read_;
+    return !changed_;
+}
+
+bool ReplacedFile::open(const std::string& name) {
+    reset();
     std::optional<platform::Output> target = platform::open_output(name);
     if (!target) {
         note_failure();
@@ -76,7 +109,10 @@ bool ReplacedFile::open(const std::string& name) {
         writer_.emplace(sink_);
         return true;
     }
+    return start_temporary();
+}
 
+bool ReplacedFile::start_temporary() {
     constexpr int attempts = 16;
     int error = 0;
     for (int attempt = 0; attempt < attempts && !temporary_file_.is_open(); ++attempt) {
@@ -96,11 +132,21 @@ bool ReplacedFile::open(const std::string& name) {
         }
     }
     if (!temporary_file_.is_open()) errno = error;
-    if (!temporary_file_.is_open() ||
-        (target_->existing && !platform::take_over(temporary_file_, *target_->existing))) {
+    if (!temporary_file_.is_open()) {
         note_failure();
         discard_keeping_errno();
         return false;
+    }
+    if (target_->existing) {
+        // Attributes before the permission bits, which may take away the
+        // right to set them. Those that cannot be carried over are kept by
+        // writing the old file in place, as for a file mounted at its name.
+        in_place_ = target_->file.is_open() && !platform::carry_attributes(target_->file, temporary_file_);
+        if (!platform::take_over(temporary_file_, *target_->existing)) {
+            note_failure();
+            discard_keeping_errno();
+            return false;
+        }
     }
     sink_.file = &temporary_file_;
     writer_.emplace(sink_);
@@ -147,7 +193,20 @@ bool ReplacedFile::commit() {
     platform::Renamed renamed = platform::Renamed::failed;
     {
         const platform::HeldSignals held;
-        renamed = platform::rename_over(target_->folder, temporary_, target_->name);
+        // A file read to make the new one must still be as it was read, or
+        // the change made meanwhile would be lost.
+        if (!still_as_read()) {
+            errno = platform::changed_meanwhile;
+            note_failure();
+            discard();
+            return false;
+        }
+        if (in_place_) {
+            renamed = platform::Renamed::busy;
+        } else {
+            platform::let_go_for_rename(target_->file);
+            renamed = platform::rename_over(target_->folder, temporary_, target_->name);
+        }
         if (renamed == platform::Renamed::done) {
             keep_if_interrupted(std::exchange(temporary_slot_, -1));
             keep_if_interrupted(std::exchange(created_slot_, -1));

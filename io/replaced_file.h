@@ -24,8 +24,9 @@ namespace wug {
 // place, never renamed over nor truncated; a block device is refused. A file
 // that cannot be renamed over (a file mounted at its name) is overwritten in
 // place from the finished temporary file. The new file keeps the old one's
-// permission bits and, where the process may give it away, its owner and
-// group.
+// permission bits, its ACL and extended attributes and, where the process
+// may give it away, its owner and group; where attributes cannot be carried
+// over, the old file is overwritten in place in the same way instead.
 class ReplacedFile {
   public:
     // The temporary file is named `.<program>-<random>.tmp`, so a sysop can
@@ -40,6 +41,19 @@ class ReplacedFile {
     // that failed set it. Where the refusal is no call's (a block device,
     // say), errno tells nothing.
     bool open(const std::string& name);
+    // For a program that reads the old file to make the new one: `file` is
+    // the regular file read, open under `name`, and `as_read` its state when
+    // its reading began. It is the file replaced; commit() puts nothing in
+    // place, and changed() is true, once the file at the name is no longer
+    // in that state.
+    bool open_existing(const std::string& name, platform::Handle file, const platform::FileState& as_read);
+    // The old file, for reading, after open_existing().
+    [[nodiscard]] const platform::Handle& old_file() const noexcept {
+        return target_ ? target_->file : no_file_;
+    }
+    // open_existing() or commit() failed because the file was changed or
+    // replaced since it was read.
+    [[nodiscard]] bool changed() const noexcept { return changed_; }
     // Writes DOS text (CR LF line ends).
     TextWriter& text() { return *writer_; }
     // Takes bytes as they are, for content that keeps its own line ends.
@@ -71,6 +85,9 @@ class ReplacedFile {
         int error = 0;  // of the first failed write
     };
 
+    void reset();
+    bool start_temporary();
+    bool still_as_read();
     bool overwrite_old_file();
     void discard() noexcept;
     // Keeps errno as the reason, unless a failure came first.
@@ -86,7 +103,11 @@ class ReplacedFile {
     int created_slot_ = -1;
     HandleSink sink_;
     std::optional<TextWriter> writer_;
-    bool broken_ = false;  // an overwrite failed
+    bool broken_ = false;    // an overwrite failed
+    bool in_place_ = false;  // the old file is to be overwritten rather than renamed over
+    bool changed_ = false;
+    std::optional<platform::FileState> as_read_;
+    platform::Handle no_file_;
     int error_ = 0;
 };
 

@@ -3,10 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <iostream>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "display/frame.h"
 #include "reading_rules.h"
@@ -76,6 +79,74 @@ TEST_F(Concurrent, ReadersNeverSeeAPartialDisplayFile) {
     EXPECT_GT(reads, 0);
     EXPECT_EQ(partial, 0);
     EXPECT_EQ(missing, 0);
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(dir()))
+        if (entry.path().extension() == ".tmp") left.push_back(entry.path().string());
+    EXPECT_TRUE(left.empty()) << left.front();
+}
+
+// Two runs at once on one file, as two events that overlap: `pairs` times.
+// Each run's status and standard error come back.
+struct PairRun {
+    int status = -1;
+    std::string err;
+};
+std::array<PairRun, 2> run_pair(const std::vector<std::string>& args, const fs::path& dir) {
+    std::array<PairRun, 2> runs;
+    const auto run = [&](std::size_t which) {
+        std::vector<std::string> shell = {"/bin/sh", "-c", "exec \"$@\" 2>.err" + std::to_string(which),
+                                          "sh"};
+        shell.insert(shell.end(), args.begin(), args.end());
+        runs[which].status = test::spawn(shell, dir);
+        runs[which].err = test::read_file(dir / (".err" + std::to_string(which)));
+    };
+    std::thread other(run, 1);
+    run(0);
+    other.join();
+    return runs;
+}
+
+// Both runs of a pair succeed and the file is whole: the last rename wins.
+TEST_F(Concurrent, TwoRunsOnOneDisplayFileBothSucceed) {
+    test::write_file("wug1.dat", "1\r\nthe one\r\n");
+    test::write_file("header1.wug", "head\r\n");
+    test::write_file("footer1.wug", "foot\r\n");
+    ASSERT_EQ(test::spawn({WUG_VORNWUG, "news.msg", "1", "1"}, dir()), 0);
+    const std::string display = test::read_file("news.msg");
+    constexpr int pairs = 500;
+    for (int pair = 0; pair < pairs; ++pair) {
+        const std::array<PairRun, 2> runs = run_pair({WUG_VORNWUG, "news.msg", "1", "1"}, dir());
+        for (const PairRun& run : runs) ASSERT_EQ(run.status, 0) << "pair " << pair << ": " << run.err;
+        ASSERT_EQ(test::read_file("news.msg"), display) << "pair " << pair;
+    }
+}
+
+// Two --fix-count runs on one datafile: each puts the count right, or says
+// plainly that the file changed under it; the file ends whole and right.
+TEST_F(Concurrent, TwoCountFixesOnOneDatafileSucceedOrSayTheFileChanged) {
+    const std::string wrong = "3\r\n;\r\na wug\r\n;\r\n";
+    const std::string right = "1\r\n;\r\na wug\r\n;\r\n";
+    const std::string changed =
+        "wugcheck: d.dat: count line not changed: it changed while it was being checked; nothing was "
+        "written\n";
+    constexpr int pairs = 200;
+    int said_changed = 0;
+    for (int pair = 0; pair < pairs; ++pair) {
+        test::write_file("d.dat", wrong);
+        const std::array<PairRun, 2> runs = run_pair({WUG_WUGCHECK, "--fix-count", "d.dat"}, dir());
+        for (const PairRun& run : runs) {
+            if (run.status == 0) {
+                EXPECT_EQ(run.err, "") << "pair " << pair;
+            } else {
+                ASSERT_EQ(run.status, 1) << "pair " << pair << ": " << run.err;
+                ASSERT_EQ(run.err, changed) << "pair " << pair;
+                ++said_changed;
+            }
+        }
+        ASSERT_EQ(test::read_file("d.dat"), right) << "pair " << pair;
+    }
+    std::cout << "concurrent --fix-count: " << said_changed << " of " << 2 * pairs
+              << " runs saw the file change\n";
     std::vector<std::string> left;
     for (const auto& entry : fs::directory_iterator(dir()))
         if (entry.path().extension() == ".tmp") left.push_back(entry.path().string());

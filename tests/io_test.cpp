@@ -4,7 +4,9 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "io/command_line.h"
@@ -19,7 +21,11 @@
 #ifndef _WIN32
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #endif
 
 namespace wug {
@@ -327,6 +333,72 @@ TEST_F(Replaced, WritesALargeFileInPartsAndKeepsTheOldOneUntilTheCommit) {
 }
 
 #ifndef _WIN32
+// A file read to make the new one is replaced only while it is as it was
+// read: an edit before the new file is begun, or while it is written, is
+// kept and the new file is not put in place.
+TEST_F(Replaced, PutsNothingInPlaceOnceTheFileReadHasChanged) {
+    struct Case {
+        const char* name;
+        bool edit_before_open;
+        const char* edit;
+    };
+    for (const Case c : {Case{"same size before", true, "OLD"}, Case{"same size after", false, "OLD"},
+                         Case{"appended after", false, "old and more"}}) {
+        write_file("shown.msg", "old");
+        bool writable = false;
+        platform::Handle held = platform::open_to_update("shown.msg", writable);
+        ASSERT_TRUE(held.is_open() && writable) << c.name;
+        const std::optional<platform::FileState> state = platform::state_of(held);
+        ASSERT_TRUE(state) << c.name;
+        if (c.edit_before_open) write_file("shown.msg", c.edit);
+        ReplacedFile file("tester");
+        const bool opened = file.open_existing("shown.msg", std::move(held), *state);
+        if (!c.edit_before_open) {
+            ASSERT_TRUE(opened) << c.name;
+            ASSERT_TRUE(file.bytes().write(std::string_view("new")));
+            write_file("shown.msg", c.edit);
+            EXPECT_FALSE(file.commit()) << c.name;
+        } else {
+            EXPECT_FALSE(opened) << c.name;
+        }
+        EXPECT_TRUE(file.changed()) << c.name;
+        EXPECT_EQ(read_file("shown.msg"), c.edit) << c.name;
+        EXPECT_EQ(listing(), std::vector<std::string>{"shown.msg"}) << c.name;
+    }
+
+    // Unchanged, the file read is the one replaced, and it reads as it was.
+    write_file("shown.msg", "old");
+    bool writable = false;
+    platform::Handle held = platform::open_to_update("shown.msg", writable);
+    const std::optional<platform::FileState> state = platform::state_of(held);
+    ASSERT_TRUE(state);
+    ReplacedFile file("tester");
+    ASSERT_TRUE(file.open_existing("shown.msg", std::move(held), *state));
+    std::string read(8, '\0');
+    EXPECT_EQ(platform::read_at(file.old_file(), read, 0), std::optional<std::size_t>(3));
+    EXPECT_EQ(read.substr(0, 3), "old");
+    ASSERT_TRUE(file.bytes().write(std::string_view("new")));
+    EXPECT_TRUE(file.commit());
+    EXPECT_FALSE(file.changed());
+    EXPECT_EQ(read_file("shown.msg"), "new");
+}
+
+// A held file whose name now holds another file is not the one to replace.
+TEST_F(Replaced, RefusesAHeldFileWhoseNameHoldsAnotherFile) {
+    write_file("shown.msg", "old");
+    bool writable = false;
+    platform::Handle held = platform::open_to_update("shown.msg", writable);
+    const std::optional<platform::FileState> state = platform::state_of(held);
+    ASSERT_TRUE(state);
+    write_file("other.msg", "another");
+    fs::rename("other.msg", "shown.msg");
+    ReplacedFile file("tester");
+    EXPECT_FALSE(file.open_existing("shown.msg", std::move(held), *state));
+    EXPECT_TRUE(file.changed());
+    EXPECT_EQ(read_file("shown.msg"), "another");
+    EXPECT_EQ(listing(), std::vector<std::string>{"shown.msg"});
+}
+
 // The set-ID and sticky bits were given to the old file, not to whatever
 // replaces it; the permission bits stay.
 TEST_F(Replaced, KeepsThePermissionBitsButNoSetIdBits) {
@@ -411,6 +483,64 @@ TEST_F(Replaced, WritesToDescriptorsItIsGivenByName) {
     EXPECT_FALSE(refused.open("/dev/fd/" + std::to_string(reading)));
     EXPECT_EQ(::close(reading), 0);
     EXPECT_EQ(listing(), std::vector<std::string>{"log.txt"});
+}
+// However a name reaches a descriptor of the run, the system's lookup tells:
+// the spellings the system itself follows there are all descriptors; a file
+// of its own, or a link to one, is not.
+TEST_F(Replaced, TellsNamesOfDescriptorsByWhereTheSystemsLookupEnds) {
+    if (!fs::is_directory("/proc/self/fd"))
+        GTEST_SKIP() << "/proc is not mounted: the system shows no descriptors";
+    write_file("plain.msg", "old");
+    fs::create_symlink("/dev/stdout", "to-stdout");
+    fs::create_symlink("/proc/self/fd/1", "to-fd");
+    fs::create_symlink("plain.msg", "to-plain");
+    for (const char* name : {"/dev/stdout", "//dev/stdout", "/dev/./stdout", "/dev/fd/../fd/1", "to-stdout",
+                             "to-fd", "/proc/self/fd/0"}) {
+        EXPECT_TRUE(platform::names_descriptor(name)) << name;
+    }
+    const std::string own = "/proc/" + std::to_string(::getpid()) + "/fd/1";
+    EXPECT_TRUE(platform::names_descriptor(own));
+    for (const char* name : {"plain.msg", "to-plain", "missing.msg", "/dev/null"}) {
+        EXPECT_FALSE(platform::names_descriptor(name)) << name;
+    }
+}
+
+// The ACL and the user's attributes go with the file into its new inode.
+TEST_F(Replaced, KeepsTheAclAndExtendedAttributes) {
+    write_file("shown.msg", "old");
+    ASSERT_EQ(::chmod("shown.msg", 0600), 0);
+    const std::string origin = "sysop";
+    if (::setxattr("shown.msg", "user.origin", origin.data(), origin.size(), 0) != 0)
+        GTEST_SKIP() << "the file system here keeps no user attributes: " << std::strerror(errno);
+    // An ACL that lets user 65534 read: the owner's, the user's, the
+    // group's, the mask and the others' entries, as the system keeps them.
+    const std::vector<unsigned char> acl = {2,    0, 0, 0,                           // version
+                                            1,    0, 6, 0, 0xff, 0xff, 0xff, 0xff,   // owner rw-
+                                            2,    0, 4, 0, 0xfe, 0xff, 0,    0,      // user 65534 r--
+                                            4,    0, 0, 0, 0xff, 0xff, 0xff, 0xff,   // group ---
+                                            0x10, 0, 4, 0, 0xff, 0xff, 0xff, 0xff,   // mask r--
+                                            0x20, 0, 0, 0, 0xff, 0xff, 0xff, 0xff};  // others ---
+    if (::setxattr("shown.msg", "system.posix_acl_access", acl.data(), acl.size(), 0) != 0)
+        GTEST_SKIP() << "the file system here keeps no ACLs: " << std::strerror(errno);
+    struct stat before {};
+    ASSERT_EQ(::stat("shown.msg", &before), 0);
+    ReplacedFile file("tester");
+    ASSERT_TRUE(file.open("shown.msg"));
+    file.text().write("new");
+    ASSERT_TRUE(file.commit());
+    struct stat after {};
+    ASSERT_EQ(::stat("shown.msg", &after), 0);
+    EXPECT_NE(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    std::string value(64, '\0');
+    ssize_t got = ::getxattr("shown.msg", "user.origin", value.data(), value.size());
+    ASSERT_GE(got, 0);
+    EXPECT_EQ(value.substr(0, static_cast<std::size_t>(got)), origin);
+    std::vector<unsigned char> kept(64);
+    got = ::getxattr("shown.msg", "system.posix_acl_access", kept.data(), kept.size());
+    ASSERT_GE(got, 0);
+    kept.resize(static_cast<std::size_t>(got));
+    EXPECT_EQ(kept, acl);
 }
 #endif
 

@@ -6,17 +6,18 @@
 # display file exactly as it was or completely renewed, no temporary file
 # left, and an honest exit status.
 #
-# Usage: safety.sh VORNWUG WUGSUM [WUGVIEW WUGCHECK WUGMAKE]; the cases of the
-# last three are skipped without them. WUG_SANITIZED=1 for a sanitizer build,
+# Usage: safety.sh VORNWUG WUGSUM [WUGVIEW WUGCHECK WUGMAKE] (by default the
+# programs beside VORNWUG). WUG_SANITIZED=1 for a sanitizer build,
 # which cannot run under a small address-space limit and whose crash reports
 # end a process their own way. Cases that need root, a mount namespace, a
 # loop device, strace or a sysctl say SKIP and why when they cannot run.
 set -u
 vornwug=$(realpath "$1")
 wugsum=$(realpath "$2")
-wugview=${3:+$(realpath "$3")}
-wugcheck=${4:+$(realpath "$4")}
-wugmake=${5:+$(realpath "$5")}
+bin=$(dirname "$vornwug")
+wugview=$(realpath "${3:-$bin/wugview}")
+wugcheck=$(realpath "${4:-$bin/wugcheck}")
+wugmake=$(realpath "${5:-$bin/wugmake}")
 sanitized=${WUG_SANITIZED:-0}
 # A sanitizer's own crash handlers would take the crash signals from the
 # programs' clean-up; here the signals are what is tested.
@@ -611,6 +612,302 @@ names_shown_visibly() {
     done
 }
 
+
+# The writers of wugcheck --fix-count and wugmake -o beside vornwug's.
+# A datafile whose count line is wrong, and the same with it put right.
+wrong_count() { printf '3\r\n;\r\na wug\r\n;\r\n'; }
+right_count() { printf '1\r\n;\r\na wug\r\n;\r\n'; }
+changed_meanwhile="count line not changed: it changed while it was being checked; nothing was written"
+# holds_text FILE NAME: the file holds exactly what standard input gives.
+holds_text() { cmp -s - "$1" || fail "$2: $1 holds $(head -c 80 "$1" | od -c | head -2)"; }
+# says NAME STATUS WANT_STATUS LINE: a run of a new program, its status and
+# its one line on standard error (none when LINE is empty).
+says() {
+    [ "$2" -eq "$3" ] || fail "$1: exit $2, not $3: $(head -c 300 "$work/stderr")"
+    if [ -z "$4" ]; then
+        [ ! -s "$work/stderr" ] || fail "$1: said $(head -c 300 "$work/stderr")"
+    else
+        printf '%s\n' "$4" | cmp -s - "$work/stderr" || fail "$1: said $(head -c 300 "$work/stderr")"
+    fi
+}
+no_temporaries() {
+    local left
+    left=$(find "$2" -maxdepth 1 -name '.*.tmp' 2>/dev/null)
+    [ -z "$left" ] || fail "$1: temporary file left: $left"
+}
+
+writers_descriptor_spellings() {
+    echo "== descriptors the run was given, however the name spells them"
+    if [ ! -d /proc/self/fd ]; then
+        skip "descriptors in other spellings: /proc is not mounted, so the system shows no descriptors"
+        return
+    fi
+    fresh
+    printf 'a line\n' >quote.txt
+    "$wugmake" -o made.dat quote.txt 2>/dev/null || fail "wugmake into a file"
+    ln -s /dev/stdout to-stdout
+    ln -s /proc/self/fd/1 to-fd
+    local program name status want
+    for program in vornwug wugmake; do
+        for name in //dev/stdout /dev/./stdout /dev/fd/../fd/1 own-pid to-stdout to-fd; do
+            printf 'old line\n' >log.txt
+            inode=$(stat -c %i log.txt)
+            (
+                spelled=$name
+                [ "$name" != own-pid ] || spelled=/proc/$BASHPID/fd/1
+                if [ $program = vornwug ]; then
+                    exec "$vornwug" "$spelled" 1 1 >>log.txt 2>"$work/stderr"
+                else
+                    exec "$wugmake" -o "$spelled" quote.txt >>log.txt 2>/dev/null
+                fi
+            )
+            status=$?
+            want=$work/display
+            [ $program = vornwug ] || want=made.dat
+            [ "$status" -eq 0 ] || fail "$program onto $name appended to a log: exit $status"
+            { printf 'old line\n' && cat "$want"; } | holds_text log.txt "$program onto $name appended to a log"
+            [ "$(stat -c %i log.txt)" = "$inode" ] || fail "$program onto $name: the log was replaced"
+        done
+    done
+    no_temporaries "descriptor spellings" .
+    # Another user's link to one, in a sticky, world-writable folder: refused
+    # as the system refuses to follow it.
+    local protection
+    protection=$(cat /proc/sys/fs/protected_symlinks 2>/dev/null || echo unknown)
+    if ! is_root || { [ "$protection" != 1 ] && [ "$protection" != 2 ]; }; then
+        skip "another user's link to /dev/stdout: needs root and fs.protected_symlinks"
+        return
+    fi
+    mkdir -m 1777 shared
+    ln -s /dev/stdout shared/out.msg
+    chown -h 65534:65534 shared/out.msg
+    "$vornwug" shared/out.msg 1 1 >"$work/console" 2>"$work/stderr"
+    check "another user's link to /dev/stdout" $? 1 "ERROR! Opening Output file"
+}
+
+writers_fifo_without_reader() {
+    echo "== a FIFO nobody reads as the output"
+    fresh
+    mkfifo out.msg
+    timeout 20 "$vornwug" out.msg 1 1 >"$work/console" 2>"$work/stderr"
+    check "vornwug into a FIFO nobody reads" $? 1 "ERROR! Opening Output file"
+    printf 'a line\n' >quote.txt
+    timeout 20 "$wugmake" -o out.msg quote.txt >"$work/console" 2>"$work/stderr"
+    status=$?
+    [ "$status" -eq 1 ] || fail "wugmake -o into a FIFO nobody reads: exit $status"
+    grep -q '^wugmake: out.msg: cannot be created: ' "$work/stderr" ||
+        fail "wugmake -o into a FIFO nobody reads said $(head -c 300 "$work/stderr")"
+    # With a reader it is written as before.
+    exec 5<>out.msg 6<out.msg
+    "$vornwug" out.msg 1 1 >"$work/console" 2>"$work/stderr"
+    check "vornwug into a FIFO with a reader" $? 0
+    exec 5>&-
+    cat <&6 >got
+    exec 6<&-
+    holds got "$work/display" "vornwug into a FIFO with a reader"
+}
+
+writers_long_folder() {
+    echo "== a folder whose path is longer than PATH_MAX"
+    fresh
+    local part
+    part=$(printf 'd%.0s' {1..200})
+    mkdir deep && cd deep || exit 1
+    for ((i = 0; i < 25; i++)); do mkdir "$part" && cd "$part" || exit 1; done
+    [ "$(pwd | wc -c)" -gt 4096 ] || fail "the deep folder is only $(pwd | wc -c) bytes long"
+    cp "$work/case/wug1.dat" "$work/case/header1.wug" "$work/case/footer1.wug" "$work/case/news.msg" .
+    run_vornwug news.msg 1 1
+    check "vornwug replacing a display file beyond PATH_MAX" $? 0
+    holds news.msg "$work/display" "vornwug replacing a display file beyond PATH_MAX"
+    wrong_count >d.dat
+    "$wugcheck" --fix-count d.dat >"$work/console" 2>"$work/stderr"
+    says "wugcheck --fix-count beyond PATH_MAX" $? 0 ""
+    right_count | holds_text d.dat "wugcheck --fix-count beyond PATH_MAX"
+    printf 'a line\n' >quote.txt
+    "$wugmake" -o out.dat quote.txt 2>/dev/null && cp out.dat made.dat && printf 'old' >out.dat
+    "$wugmake" -o out.dat quote.txt 2>"$work/stderr"
+    status=$?
+    [ "$status" -eq 0 ] || fail "wugmake -o replacing beyond PATH_MAX: exit $status: $(cat "$work/stderr")"
+    holds out.dat made.dat "wugmake -o replacing beyond PATH_MAX"
+    no_temporaries "beyond PATH_MAX" .
+    cd "$work" || exit 1
+}
+
+writers_acl_and_xattrs() {
+    echo "== the ACL and extended attributes of a replaced file"
+    if ! command -v setfacl >/dev/null; then
+        skip "ACLs: setfacl is not installed (Debian: apt-get install acl)"
+        return
+    fi
+    if ! command -v getfattr >/dev/null || ! command -v setfattr >/dev/null; then
+        skip "extended attributes: getfattr is not installed (Debian: apt-get install attr)"
+        return
+    fi
+    fresh
+    chmod 711 "$work" "$work/case"
+    wrong_count >d.dat
+    printf 'a line\n' >quote.txt
+    "$wugmake" -o out.dat quote.txt 2>/dev/null && cp out.dat made.dat
+    local file
+    for file in news.msg d.dat out.dat; do
+        chmod 600 $file
+        if ! setfacl -m u:65534:r $file 2>/dev/null || ! setfattr -n user.origin -v sysop $file 2>/dev/null; then
+            skip "ACLs and extended attributes: the file system here keeps none"
+            return
+        fi
+        ! is_root || setfattr -n security.wugtest -v label $file || fail "security attribute on $file"
+        getfattr --absolute-names -d -m - $file | sed 1d >"$work/$file.attributes"
+    done
+    run_vornwug news.msg 1 1
+    check "vornwug on a file with an ACL" $? 0
+    holds news.msg "$work/display" "vornwug on a file with an ACL"
+    "$wugcheck" --fix-count d.dat >/dev/null 2>"$work/stderr"
+    says "wugcheck --fix-count on a file with an ACL" $? 0 ""
+    right_count | holds_text d.dat "wugcheck --fix-count on a file with an ACL"
+    "$wugmake" -o out.dat quote.txt 2>/dev/null
+    holds out.dat made.dat "wugmake -o on a file with an ACL"
+    for file in news.msg d.dat out.dat; do
+        getfattr --absolute-names -d -m - $file | sed 1d | cmp -s - "$work/$file.attributes" ||
+            fail "$file lost attributes: $(getfattr --absolute-names -d -m - $file)"
+        if is_root && command -v setpriv >/dev/null; then
+            setpriv --reuid 65534 --regid 65534 --clear-groups cat $file >/dev/null 2>&1 ||
+                fail "the user the ACL lets read $file cannot read it"
+        fi
+    done
+    no_temporaries "ACLs" .
+
+    # A security label the writer may read but not set: the file is
+    # rewritten in place rather than losing it.
+    if ! is_root || ! command -v setpriv >/dev/null; then
+        skip "attributes that cannot be carried over: needs root and setpriv"
+        return
+    fi
+    fresh
+    chmod 711 "$work"
+    wrong_count >d.dat
+    setfattr -n security.wugtest -v label news.msg d.dat
+    chown -R 4321:4321 .
+    local inodes
+    inodes=$(stat -c %i news.msg d.dat)
+    setpriv --reuid 4321 --regid 4321 --clear-groups "$vornwug" news.msg 1 1 >"$work/console" 2>&1
+    check "vornwug on a file whose label it cannot set" $? 0
+    holds news.msg "$work/display" "vornwug on a file whose label it cannot set"
+    setpriv --reuid 4321 --regid 4321 --clear-groups "$wugcheck" --fix-count d.dat >/dev/null 2>"$work/stderr"
+    says "wugcheck --fix-count on a file whose label it cannot set" $? 0 ""
+    right_count | holds_text d.dat "wugcheck --fix-count on a file whose label it cannot set"
+    [ "$(stat -c %i news.msg d.dat)" = "$inodes" ] || fail "a file whose label cannot be set was replaced"
+    for file in news.msg d.dat; do
+        [ "$(getfattr --absolute-names --only-values -n security.wugtest $file)" = label ] ||
+            fail "$file lost its security label"
+    done
+    no_temporaries "labels that cannot be set" .
+}
+
+fix_count_descriptors() {
+    echo "== wugcheck --fix-count given a descriptor"
+    fresh
+    wrong_count >d.dat
+    "$wugcheck" --type 2 --fix-count /dev/fd/3 3<>d.dat >"$work/console" 2>"$work/stderr"
+    says "--fix-count /dev/fd/3" $? 1 \
+        "wugcheck: /dev/fd/3: --fix-count rewrites the file it is given, and this names a descriptor; give the file's own name"
+    "$wugcheck" --type 2 --fix-count /dev/stdout 1<>d.dat 2>"$work/stderr"
+    says "--fix-count /dev/stdout" $? 1 \
+        "wugcheck: /dev/stdout: --fix-count rewrites the file it is given, and this names a descriptor; give the file's own name"
+    if [ -d /proc/self/fd ]; then
+        ln -s /proc/self/fd/0 via.dat
+        "$wugcheck" --fix-count via.dat <d.dat >"$work/console" 2>"$work/stderr"
+        says "--fix-count through a link to a descriptor" $? 1 \
+            "wugcheck: via.dat: --fix-count rewrites the file it is given, and this names a descriptor; give the file's own name"
+    else
+        skip "--fix-count through a link to a descriptor: /proc is not mounted"
+    fi
+    wrong_count | holds_text d.dat "--fix-count given descriptors"
+    [ ! -s "$work/console" ] || fail "--fix-count given a descriptor reported $(head -c 200 "$work/console")"
+}
+
+fix_count_race() {
+    echo "== wugcheck --fix-count on a name another user flips"
+    if ! is_root || ! command -v setpriv >/dev/null; then
+        skip "a flipped name: needs root (whose runs it attacks) and setpriv"
+        return
+    elif [ ! -x /usr/bin/python3 ]; then
+        skip "a flipped name: Debian's /usr/bin/python3 is not installed (apt-get install python3)"
+        return
+    fi
+    fresh
+    chmod 711 "$work"
+    mkdir -m 700 "$work/secret" "$work/attack"
+    printf '5\r\n;\r\nroot only\r\n;\r\n' >"$work/secret/file.dat"
+    printf '7\r\n;\r\npayload\r\n;\r\n' >"$work/attack/payload"
+    chown -R 65534:65534 "$work/attack"
+    # As fast as the system renames: a shell's loop would fork for each.
+    setpriv --reuid 65534 --regid 65534 --clear-groups /usr/bin/python3 -c 'import os, sys
+os.chdir(sys.argv[1])
+while True:
+    os.link("payload", "p.new")
+    os.rename("p.new", "name.dat")
+    os.symlink(sys.argv[2], "l.new")
+    os.rename("l.new", "name.dat")' "$work/attack" "$work/secret/file.dat" 2>/dev/null &
+    local flipper=$! run content
+    for ((run = 0; run < 300; run++)); do
+        "$wugcheck" --fix-count "$work/attack/name.dat" >/dev/null 2>&1
+        content=$(od -An -c "$work/secret/file.dat" | tr -s ' \n' ' ')
+        case $content in
+        " 5 \r \n ; \r \n r o o t o n l y \r \n ; \r \n " | " 1 \r \n ; \r \n r o o t o n l y \r \n ; \r \n ") ;;
+        *)
+            fail "a flipped name: the root-only file came to hold$content"
+            break
+            ;;
+        esac
+    done
+    kill "$flipper" 2>/dev/null
+    wait "$flipper" 2>/dev/null
+    no_temporaries "a flipped name" "$work/secret"
+    rm -rf "$work/secret" "$work/attack"
+}
+
+fix_count_lost_update() {
+    echo "== a datafile edited while wugcheck --fix-count runs"
+    local why
+    why=$(cannot_trace)
+    if [ -n "$why" ]; then
+        skip "edits during --fix-count: $why"
+        return
+    fi
+    local edit
+    for edit in same-size append; do
+        fresh
+        wrong_count >d.dat
+        # The new file's sync is held a second, with the file open and read.
+        ASAN_OPTIONS=${ASAN_OPTIONS:-}:detect_leaks=0 strace -qq -o /dev/null -e trace=fsync \
+            -e inject=fsync:delay_exit=1000000 "$wugcheck" --fix-count d.dat >"$work/console" 2>"$work/stderr" &
+        local tracer=$! tries=0
+        while [ -z "$(find . -maxdepth 1 -name '.wugcheck-*.tmp')" ] && [ $tries -lt 1000 ]; do
+            sleep 0.01
+            tries=$((tries + 1))
+        done
+        [ $tries -lt 1000 ] || fail "an edit during --fix-count: the run never made its new file"
+        if [ $edit = same-size ]; then
+            printf 'A WUG' | dd of=d.dat bs=1 seek=6 conv=notrunc 2>/dev/null
+            want() { printf '3\r\n;\r\nA WUG\r\n;\r\n'; }
+        else
+            printf 'more\r\n;\r\n' >>d.dat
+            want() { wrong_count && printf 'more\r\n;\r\n'; }
+        fi
+        wait "$tracer"
+        says "an edit ($edit) during --fix-count" $? 1 "wugcheck: d.dat: $changed_meanwhile"
+        want | holds_text d.dat "an edit ($edit) during --fix-count"
+        no_temporaries "an edit ($edit) during --fix-count" .
+    done
+}
+
+writers_descriptor_spellings
+writers_fifo_without_reader
+writers_long_folder
+writers_acl_and_xattrs
+fix_count_descriptors
+fix_count_race
+fix_count_lost_update
 wugmake_stops_at_a_failed_write
 every_program_under_memory_limits
 names_shown_visibly

@@ -3,17 +3,17 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <span>
+#include <utility>
 #include <vector>
 
-#include "io/platform.h"
 #include "io/replaced_file.h"
-#include "io/stdio_file.h"
 
 namespace wug::wugcheck {
 
 namespace {
+
+constexpr const char* changed = "it changed while it was being checked; nothing was written";
 
 std::string reason(int error, const char* otherwise) { return error == 0 ? otherwise : std::strerror(error); }
 
@@ -23,18 +23,29 @@ bool put(ByteSink& sink, std::string_view bytes) {
 
 }  // namespace
 
-std::optional<std::string> fix_count(const std::string& path, const DatafileResult& checked) {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error)) return "not a regular file";
+HeldDatafile hold_datafile(const std::string& path) {
+    HeldDatafile held;
+    held.file = platform::open_to_update(path, held.writable);
+    held.check_name = path;
+    if (!held.file.is_open()) return held;
+    held.state = platform::state_of(held.file);
+    held.check_name = platform::name_of_open(held.file, path);
+    return held;
+}
+
+std::optional<std::string> fix_count(const std::string& path, HeldDatafile held,
+                                     const DatafileResult& checked) {
+    // Nothing held, or nothing known of it: the file the check read may not
+    // be the one that would be replaced.
+    if (!held.file.is_open() || !held.state) return changed;
+    if (!held.state->regular) return "not a regular file";
+    if (!held.writable) return "the file is read-only";
     ReplacedFile out("wugcheck");
     errno = 0;
-    if (!out.open(path)) {
-        if (!may_write(path)) return "the file is read-only";
-        return "cannot make the new file beside it: " + reason(errno, "permission denied");
+    if (!out.open_existing(path, std::move(held.file), *held.state)) {
+        if (out.changed()) return changed;
+        return "cannot make the new file beside it: " + reason(out.error(), "permission denied");
     }
-    errno = 0;
-    StdioFile in = StdioFile::open_read(path);
-    if (!in.is_open()) return "cannot open it again: " + reason(errno, "no such file");
 
     ByteSink& sink = out.bytes();
     const std::string number = std::to_string(checked.wugs);
@@ -45,21 +56,24 @@ std::optional<std::string> fix_count(const std::string& path, const DatafileResu
     std::uint64_t replace_to = 0;
     if (insert) {
         if (!put(sink, number + (checked.first_line_end == LineEnd::lf ? "\n" : "\r\n"))) {
-            return "writing the new file failed: " + reason(errno, "input/output error");
+            return "writing the new file failed: " + reason(out.error(), "input/output error");
         }
     } else {
         replace_from = token.offset;
         replace_to = token.offset + token.number_size;
     }
 
+    // The very file that was checked, and that is replaced.
+    const platform::Handle& in = out.old_file();
     std::vector<char> block(std::size_t{128} * 1024);
     std::uint64_t offset = 0;
     for (;;) {
-        const ReadResult got = in.read(block);
-        if (got.failed()) return "reading it again failed: " + reason(got.error, "input/output error");
-        if (got.size == 0) break;
-        const std::string_view bytes(block.data(), got.size);
-        const std::uint64_t end = offset + got.size;
+        errno = 0;
+        const std::optional<std::size_t> got = platform::read_at(in, block, offset);
+        if (!got) return "reading it again failed: " + reason(errno, "input/output error");
+        if (*got == 0) break;
+        const std::string_view bytes(block.data(), *got);
+        const std::uint64_t end = offset + *got;
         // The part of this block before, inside and after the old number.
         const auto local = [&](std::uint64_t at) {
             return static_cast<std::size_t>(std::clamp(at, offset, end) - offset);
@@ -72,18 +86,19 @@ std::optional<std::string> fix_count(const std::string& path, const DatafileResu
             const char c = bytes[i];
             const bool expected =
                 in_token < token.head.size() ? c == token.head[in_token] : c >= '0' && c <= '9';
-            if (!expected) return "it changed while it was being checked; nothing was written";
+            if (!expected) return changed;
         }
         bool written = put(sink, bytes.substr(0, from));
         if (written && !insert && offset <= replace_from && replace_from < end) written = put(sink, number);
         if (written) written = put(sink, bytes.substr(to));
-        if (!written) return "writing the new file failed: " + reason(errno, "input/output error");
+        if (!written) return "writing the new file failed: " + reason(out.error(), "input/output error");
         offset = end;
     }
-    if (offset != checked.size) return "it changed while it was being checked; nothing was written";
-    (void)in.close();
-    errno = 0;
-    if (!out.commit()) return "writing the new file failed: " + reason(errno, "input/output error");
+    if (offset != checked.size) return changed;
+    if (!out.commit()) {
+        if (out.changed()) return changed;
+        return "writing the new file failed: " + reason(out.error(), "input/output error");
+    }
     return std::nullopt;
 }
 

@@ -7,10 +7,12 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "io/command_line.h"
 #include "io/console.h"
+#include "io/platform.h"
 #include "wug/version.h"
 #include "wugcheck/datafile_check.h"
 #include "wugcheck/fix_count.h"
@@ -96,7 +98,12 @@ class Run {
         const std::unique_ptr<wugcheck::Surroundings> around = wugcheck::Surroundings::beside(name);
         std::optional<Layout> layout;
         if (!options_.type.empty()) layout = options_.type == "1" ? Layout::single_line : Layout::multi_line;
-        const wugcheck::DatafileResult result = wugcheck::check_datafile(name, layout, *around, report_);
+        // With --fix-count the file is held from here on, so that the count
+        // put in is the one counted in the file it goes into.
+        std::optional<wugcheck::HeldDatafile> held;
+        if (options_.fix_count) held = wugcheck::hold_datafile(name);
+        const wugcheck::DatafileResult result =
+            wugcheck::check_datafile(held ? held->check_name : name, layout, *around, report_);
         if (result.error != 0) {
             fail(name, std::strerror(result.error));
             return;
@@ -104,7 +111,7 @@ class Run {
         std::string says =
             result.token.is_number() ? wugcheck::count_as_written(result.token, result.count) : "";
         if (result.count_error) {
-            if (const std::optional<std::string> fixed = fix(name, result)) {
+            if (const std::optional<std::string> fixed = fix(name, std::move(held), result)) {
                 says = *fixed;
             } else {
                 std::string error = *result.count_error;
@@ -130,15 +137,16 @@ class Run {
     }
 
     // Mends the count line when asked and able; returns what it says now.
-    std::optional<std::string> fix(const std::string& name, const wugcheck::DatafileResult& result) {
-        if (!options_.fix_count) return std::nullopt;
+    std::optional<std::string> fix(const std::string& name, std::optional<wugcheck::HeldDatafile> held,
+                                   const wugcheck::DatafileResult& result) {
+        if (!options_.fix_count || !held) return std::nullopt;
         std::optional<std::string> why;
         if (result.wugs == 0) {
             why = "the file holds no WUGs";
         } else if (result.wugs > most_wugs) {
             why = "the file holds more WUGs than vornwug can draw from (" + std::to_string(most_wugs) + ")";
         } else {
-            why = wugcheck::fix_count(name, result);
+            why = wugcheck::fix_count(name, std::move(*held), result);
         }
         if (why) {
             (void)report_.flush();
@@ -206,6 +214,20 @@ int run(std::span<const std::string_view> args, ByteSink& out, ByteSink& err) {
                 "not a datafile (*.dat) nor a header or footer (*.wug); give --type to check it as a "
                 "datafile");
             return usage;
+        }
+    }
+    // --fix-count rewrites the datafiles it names: a descriptor given to the
+    // run (/dev/stdout, /dev/fd/3) is no file of its own to rewrite, and the
+    // report may be going into the datafile itself.
+    if (options.fix_count) {
+        for (const std::string& name : options.files) {
+            if (kind_of(name, !options.type.empty()) == Kind::datafile && platform::names_descriptor(name)) {
+                report_failure(
+                    err, "wugcheck", name,
+                    "--fix-count rewrites the file it is given, and this names a descriptor; give the "
+                    "file's own name");
+                return failure;
+            }
         }
     }
     Run run(options, out, err);

@@ -220,12 +220,13 @@ bool names_descriptor(const std::string&) { return false; }
 Handle open_to_update(const std::string& name, bool& writable) noexcept {
     try {
         const fs::path path(name);
-        // Write access is the read-only attribute, as for may_write().
+        // Write access is the read-only attribute, as for may_write(). A
+        // reader that shares no writing keeps the open for writing out for
+        // now; the file is still writable, and the replace says what kept it.
+        writable = _waccess(path.c_str(), 2) == 0;
         Handle file;
-        if (_waccess(path.c_str(), 2) == 0)
-            file = Handle(_wopen(path.c_str(), _O_RDWR | _O_BINARY | _O_NOINHERIT));
-        writable = file.is_open();
-        if (!writable) file = Handle(_wopen(path.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT));
+        if (writable) file = Handle(_wopen(path.c_str(), _O_RDWR | _O_BINARY | _O_NOINHERIT));
+        if (!file.is_open()) file = Handle(_wopen(path.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT));
         return file;
     } catch (const std::exception&) {
         writable = false;

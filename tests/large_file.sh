@@ -17,13 +17,17 @@ sparse() {
     printf "$3" >>"$1"
 }
 
-# Three of the five WUGs lie past 4 GiB: read only up to there, the file
-# would hold two.
-sparse big.dat '4\r\n;\r\nfirst\r\n;\r\n' '\r\n;\r\nA\r\n;\r\nB\r\n;\r\nC\r\n;\r\n'
-if [ "$(du -k big.dat | cut -f1)" -gt 1024 ]; then
+# A file system without holes would write every zero byte.
+truncate -s 64M probe || exit 1
+if [ "$(du -k probe | cut -f1)" -gt 1024 ]; then
     echo "SKIP: the file system of $(pwd) keeps no sparse files, and a file past 4 GiB would fill it"
     exit 77
 fi
+rm -f probe
+
+# Three of the five WUGs lie past 4 GiB: read only up to there, the file
+# would hold two.
+sparse big.dat '4\r\n;\r\nfirst\r\n;\r\n' '\r\n;\r\nA\r\n;\r\nB\r\n;\r\nC\r\n;\r\n'
 expect 0 "$wugsum" big.dat
 printf '\r\n\r\n\r\nThere is a total of 5 WUGs in big.dat\r\n\r\n\r\n' >want
 same out want "wugsum past 4 GiB"

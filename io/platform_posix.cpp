@@ -22,6 +22,10 @@
 
 #include "io/platform.h"
 
+// Every offset and size below is passed as off_t: one of 32 bits would cut
+// a file past 2 GiB short (see _FILE_OFFSET_BITS in CMakeLists.txt).
+static_assert(sizeof(off_t) == 8, "off_t must be 64 bits");
+
 namespace wug {
 
 // POSIX streams have no text mode to turn off.

@@ -3,7 +3,10 @@
 # configured build folder, then checks what they hold, that lintian accepts
 # the package and that the installed programs and man pages work.
 # Usage: packaging/check.sh BUILD_DIR
+# WUG_RUN_UNDER prefixes every run of the programs (qemu-user for an ARM
+# build's).
 set -eu
+under=${WUG_RUN_UNDER:-}
 # What the checks run, each with its Debian package: all said at once, before
 # anything is built, rather than a shell's "not found" halfway through.
 missing=
@@ -40,10 +43,10 @@ check_tree() {
     done
     run=$work/run
     rm -rf "$run" && mkdir "$run" && cp "$root"/share/doc/vornwug/examples/* "$run"/
-    (cd "$run" && "$root/bin/vornwug" news.msg 2 1 && "$root/bin/wugsum" wug1.dat >total)
+    (cd "$run" && $under "$root/bin/vornwug" news.msg 2 1 && $under "$root/bin/wugsum" wug1.dat >total)
     head -c 6 "$run/news.msg" | od -An -c | grep -q '001   l 001   n 001   g' || { echo "no banner" >&2; exit 1; }
     grep -q "There is a total of 4 WUGs in wug1.dat" "$run/total" || { echo "wrong total" >&2; exit 1; }
-    "$root/bin/wugview" --plain "$run/news.msg" | grep -q "^VornWUG! v1.00 " || { echo "wugview shows no banner" >&2; exit 1; }
+    $under "$root/bin/wugview" --plain "$run/news.msg" | grep -q "^VornWUG! v1.00 " || { echo "wugview shows no banner" >&2; exit 1; }
 }
 
 # cmake --install, honouring the prefix and DESTDIR.

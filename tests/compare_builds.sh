@@ -1,8 +1,11 @@
 #!/bin/sh
-# The same bytes from two builds (here: Linux and Windows under Wine) on the
-# examples and on inputs that exercise the text mode, for several clocks.
-# Usage: compare_builds.sh BIN_A BIN_B   (folders holding vornwug_at, wugsum, wugview and wugmake)
-# Set RUN_A / RUN_B to prefix a build's programs (RUN_B=wine), EXE_B=.exe.
+# The same bytes from two builds (Linux x86-64 and Windows under Wine, or an
+# ARM build under qemu-user) on the examples and on inputs that exercise the
+# text mode, for several clocks.
+# Usage: compare_builds.sh BIN_A BIN_B   (folders holding vornwug_at, wugsum, wugview, wugmake and wugcheck)
+# Set RUN_A / RUN_B to prefix a build's programs (RUN_B defaults to Wine) and
+# EXE_A / EXE_B to their suffix (EXE_B defaults to .exe). An ARM build:
+#   RUN_B="qemu-aarch64 -L /usr/aarch64-linux-gnu" EXE_B= compare_builds.sh build/release/bin build/arm64/bin
 set -u
 a=$(cd "$1" && pwd)
 b=$(cd "$2" && pwd)
@@ -11,7 +14,7 @@ run_b=${RUN_B:-'/usr/lib/wine/wine64'}
 [ -n "${RUN_B:-}" ] || [ -x "$run_b" ] ||
     { echo "compare_builds.sh needs Wine: no $run_b (Debian: apt-get install wine64), or set RUN_B" >&2; exit 1; }
 exe_a=${EXE_A:-}
-exe_b=${EXE_B:-.exe}
+exe_b=${EXE_B-.exe}
 examples=$(cd "$(dirname "$0")/../examples" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

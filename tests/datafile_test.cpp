@@ -327,7 +327,11 @@ class EndlessSource final : public ByteSource {
     explicit EndlessSource(std::string lead = "") : lead_(std::move(lead)) {}
     ReadResult read(std::span<char> into) override {
         if (taken >= bound) return {};
-        for (char& c : into) c = taken < lead_.size() ? lead_[taken] : (taken % 2 == 0 ? 'y' : '\n'), ++taken;
+        for (char& c : into) {
+            // Within the lead, `taken` is below its size, which fits.
+            c = taken < lead_.size() ? lead_[static_cast<std::size_t>(taken)] : (taken % 2 == 0 ? 'y' : '\n');
+            ++taken;
+        }
         return {into.size()};
     }
     static constexpr std::uint64_t bound = std::uint64_t{64} << 20;
@@ -448,11 +452,14 @@ TEST(TextReader, SkipsExactlyLikeReadingChunkByChunk) {
                                            << "piece " << piece << " every " << every << " count " << count
                                            << " input " << ::testing::PrintToString(input.substr(0, 200));
                         ASSERT_EQ(found, reached ? count : matches.size()) << where;
+                        // Reached, the count is at most matches.size(): an index.
+                        const std::size_t last =
+                            reached && count > 0 ? static_cast<std::size_t>(count - 1) : 0;
                         const std::size_t next = count == 0 ? 0
-                                                 : reached  ? matches[count - 1] + 1
+                                                 : reached  ? matches[last] + 1
                                                             : delivered.size();
                         const bool at_end = count == 0 ? false
-                                            : reached  ? want.reads[delivered[matches[count - 1]]].at_end
+                                            : reached  ? want.reads[delivered[matches[last]]].at_end
                                                        : true;
                         ASSERT_EQ(reader.at_end(), at_end) << where;
                         Chunk chunk;
@@ -595,8 +602,11 @@ TEST(EntryWalk, ShowsEveryEntryAsItsOwnScanWould) {
                     EXPECT_EQ(walk.opened(), separators);
                     EXPECT_EQ(walk.entry(), 0u);
                 }
-                if (walk.entry() >= shown.size()) shown.resize(walk.entry() + 1);
-                if (walk.entry() != 0) shown[walk.entry()] += std::string(walk.chunk().text());
+                // No more WUGs than bytes: the number is an index.
+                ASSERT_LE(walk.entry(), input.size());
+                const auto entry = static_cast<std::size_t>(walk.entry());
+                if (entry >= shown.size()) shown.resize(entry + 1);
+                if (entry != 0) shown[entry] += std::string(walk.chunk().text());
             }
             EXPECT_TRUE(reader.at_end());
             for (std::size_t k = 1; k <= shown.size() + 1; ++k) {

@@ -1201,7 +1201,9 @@ TEST(TextReader, FindsTheCountTokenAndItsNumber) {
     struct Case {
         std::string raw;
         bool found;
-        std::uint64_t line, column, offset, size, number_size, written;
+        std::uint64_t line, column;
+        std::size_t offset, size;  // within `raw`
+        std::uint64_t number_size, written;
     };
     const Case cases[] = {
         {"12 rest\r\n", true, 1, 0, 0, 2, 2, 12},
@@ -1231,7 +1233,7 @@ TEST(TextReader, FindsTheCountTokenAndItsNumber) {
             EXPECT_EQ(token.number_size, c.number_size) << c.raw;
             EXPECT_EQ(token.written, c.written) << c.raw;
             EXPECT_EQ(token.value, to_int16(c.raw.substr(c.offset, c.size))) << c.raw;
-            EXPECT_EQ(token.head, c.raw.substr(c.offset, std::min<std::uint64_t>(c.size, 80))) << c.raw;
+            EXPECT_EQ(token.head, c.raw.substr(c.offset, std::min<std::size_t>(c.size, 80))) << c.raw;
         }
     }
 }

@@ -84,8 +84,10 @@ std::optional<std::string> fix_count(const std::string& path, HeldDatafile held,
             // The file must still hold the number that was checked.
             const std::uint64_t in_token = offset + i - token.offset;
             const char c = bytes[i];
-            const bool expected =
-                in_token < token.head.size() ? c == token.head[in_token] : c >= '0' && c <= '9';
+            // Within the head, the place is below its size, which fits.
+            const bool expected = in_token < token.head.size()
+                                      ? c == token.head[static_cast<std::size_t>(in_token)]
+                                      : c >= '0' && c <= '9';
             if (!expected) return changed;
         }
         bool written = put(sink, bytes.substr(0, from));

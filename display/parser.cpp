@@ -723,11 +723,14 @@ void Parser::control(unsigned char byte) {
     }
 }
 
+void Parser::settle() {
+    if (held_.empty()) return;
+    const std::string whole = std::exchange(held_, {});
+    scan(whole, held_offset_, true);
+}
+
 void Parser::finish() {
-    if (!held_.empty()) {
-        std::string whole = std::exchange(held_, {});
-        scan(whole, held_offset_, true);
-    }
+    settle();
     switch (state_) {
         case State::ctrl_a:
             // A code needs a byte after it; without one the Ctrl-A is shown.

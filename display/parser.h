@@ -118,6 +118,9 @@ class Parser {
     // makes it (a lone Ctrl-A shows its glyph); an escape sequence left open
     // is dropped.
     void finish();
+    // No more text comes for a code held back to see how it goes on:
+    // decide it now, as finish() does.
+    void settle();
     // Back to the start of a file: normal attributes, no saved attributes,
     // no rainbow, nothing pending.
     void reset();

@@ -196,6 +196,15 @@ inline std::string wide_line(std::uint64_t columns) {
            " columns wide on screen, more than 79: it wraps on an 80-column screen";
 }
 
+// As above, for a line with an @-code whose width is its value's, which
+// wugcheck can only measure at the stand-in wugview shows.
+inline std::string wide_line(std::uint64_t columns, bool at_stand_in) {
+    if (!at_stand_in) return wide_line(columns);
+    return "this line is " + std::to_string(columns) +
+           " columns wide on screen with its @-code values at their stand-ins, more than 79: it wraps on an "
+           "80-column screen";
+}
+
 // Bytes with effects of their own.
 
 inline constexpr std::string_view lone_cr =
@@ -246,6 +255,37 @@ inline std::string ends_display(std::uint64_t at, Place place) {
     }
     return "Ctrl-A Z at character " + std::to_string(at) +
            " ends the display file as the BBS shows it: " + hidden;
+}
+
+inline std::string at_ends_display(std::uint64_t at, Place place) {
+    std::string hidden;
+    switch (place) {
+        case Place::header:
+            hidden = "the WUG, the footer and the credit after it are never shown";
+            break;
+        case Place::wug:
+            hidden = "the footer and the credit are never shown";
+            break;
+        case Place::footer:
+            hidden = "the credit after it is never shown";
+            break;
+    }
+    return "@EOF@ at character " + std::to_string(at) +
+           " ends the display file as the BBS shows it: " + hidden;
+}
+
+inline std::string sysop_only_left_on(std::uint64_t at, bool header) {
+    return "@SYSONLY@ at character " + std::to_string(at) + " hides what follows from callers who are not " +
+           "sysops, and no @SYSONLY@ after it shows it again by the end of the " +
+           (header ? "header" : "WUG") + ": " +
+           (header ? "the WUG, the footer and the credit are" : "the footer and the credit are") +
+           " hidden from them";
+}
+
+inline std::string runs_something(std::uint64_t at, std::string_view code) {
+    return quoted(code) + " at character " + std::to_string(at) +
+           " has the BBS run something (a program, a script, a hang-up or a change of the caller's "
+           "settings) each time the display is shown; wugview never runs it";
 }
 
 inline std::string shows_file(std::uint64_t at) {

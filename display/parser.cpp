@@ -236,8 +236,12 @@ void Parser::scan(std::string_view text, std::uint64_t base, bool final) {
             skip_line_ends_ = false;
         }
         if (state_ == State::text && text[i] == '@' && at_codes_on()) {
-            const std::string_view rest = text.substr(i);
-            if (!final && !settles(rest)) {
+            // A code cannot run past the end of the text: a zero byte or a
+            // Ctrl-Z, however soon.
+            std::string_view rest = text.substr(i);
+            const auto end_of_text = rest.find_first_of(std::string_view("\0\x1a", 2));
+            if (end_of_text != std::string_view::npos) rest = rest.substr(0, end_of_text);
+            if (!final && end_of_text == std::string_view::npos && !settles(rest)) {
                 flush_run(text, i);
                 held_ = rest;
                 held_offset_ = base + i;

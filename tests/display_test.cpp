@@ -398,6 +398,7 @@ const std::vector<Case>& at_code_cases() {
         {"hot spots", "@~Quit~Q@@`Y`y@", R"(at(~Quit~Q@0) "Quit" at(`Y`y@9) "Y")"},
         {"invisible, runs, files and sections", "@PAUSE@@EXEC:x@@INCLUDE:f@@SYSONLY@",
          "at(PAUSE@0) at(EXEC:x@7) at(INCLUDE:f@15) at(SYSONLY@26)"},
+        {"no code past a zero byte or a Ctrl-Z", "@BBS\x1a@"s + "@BBS" + '\0' + "@", R"("@BBS")"},
         {"a sample's codes take effect, unscanned", "@USER@", R"(at(USER@0) {1/0} "@BBS@")"},
     };
     return cases;
@@ -435,8 +436,7 @@ TEST(DisplayParser, ExpandsFromTheCursorColumn) {
                      std::string_view(R"(at(POS:75@0) "    |")")},
           std::tuple{std::size_t{75}, std::string_view("@FILL:ab@"),
                      std::string_view(R"(at(FILL:ab@0) "abab")")},
-          std::tuple{std::size_t{75}, std::string_view("@BBS-L30@"),
-                     std::string_view(R"(at(BBS@0) "Exam")")},
+          std::tuple{std::size_t{75}, std::string_view("@BBS-L30@"), std::string_view(R"(at(BBS@0) "Exam")")},
           std::tuple{std::size_t{79}, std::string_view("@BBS@"), std::string_view("at(BBS@0)")}}) {
         Trace trace;
         trace.column = column;

@@ -218,7 +218,7 @@ class Run {
         const std::filesystem::path folder =
             options_.text_dir.empty() ? folder_ : std::filesystem::path(options_.text_dir);
         if (!show_in_place(folder / std::filesystem::path(std::string(name)), !name.empty()))
-            view_->glyphs("\xae" + std::string(name) + "\xaf");
+            mark_missing(name);
     }
 
     // @INCLUDE@, @TYPE@, @MENU@ and @CONDMENU@: the file named, found as
@@ -256,8 +256,20 @@ class Run {
         for (const std::filesystem::path& path : tries) {
             if (!name.empty() && show_in_place(path, true)) return;
         }
-        if (code.file != display::FileCode::cond_menu)
-            view_->glyphs("\xae" + std::string(code.argument) + "\xaf");
+        if (code.file != display::FileCode::cond_menu) mark_missing(code.argument);
+    }
+
+    // «NAME» for a file that is not there; a byte of the name that takes no
+    // cell of its own, a control byte the parser acts on, is shown as ?.
+    void mark_missing(std::string_view name) {
+        std::string shown = "\xae";
+        for (const char c : name) {
+            const auto byte = static_cast<unsigned char>(c);
+            const bool acted_on = byte == 0x00 || byte == 0x01 || (byte >= 0x07 && byte <= 0x0D) ||
+                                  byte == 0x1A || byte == 0x1B;
+            shown += acted_on ? '?' : c;
+        }
+        view_->glyphs(shown + "\xaf");
     }
 
     // Shows the file at `path` in place; false when it is not there.

@@ -457,6 +457,12 @@ TEST_F(WugcheckRun, ReportsEachFindingOnItsLine) {
            "the rainbow that Ctrl-A X at character 1 turns on is still on at the end of the WUG (a colour "
            "code ends it)"}}},
         {"rainbow ended", "1\r\n;\r\n\001xHello\001n\r\n;\r\n", {}},
+        {"rainbow left on by an @-code",
+         "1\r\n;\r\n@!X@Hello\r\n;\r\n",
+         {{3, "warning",
+           "the rainbow that \"@!X@\" at character 1 turns on is still on at the end of the WUG (a colour "
+           "code "
+           "ends it)"}}},
         {"the time takes 8 columns",
          "1\r\n;\r\n" +
              [] {

@@ -269,6 +269,12 @@ void ShownText::at_code(const display::AtCode& found, std::uint64_t offset) {
         ended_ = true;
         report_.add(line_, place_ == Place::footer ? Severity::warning : Severity::error,
                     texts::at_ends_display(at, place_));
+    } else if (found.kind == display::AtKind::control && found.control == display::Control::ctrl_a) {
+        // @!X@ turns the rainbow on as Ctrl-A X does.
+        if (found.argument.find_first_of("Xx") != std::string_view::npos) {
+            rainbow_ = {'@', line_, at};
+            rainbow_code_ = std::string(found.name.data() - 1, found.length);
+        }
     } else if (found.kind == display::AtKind::section && found.section == display::Section::sysonly) {
         // Each one turns the display for other callers off or on again.
         if (sysop_only_.empty()) {
@@ -322,6 +328,7 @@ void ShownText::code(unsigned char byte, std::uint64_t at) {
             break;
         case display::CodeKind::rainbow:
             rainbow_ = {byte, line_, at};
+            rainbow_code_.clear();
             break;
         case display::CodeKind::attribute:
         case display::CodeKind::cursor_right:
@@ -346,7 +353,9 @@ void ShownText::end_text() {
     }
     toggled_off_.clear();
     if (place_ == Place::wug && parts_->parser.rainbow()) {
-        report_.add(rainbow_.line, Severity::warning, texts::rainbow_left_on(rainbow_.at, rainbow_.code));
+        report_.add(rainbow_.line, Severity::warning,
+                    rainbow_code_.empty() ? texts::rainbow_left_on(rainbow_.at, rainbow_.code)
+                                          : texts::rainbow_left_on(rainbow_.at, rainbow_code_));
     }
 }
 

@@ -98,6 +98,7 @@ class ShownText {
     std::unique_ptr<Parts> parts_;
     std::vector<CodeAt> toggled_off_;  // display toggles off, in the order they went off
     CodeAt rainbow_;                   // the code that last turned the rainbow on
+    std::string rainbow_code_;         // that code as typed, when it was an @-code
     bool ended_ = false;               // a Ctrl-A Z has ended the text
     std::uint64_t line_ = 0;
     std::uint64_t at_ = 0;  // characters of the line so far

@@ -312,6 +312,11 @@ inline std::string rainbow_left_on(std::uint64_t at, unsigned char code) {
            std::to_string(at) + " turns on is still on at the end of the WUG (a colour code ends it)";
 }
 
+inline std::string rainbow_left_on(std::uint64_t at, std::string_view at_code) {
+    return "the rainbow that " + quoted(at_code) + " at character " + std::to_string(at) +
+           " turns on is still on at the end of the WUG (a colour code ends it)";
+}
+
 inline std::string sauce(std::string_view title, std::string_view author) {
     return "after the Ctrl-Z, a SAUCE record (an art editor's title " + quoted(title) + " and author " +
            quoted(author) + "): callers never see it";

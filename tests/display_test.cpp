@@ -374,12 +374,13 @@ TEST(DisplayParser, GivesTheSameWhereverTheTextIsCut) {
 // with the offset of its @ before its effect.
 const std::vector<Case>& at_code_cases() {
     static const std::string long_name = "@" + std::string(127, 'Q') + "@";
+    static const std::string long_trace = '"' + long_name + '"';
     static const std::vector<Case> cases{
         {"a value", "A@BBS@B", R"("A" at(BBS@1) "Example BBSB")"},
         {"not codes", "a@b.org @bbs@ @1X@ @@ @B S@", R"("a@b.org @bbs@ @1X@ @@ @B S@")"},
         {"an unknown name's closing @ opens a code", "@NOSUCH@BBS@", R"("@NOSUCH" at(BBS@7) "Example BBS")"},
         {"no code across a line end", "@BBS\n@", R"("@BBS" nl "@")"},
-        {"a name too long", long_name, "\"" + long_name + "\""},
+        {"a name too long", long_name, long_trace},
         {"the byte after Ctrl-A", "\x01@BBS@", R"("BBS@")"},
         {"not in a file name", "\x01\"@BBS@\n", R"(include(@BBS@) nl)"},
         {"not in an ANSI sequence", "\x1b[@BBS@", R"("BBS@")"},

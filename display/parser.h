@@ -125,6 +125,9 @@ class Parser {
     // no rainbow, nothing pending.
     void reset();
 
+    // Goes on in `now`, which the handler already shows (text shown in place
+    // by another parser has left it so), without telling the handler.
+    void continue_with(const Attributes& now) noexcept { attributes_ = now; }
     [[nodiscard]] const Attributes& attributes() const noexcept { return attributes_; }
     // Whether the text has ended (a zero byte, a raw Ctrl-Z or Ctrl-A Z).
     [[nodiscard]] bool ended() const noexcept { return state_ == State::ended; }

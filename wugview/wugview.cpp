@@ -254,7 +254,7 @@ class Run {
             view_->action(display::Action::new_line, 1);
         }
         for (const std::filesystem::path& path : tries) {
-            if (!name.empty() && show_in_place(path, true)) return;
+            if (!name.empty() && show_in_place(path, true, true)) return;
         }
         if (code.file != display::FileCode::cond_menu) mark_missing(code.argument);
     }
@@ -272,22 +272,33 @@ class Run {
         view_->glyphs(shown + "\xaf");
     }
 
-    // Shows the file at `path` in place; false when it is not there.
-    bool show_in_place(const std::filesystem::path& path, bool named) {
+    // Shows the file at `path` in place; false when it is not there. Ctrl-A "
+    // shows it from normal colours and goes back to those around it after;
+    // an @-code shows it in the colours of the moment, which it may change
+    // for the text after it.
+    bool show_in_place(const std::filesystem::path& path, bool named, bool keeps_colours = false) {
         std::error_code error;
         StdioFile file;
         if (named && std::filesystem::is_regular_file(path, error))
             file = StdioFile::open_read(path.string());
         if (!file.is_open()) return false;
         const display::Attributes around = parser_.attributes();
-        if (around != display::Attributes{}) view_->attributes(display::Attributes{});
         display::Parser inner(*view_, false);
         inner.use_at_codes(options_.samples);
+        if (keeps_colours) {
+            inner.continue_with(around);
+        } else if (around != display::Attributes{}) {
+            view_->attributes(display::Attributes{});
+        }
         TextReader reader(file);
         Chunk chunk;
         while (reader.read_chunk(chunk)) inner.feed(chunk.bytes());
         inner.finish();
-        if (inner.attributes() != around) view_->attributes(around);
+        if (keeps_colours) {
+            parser_.continue_with(inner.attributes());
+        } else if (inner.attributes() != around) {
+            view_->attributes(around);
+        }
         return true;
     }
 

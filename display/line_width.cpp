@@ -23,9 +23,16 @@ void LineWidth::action(Action what, unsigned count) {
         case Action::blank_line:
             column_ = 0;
             break;
+        case Action::save_cursor:
+            saved_ = column_;
+            break;
+        case Action::restore_cursor:
+            column_ = saved_;
+            break;
         case Action::clear_to_end_of_screen:
         case Action::clear_to_end_of_line:
         case Action::line_feed:
+        case Action::cursor_up:
             break;
     }
 }

@@ -20,6 +20,8 @@ class LineWidth final : public Handler {
     void action(Action what, unsigned count) override;
     void ansi(const AnsiSequence& sequence) override;
 
+    [[nodiscard]] std::size_t cursor_column() const override { return column_; }
+
     // Where the cursor is, and the furthest it has been.
     [[nodiscard]] std::size_t column() const noexcept { return column_; }
     [[nodiscard]] std::size_t widest() const noexcept { return widest_; }
@@ -27,6 +29,7 @@ class LineWidth final : public Handler {
     void reset() noexcept {
         column_ = 0;
         widest_ = 0;
+        saved_ = 0;
     }
 
   private:
@@ -37,6 +40,7 @@ class LineWidth final : public Handler {
 
     std::size_t column_ = 0;
     std::size_t widest_ = 0;
+    std::size_t saved_ = 0;  // by @PUSHXY@
 };
 
 // The columns a line takes on the screen: Ctrl-A codes take none, except

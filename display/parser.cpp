@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
+
+#include "display/line_width.h"
 
 namespace wug::display {
 namespace {
@@ -36,10 +39,33 @@ constexpr bool ends_text(unsigned char byte) noexcept { return byte == 0x00 || b
 
 // How many glyph bytes `text` begins with, taken as one run before the
 // state machine sees a byte, as text is mostly glyphs.
-std::size_t glyph_run(std::string_view text) noexcept {
+std::size_t glyph_run(std::string_view text, bool stop_at_at) noexcept {
     std::size_t i = 0;
-    while (i < text.size() && is_glyph(static_cast<unsigned char>(text[i]))) ++i;
+    while (i < text.size() && is_glyph(static_cast<unsigned char>(text[i])) &&
+           !(stop_at_at && text[i] == '@'))
+        ++i;
     return i;
+}
+
+// The BBS's screen: the last column but one is where @WRAP@ and
+// @TRUNCATE@ act, and @GOTOXY@ goes no lower than the last row.
+constexpr std::size_t bbs_columns = default_screen_width;
+constexpr unsigned bbs_rows = 24;
+
+// Whether the text from an @ on settles what the @ starts: the name's
+// closing @, a line end or the longest code's length is there. A @CENTER@
+// line needs its whole line, up to the line end after it.
+bool settles(std::string_view from_at) noexcept {
+    constexpr std::string_view center = "@CENTER@";
+    if (from_at.starts_with(center)) {
+        const std::string_view line = from_at.substr(center.size());
+        const auto end = line.find_first_of("\r\n");
+        if (end == std::string_view::npos) return line.size() > max_centred_line;
+        return line[end] == '\n' || end + 1 < line.size();
+    }
+    const auto stop = from_at.find_first_of("@\r\n", 1);
+    return (stop != std::string_view::npos && stop < max_at_code_length) ||
+           from_at.size() >= max_at_code_length;
 }
 
 constexpr unsigned char lower(unsigned char byte) noexcept {
@@ -138,6 +164,27 @@ constexpr std::string_view passing_finals = "mHfABCDJK";
 }  // namespace
 
 void Parser::put_glyphs(std::string_view cp437) {
+    if (!truncate_ && !wrap_) {
+        emit_glyphs(cp437);
+        return;
+    }
+    // The BBS counts columns from the left and acts at the last but one.
+    const std::size_t last = bbs_columns - 1;
+    while (!cp437.empty()) {
+        const std::size_t column = handler_.cursor_column();
+        std::size_t room = column < last ? last - column : 0;
+        if (room == 0) {
+            if (truncate_) return;
+            handler_.action(Action::new_line, 1);
+            room = last;
+        }
+        const std::size_t now = std::min(room, cp437.size());
+        emit_glyphs(cp437.substr(0, now));
+        cp437.remove_prefix(now);
+    }
+}
+
+void Parser::emit_glyphs(std::string_view cp437) {
     if (rainbow_ == no_rainbow) {
         handler_.glyphs(cp437);
         return;
@@ -160,15 +207,65 @@ void Parser::flush_run(std::string_view text, std::size_t end) {
 }
 
 void Parser::feed(std::string_view text) {
+    if (expanding_) {
+        scan(text, 0, true);
+        return;
+    }
+    if (!held_.empty()) {
+        // The code held back goes on in this piece.
+        std::string whole = std::exchange(held_, {});
+        whole.append(text);
+        fed_ += text.size();
+        scan(whole, held_offset_, false);
+        return;
+    }
+    const std::uint64_t base = fed_;
+    fed_ += text.size();
+    scan(text, base, false);
+}
+
+void Parser::scan(std::string_view text, std::uint64_t base, bool final) {
     run_start_ = no_run;
     std::size_t i = 0;
     while (i < text.size() && state_ != State::ended) {
+        if (state_ == State::text && skip_line_ends_) {
+            if (text[i] == '\r' || text[i] == '\n') {
+                ++i;
+                continue;
+            }
+            skip_line_ends_ = false;
+        }
+        if (state_ == State::text && text[i] == '@' && at_codes_on()) {
+            // A code cannot run past the end of the text: a zero byte or a
+            // Ctrl-Z, however soon.
+            std::string_view rest = text.substr(i);
+            const auto end_of_text = rest.find_first_of(std::string_view("\0\x1a", 2));
+            if (end_of_text != std::string_view::npos) rest = rest.substr(0, end_of_text);
+            if (!final && end_of_text == std::string_view::npos && !settles(rest)) {
+                flush_run(text, i);
+                held_ = rest;
+                held_offset_ = base + i;
+                return;
+            }
+            const std::optional<AtCode> found = find_at_code(rest);
+            if (!found) {
+                // Shown as typed; its closing @ may open a code.
+                if (run_start_ == no_run) run_start_ = i;
+                ++i;
+                continue;
+            }
+            flush_run(text, i);
+            handler_.at_code(*found, base + i);
+            i += std::min(at_code(*found, rest), rest.size());
+            continue;
+        }
         if (state_ == State::text) {
-            const std::size_t glyphs = glyph_run(text.substr(i));
+            const std::size_t glyphs = glyph_run(text.substr(i), at_codes_on());
             if (glyphs > 0) {
                 if (run_start_ == no_run) run_start_ = i;
                 i += glyphs;
                 if (i == text.size()) break;
+                if (text[i] == '@' && at_codes_on()) continue;
             }
         }
         const auto byte = static_cast<unsigned char>(text[i]);
@@ -271,6 +368,135 @@ void Parser::feed(std::string_view text) {
         if (!again) ++i;
     }
     flush_run(text, std::min(i, text.size()));
+}
+
+std::size_t Parser::at_code(const AtCode& found, std::string_view rest) {
+    switch (found.kind) {
+        case AtKind::control:
+            return at_control(found, rest);
+        case AtKind::value:
+        case AtKind::hot_spot:
+            expansion(expand(found, *samples_, handler_.cursor_column()));
+            break;
+        case AtKind::file:
+        case AtKind::section:
+        case AtKind::invisible:
+        case AtKind::runs:
+            break;
+    }
+    return found.length;
+}
+
+std::size_t Parser::at_control(const AtCode& found, std::string_view rest) {
+    const auto times = [this](Action what, unsigned count) {
+        for (unsigned n = 0; n < count; ++n) handler_.action(what, 1);
+    };
+    switch (found.control) {
+        case Control::eof:
+            state_ = State::ended;
+            break;
+        case Control::clear:
+            handler_.action(Action::clear_screen, 1);
+            skip_line_ends_ = true;
+            break;
+        case Control::cls:
+            handler_.action(Action::clear_screen, 1);
+            break;
+        case Control::center: {
+            const CentredLine line = expand_centred_line(rest.substr(found.length), *samples_);
+            const std::size_t column = centred_column(visible_width(line.text));
+            if (handler_.cursor_column() != 0) handler_.action(Action::carriage_return, 1);
+            if (column > 0) handler_.action(Action::cursor_right, static_cast<unsigned>(column));
+            expansion(line.text);
+            handler_.action(Action::new_line, 1);
+            return found.length + line.length;
+        }
+        case Control::gotoxy:
+            handler_.action(Action::home, 1);
+            times(Action::line_feed, std::min(found.row, bbs_rows) - 1);
+            if (found.column > 1) handler_.action(Action::cursor_right, found.column - 1);
+            break;
+        case Control::up:
+            times(Action::cursor_up, found.count);
+            break;
+        case Control::down:
+            times(Action::line_feed, found.count);
+            break;
+        case Control::left:
+            times(Action::cursor_left, found.count);
+            break;
+        case Control::right:
+            if (found.count > 0) handler_.action(Action::cursor_right, found.count);
+            break;
+        case Control::home:
+            handler_.action(Action::home, 1);
+            break;
+        case Control::push_xy:
+            handler_.action(Action::save_cursor, 1);
+            break;
+        case Control::pop_xy:
+            handler_.action(Action::restore_cursor, 1);
+            break;
+        case Control::clear_line:
+            handler_.action(Action::carriage_return, 1);
+            handler_.action(Action::clear_to_end_of_line, 1);
+            break;
+        case Control::clear_to_end_of_line:
+            handler_.action(Action::clear_to_end_of_line, 1);
+            break;
+        case Control::clear_to_end_of_screen:
+            handler_.action(Action::clear_to_end_of_screen, 1);
+            break;
+        case Control::crlf:
+            handler_.action(Action::new_line, 1);
+            break;
+        case Control::wrap:
+            wrap_ = true;
+            break;
+        case Control::wrap_off:
+            wrap_ = false;
+            break;
+        case Control::truncate:
+            truncate_ = true;
+            break;
+        case Control::truncate_off:
+            truncate_ = false;
+            break;
+        case Control::nocode:
+            nocode_ = true;
+            break;
+        case Control::ctrl_a:
+            for (const char c : found.argument) {
+                // A file name or a hot spot would take the text after the
+                // code for theirs.
+                if (c == '"' || c == '`') continue;
+                code(static_cast<unsigned char>(c));
+                if (state_ == State::ended) break;
+            }
+            break;
+        case Control::pos:
+        case Control::fill:
+        case Control::at:
+        case Control::character:
+        case Control::wide_text:
+            expansion(expand(found, *samples_, handler_.cursor_column()));
+            break;
+        case Control::word_wrap:
+        case Control::pcboard_colours_on:
+        case Control::pcboard_colours_off:
+        case Control::none:
+            break;
+    }
+    return found.length;
+}
+
+void Parser::expansion(std::string_view text) {
+    if (text.empty()) return;
+    expanding_ = true;
+    feed(text);
+    // A code the text leaves open is no part of the file's text after it.
+    if (state_ != State::text && state_ != State::ended) finish();
+    expanding_ = false;
 }
 
 void Parser::end_include_name() {
@@ -501,7 +727,14 @@ void Parser::control(unsigned char byte) {
     }
 }
 
+void Parser::settle() {
+    if (held_.empty()) return;
+    const std::string whole = std::exchange(held_, {});
+    scan(whole, held_offset_, true);
+}
+
 void Parser::finish() {
+    settle();
     switch (state_) {
         case State::ctrl_a:
             // A code needs a byte after it; without one the Ctrl-A is shown.
@@ -528,6 +761,14 @@ void Parser::reset() {
     attributes_ = Attributes{};
     saved_size_ = 0;
     rainbow_ = no_rainbow;
+    nocode_ = false;
+    expanding_ = false;
+    skip_line_ends_ = false;
+    wrap_ = false;
+    truncate_ = false;
+    held_.clear();
+    held_offset_ = 0;
+    fed_ = 0;
 }
 
 CodeKind code_kind(unsigned char code) noexcept {

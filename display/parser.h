@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "display/at_codes.h"
 #include "display/attributes.h"
 
 namespace wug::display {
@@ -29,6 +30,9 @@ enum class Action : std::uint8_t {
     // Ctrl-A ?: a new line unless at column 1, then another unless the line
     // that ended was empty, so that exactly one blank line stands there.
     blank_line,
+    cursor_up,       // @UP:n@, once a row: same column
+    save_cursor,     // @PUSHXY@
+    restore_cursor,  // @POPXY@
 };
 
 // What the byte after a Ctrl-A does, as the BBS shows a display file.
@@ -76,6 +80,13 @@ class Handler {
     virtual void ansi(const AnsiSequence& sequence) = 0;
     // Ctrl-A " and the name after it: the BBS shows that file here.
     virtual void include(std::string_view /*name*/) {}
+    // An @-code, told before its effect reaches the handler; `offset` is
+    // where its @ lies among the bytes fed since reset(). Files, sections
+    // and the codes that would run something are the handler's to act on.
+    virtual void at_code(const AtCode& /*code*/, std::uint64_t /*offset*/) {}
+    // The cursor's column (0 the first), for the codes whose expansion
+    // depends on it.
+    [[nodiscard]] virtual std::size_t cursor_column() const { return 0; }
 };
 
 // Turns display text into glyphs, attribute changes and screen actions. It
@@ -98,15 +109,25 @@ class Parser {
     // file it is already showing in place, and the code then vanishes.
     explicit Parser(Handler& handler, bool includes = true) : handler_(handler), includes_(includes) {}
 
+    // From now on @-codes are expanded as the BBS expands them in a file it
+    // shows, values from `samples`, which must outlive the parser.
+    void use_at_codes(const Samples& samples) noexcept { samples_ = &samples; }
+
     void feed(std::string_view text);
     // The text is over: a code left open is taken as the end of the text
     // makes it (a lone Ctrl-A shows its glyph); an escape sequence left open
     // is dropped.
     void finish();
+    // No more text comes for a code held back to see how it goes on:
+    // decide it now, as finish() does.
+    void settle();
     // Back to the start of a file: normal attributes, no saved attributes,
     // no rainbow, nothing pending.
     void reset();
 
+    // Goes on in `now`, which the handler already shows (text shown in place
+    // by another parser has left it so), without telling the handler.
+    void continue_with(const Attributes& now) noexcept { attributes_ = now; }
     [[nodiscard]] const Attributes& attributes() const noexcept { return attributes_; }
     // Whether the text has ended (a zero byte, a raw Ctrl-Z or Ctrl-A Z).
     [[nodiscard]] bool ended() const noexcept { return state_ == State::ended; }
@@ -137,6 +158,14 @@ class Parser {
     static constexpr std::size_t max_name = 128;
     static constexpr std::size_t no_rainbow = 0xFF;
 
+    void scan(std::string_view text, std::uint64_t base, bool final);
+    [[nodiscard]] bool at_codes_on() const noexcept { return samples_ != nullptr && !nocode_ && !expanding_; }
+    // Acts on the code at the start of `rest`; returns the bytes it takes.
+    std::size_t at_code(const AtCode& found, std::string_view rest);
+    std::size_t at_control(const AtCode& found, std::string_view rest);
+    // Text a code prints, through the parser (its Ctrl-A codes take effect)
+    // but not scanned for @-codes again.
+    void expansion(std::string_view text);
     void code(unsigned char byte);
     void attribute_code(unsigned char byte);
     void control(unsigned char byte);
@@ -147,6 +176,7 @@ class Parser {
     void end_include_name();
     // Glyphs to the handler, each in its rainbow colour while that is on.
     void put_glyphs(std::string_view cp437);
+    void emit_glyphs(std::string_view cp437);
     // Hands the glyph run that ends before `end` to the handler.
     void flush_run(std::string_view text, std::size_t end);
 
@@ -162,6 +192,17 @@ class Parser {
     std::size_t rainbow_ = no_rainbow;  // the index of the next colour
     bool rainbow_repeats_ = false;      // X: after the last colour, the first
     std::string name_;
+    const Samples* samples_ = nullptr;  // none: @ is text
+    bool nocode_ = false;               // @NOCODE@ has been seen in this file
+    bool expanding_ = false;            // feeding what a code prints
+    bool skip_line_ends_ = false;       // after @CLEAR@
+    bool wrap_ = false;                 // @WRAP@
+    bool truncate_ = false;             // @TRUNCATE@
+    // The start of a code that may go on in the next piece, and where it
+    // lies among the bytes fed.
+    std::string held_;
+    std::uint64_t held_offset_ = 0;
+    std::uint64_t fed_ = 0;  // the bytes fed since reset()
 };
 
 // What a byte that follows Ctrl-A does (letters in either case, except

@@ -2,7 +2,8 @@
 // input and sometimes a second from a file, in every form (--ans too): status 0, nothing
 // on standard error but, with --entries, the note that a file looks like a
 // display file, and output that holds nothing a terminal or browser would
-// take as an order beyond colours and cursor moves.
+// take as an order beyond colours and cursor moves (saving and restoring the
+// cursor among them).
 
 #include <algorithm>
 #include <cstdio>
@@ -52,7 +53,12 @@ void check_terminal(const std::string& out, bool escapes_allowed) {
         if (out[i] == '\x1b') {
             if (!escapes_allowed) fail("an escape sequence in plain text", out, i);
             std::size_t end = i + 1;
-            if (end >= out.size() || out[end] != '[') fail("ESC not followed by [", out, i);
+            // Saving and restoring the cursor (@PUSHXY@ and @POPXY@).
+            if (end < out.size() && (out[end] == '7' || out[end] == '8')) {
+                i = end + 1;
+                continue;
+            }
+            if (end >= out.size() || out[end] != '[') fail("ESC not followed by [ or 7 or 8", out, i);
             ++end;
             std::size_t number = 0;  // the parameter being read
             std::size_t largest = 0;

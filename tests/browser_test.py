@@ -9,7 +9,10 @@
    attributes, the rainbow, Ctrl-A Z and the like) are drawn, and the
    colours along each row are read back in order; the glyphs of control
    bytes and codes are read back from the page's text.
-3. Pages made from hostile WUGs (a script, an image whose onerror runs code,
+3. The @-code rules of at_code_cases.py: each case's display file, made a
+   page, is read back as the browser's text, and the sysop's text and the
+   @IFSEC@ branches as spans of their classes.
+4. Pages made from hostile WUGs (a script, an image whose onerror runs code,
    an end tag of the <pre>, an entity) are loaded and their DOM, after the
    scripts would have run, is read back: it must hold that text, and no
    element made from it.
@@ -25,6 +28,8 @@ import subprocess
 import sys
 import tempfile
 import zlib
+
+from at_code_cases import AT_CASES, MARKED, MARKS
 
 SKIP = 77
 
@@ -247,6 +252,77 @@ class Elements(html.parser.HTMLParser):
             self.title += data
 
 
+class Marked(html.parser.HTMLParser):
+    """The text of each <pre>, and each piece of text with the classes of
+    the spans it is in."""
+
+    def __init__(self):
+        super().__init__(convert_charrefs=True)
+        self.pre_texts, self.pieces, self.classes, self.in_pre = [], [], [], False
+
+    def handle_starttag(self, tag, attrs):
+        if tag == "pre":
+            self.in_pre = True
+            self.pre_texts.append("")
+            self.pieces.append([])
+        elif tag == "span":
+            self.classes.append(set((dict(attrs).get("class") or "").split()))
+
+    def handle_endtag(self, tag):
+        if tag == "pre":
+            self.in_pre = False
+        elif tag == "span" and self.classes:
+            self.classes.pop()
+
+    def handle_data(self, data):
+        if self.in_pre:
+            self.pre_texts[-1] += data
+            self.pieces[-1].append((data, set().union(*self.classes) if self.classes else set()))
+
+
+def at_code_test(wugview, work):
+    """Each case of the @-code rules as a page: one page for the cases that
+    share their options, a <pre> for each case."""
+    failures = 0
+    groups = {}
+    for number, case in enumerate(AT_CASES):
+        groups.setdefault(tuple(case[3]), []).append((number, case))
+    for options, cases in groups.items():
+        folder = tempfile.mkdtemp(dir=work)
+        names = []
+        for number, (name, data, rows, args, files) in cases:
+            for relative, content in files.items():
+                os.makedirs(os.path.dirname(os.path.join(folder, relative)), exist_ok=True)
+                with open(os.path.join(folder, relative), "wb") as f:
+                    f.write(content)
+            names.append("case%d.msg" % number)
+            with open(os.path.join(folder, names[-1]), "wb") as f:
+                f.write(data)
+        page = os.path.join(folder, "cases.html")
+        with open(page, "wb") as f:
+            subprocess.run([wugview, "--html"] + list(options) + names, stdout=f, check=True, timeout=60,
+                           cwd=folder)
+        parsed = Marked()
+        parsed.feed(browser(work, "--dump-dom", "file://" + page).decode())
+        if len(parsed.pre_texts) != len(cases):
+            print("FAIL: %d <pre> elements for %d cases %s" % (len(parsed.pre_texts), len(cases), options))
+            failures += len(cases)
+            continue
+        for (number, (name, data, rows, args, files)), text, pieces in zip(cases, parsed.pre_texts,
+                                                                            parsed.pieces):
+            want = "".join("".join(piece for piece, _ in row) + "\n" for row in rows)
+            if text != want:
+                print("FAIL: %s: the page shows %r, not %r" % (name, text, want))
+                failures += 1
+            if name == MARKED:
+                for piece, mark in MARKS:
+                    found = [classes for data_, classes in pieces if data_ == piece]
+                    if found != [{mark}]:
+                        print("FAIL: %s: %r is in spans of %s, not of %r" % (name, piece, found, mark))
+                        failures += 1
+    return len(AT_CASES), failures
+
+
 HOSTILE = [
     "<script>document.title='pwned';document.body.append('ran')</script>",
     "<img src=x onerror=\"document.title='pwned'\">",
@@ -306,7 +382,7 @@ def main():
     wugview = os.path.abspath(sys.argv[1])
     checked = failures = 0
     with tempfile.TemporaryDirectory() as work:
-        for test in (colour_test, rules_test, glyph_test, dom_test):
+        for test in (colour_test, rules_test, glyph_test, at_code_test, dom_test):
             count, failed = test(wugview, work)
             checked += count
             failures += failed

@@ -4,9 +4,11 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
+#include "display/at_codes.h"
 #include "display/attributes.h"
 #include "display/cp437.h"
 #include "display/frame.h"
@@ -51,8 +53,9 @@ class Trace final : public Handler {
                 (now.blink ? "i" : "") + '}';
     }
     void action(Action what, unsigned count) override {
-        static constexpr std::array<std::string_view, 12> names{
-            "nl", "cr", "tab", "cls", "home", "eos", "eol", "left", "lf", "cnl", "right", "blank"};
+        static constexpr std::array<std::string_view, 15> names{"nl",    "cr",    "tab",  "cls",  "home",
+                                                                "eos",   "eol",   "left", "lf",   "cnl",
+                                                                "right", "blank", "up",   "save", "restore"};
         separate();
         out_ += names[static_cast<std::size_t>(what)];
         if (what == Action::cursor_right) out_ += std::to_string(count);
@@ -68,8 +71,14 @@ class Trace final : public Handler {
         separate();
         out_ += "include(" + std::string(name) + ')';
     }
+    void at_code(const AtCode& code, std::uint64_t offset) override {
+        separate();
+        out_ += "at(" + std::string(code.name) + '@' + std::to_string(offset) + ')';
+    }
+    [[nodiscard]] std::size_t cursor_column() const override { return column; }
     [[nodiscard]] std::string text() const { return out_ + (in_run_ ? "\"" : ""); }
 
+    std::size_t column = 0;             // what the parser is told of the cursor
     std::vector<std::uint16_t> params;  // of the last raw sequence
 
   private:
@@ -330,9 +339,11 @@ const std::vector<Case>& parser_cases() {
     return cases;
 }
 
-std::string run(std::string_view input, const std::vector<std::size_t>& cuts = {}) {
+std::string run(std::string_view input, const std::vector<std::size_t>& cuts = {},
+                const Samples* samples = nullptr) {
     Trace trace;
     Parser parser(trace);
+    if (samples != nullptr) parser.use_at_codes(*samples);
     std::size_t from = 0;
     for (const std::size_t cut : cuts) {
         parser.feed(input.substr(from, cut - from));
@@ -356,6 +367,85 @@ TEST(DisplayParser, GivesTheSameWhereverTheTextIsCut) {
         std::vector<std::size_t> every_byte;
         for (std::size_t cut = 1; cut < c.input.size(); ++cut) every_byte.push_back(cut);
         EXPECT_EQ(run(c.input, every_byte), c.trace) << c.name << ", byte by byte";
+    }
+}
+
+// @-codes, as the BBS expands them in a file it shows; each code is told
+// with the offset of its @ before its effect.
+const std::vector<Case>& at_code_cases() {
+    static const std::string long_name = "@" + std::string(127, 'Q') + "@";
+    static const std::string long_trace = '"' + long_name + '"';
+    static const std::vector<Case> cases{
+        {"a value", "A@BBS@B", R"("A" at(BBS@1) "Example BBSB")"},
+        {"not codes", "a@b.org @bbs@ @1X@ @@ @B S@", R"("a@b.org @bbs@ @1X@ @@ @B S@")"},
+        {"an unknown name's closing @ opens a code", "@NOSUCH@BBS@", R"("@NOSUCH" at(BBS@7) "Example BBS")"},
+        {"no code across a line end", "@BBS\n@", R"("@BBS" nl "@")"},
+        {"a name too long", long_name, long_trace},
+        {"the byte after Ctrl-A", "\x01@BBS@", R"("BBS@")"},
+        {"not in a file name", "\x01\"@BBS@\n", R"(include(@BBS@) nl)"},
+        {"not in an ANSI sequence", "\x1b[@BBS@", R"("BBS@")"},
+        {"@NOCODE@", "@NOCODE@@BBS@", R"(at(NOCODE@0) "@BBS@")"},
+        {"@EOF@", "A@EOF@B", R"("A" at(EOF@1))"},
+        {"@CLEAR@ drops the line ends after it", "A@CLEAR@\n\r\n\nB\n", R"("A" at(CLEAR@1) cls "B" nl)"},
+        {"@CLS@ keeps them", "A@CLS@\nB", R"("A" at(CLS@1) cls nl "B")"},
+        {"@CENTER@", "@CENTER@Hi @BBS@ @NOSUCH@ \nB", R"(at(CENTER@0) right33 "Hi Example BBS" nl "B")"},
+        {"@CENTER@ after text", "ab@CENTER@Hi\n", R"("ab" at(CENTER@2) right39 "Hi" nl)"},
+        {"cursor codes", "@GOTOXY:3,2@@UP:2@@DOWN:1@@LEFT:2@@RIGHT:4@@HOME@@PUSHXY@@POPXY@",
+         "at(GOTOXY:3,2@0) home lf right2 at(UP:2@12) up up at(DOWN:1@18) lf at(LEFT:2@26) left left "
+         "at(RIGHT:4@34) right4 at(HOME@43) home at(PUSHXY@49) save at(POPXY@57) restore"},
+        {"clears", "@CLRLINE@@CLR2EOL@@CLREOL@@CLR2EOS@",
+         "at(CLRLINE@0) cr eol at(CLR2EOL@9) eol at(CLREOL@18) eol at(CLR2EOS@26) eos"},
+        {"@!codes@", "@!HR@A", R"(at(!HR@0) {15/0} {9/0} "A")"},
+        {"hot spots", "@~Quit~Q@@`Y`y@", R"(at(~Quit~Q@0) "Quit" at(`Y`y@9) "Y")"},
+        {"invisible, runs, files and sections", "@PAUSE@@EXEC:x@@INCLUDE:f@@SYSONLY@",
+         "at(PAUSE@0) at(EXEC:x@7) at(INCLUDE:f@15) at(SYSONLY@26)"},
+        {"no code past a zero byte or a Ctrl-Z", "@BBS\x1a@"s + "@BBS" + '\0' + "@", R"("@BBS")"},
+        {"a sample's codes take effect, unscanned", "@USER@", R"(at(USER@0) {1/0} "@BBS@")"},
+    };
+    return cases;
+}
+
+TEST(DisplayParser, ExpandsAtCodesAsTheBbsDoes) {
+    Samples samples;
+    ASSERT_TRUE(add_sample(samples, "USER=\x01r@BBS@"));
+    for (const Case& c : at_code_cases()) {
+        EXPECT_EQ(run(c.input, {}, &samples), c.trace) << c.name;
+    }
+    // Without samples an @ is text.
+    EXPECT_EQ(run("@BBS@"), R"("@BBS@")");
+}
+
+TEST(DisplayParser, GivesTheSameWhereverAtCodeTextIsCut) {
+    Samples samples;
+    ASSERT_TRUE(add_sample(samples, "USER=\x01r@BBS@"));
+    for (const Case& c : at_code_cases()) {
+        for (std::size_t cut = 0; cut <= c.input.size(); ++cut) {
+            EXPECT_EQ(run(c.input, {cut}, &samples), c.trace) << c.name << ", cut at " << cut;
+        }
+        std::vector<std::size_t> every_byte;
+        for (std::size_t cut = 1; cut < c.input.size(); ++cut) every_byte.push_back(cut);
+        EXPECT_EQ(run(c.input, every_byte, &samples), c.trace) << c.name << ", byte by byte";
+    }
+}
+
+// @POS@ and @FILL@ reach from where the handler says the cursor is, and a
+// value stops before the last column.
+TEST(DisplayParser, ExpandsFromTheCursorColumn) {
+    const Samples samples;
+    for (const auto& [column, input, trace_text] :
+         {std::tuple{std::size_t{70}, std::string_view("@POS:75@|"),
+                     std::string_view(R"(at(POS:75@0) "    |")")},
+          std::tuple{std::size_t{75}, std::string_view("@FILL:ab@"),
+                     std::string_view(R"(at(FILL:ab@0) "abab")")},
+          std::tuple{std::size_t{75}, std::string_view("@BBS-L30@"), std::string_view(R"(at(BBS@0) "Exam")")},
+          std::tuple{std::size_t{79}, std::string_view("@BBS@"), std::string_view("at(BBS@0)")}}) {
+        Trace trace;
+        trace.column = column;
+        Parser parser(trace);
+        parser.use_at_codes(samples);
+        parser.feed(input);
+        parser.finish();
+        EXPECT_EQ(trace.text(), trace_text) << input;
     }
 }
 

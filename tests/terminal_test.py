@@ -19,6 +19,8 @@ import subprocess
 import sys
 import tempfile
 
+from at_code_cases import AT_CASES
+
 COLUMNS = 80
 ROWS = 40
 SKIP = 77
@@ -336,6 +338,21 @@ def main():
                 if "evil" in title:
                     print("FAIL: %s: the pane's title became %r" % (name, title))
                     failures += 1
+
+            # The @-code rules, each in a folder of its own with the files
+            # it shows.
+            for number, (name, data, rows, args, files) in enumerate(AT_CASES):
+                folder = os.path.join(work, "at%d" % number)
+                os.makedirs(folder)
+                for relative, content in files.items():
+                    os.makedirs(os.path.dirname(os.path.join(folder, relative)), exist_ok=True)
+                    with open(os.path.join(folder, relative), "wb") as f:
+                        f.write(content)
+                with open(os.path.join(folder, "case.msg"), "wb") as f:
+                    f.write(data)
+                screen, _ = tmux.screen([wugview] + args + ["case.msg"], before="cd " + shlex.quote(folder))
+                checked += 1
+                failures += not compare(name, screen, rows)
 
             # With the tty's LF-to-CR-LF translation off, lines still start
             # at column 1, since wugview writes CR LF itself.

@@ -457,6 +457,12 @@ TEST_F(WugcheckRun, ReportsEachFindingOnItsLine) {
            "the rainbow that Ctrl-A X at character 1 turns on is still on at the end of the WUG (a colour "
            "code ends it)"}}},
         {"rainbow ended", "1\r\n;\r\n\001xHello\001n\r\n;\r\n", {}},
+        {"rainbow left on by an @-code",
+         "1\r\n;\r\n@!X@Hello\r\n;\r\n",
+         {{3, "warning",
+           "the rainbow that \"@!X@\" at character 1 turns on is still on at the end of the WUG (a colour "
+           "code "
+           "ends it)"}}},
         {"the time takes 8 columns",
          "1\r\n;\r\n" +
              [] {
@@ -466,6 +472,66 @@ TEST_F(WugcheckRun, ReportsEachFindingOnItsLine) {
              }() +
              "\r\n;\r\n",
          {{3, "warning", wide(80)}}},
+        // @-codes.
+        {"@EOF@ in a header",
+         "Top@EOF@gone\001=" + std::string(100, 'x') + "\r\nmore\001O\r\n",
+         {{1, "error",
+           "@EOF@ at character 4 ends the display file as the BBS shows it: the WUG, the footer and the "
+           "credit after it are never shown"}},
+         "",
+         "header1.wug"},
+        {"@EOF@ in a WUG",
+         "1\r\n;\r\nA@EOF@B\001=@EXEC:x@" + std::string(100, 'x') + "\r\n;\r\n",
+         {{3, "error",
+           "@EOF@ at character 2 ends the display file as the BBS shows it: the footer and the credit are "
+           "never shown"}}},
+        {"@EOF@ in a footer",
+         "Bye@EOF@\r\n",
+         {{1, "warning",
+           "@EOF@ at character 4 ends the display file as the BBS shows it: the credit after it is never "
+           "shown"}},
+         "",
+         "footer1.wug"},
+        {"@SYSONLY@ left in force in a header",
+         "@SYSONLY@Sysop\r\n@SYSONLY@on@SYSONLY@ again\r\n",
+         {{2, "error",
+           "@SYSONLY@ at character 12 hides what follows from callers who are not sysops, and no @SYSONLY@ "
+           "after it shows it again by the end of the header: the WUG, the footer and the credit are hidden "
+           "from them"}},
+         "",
+         "header1.wug"},
+        {"@SYSONLY@ left in force in a WUG",
+         "2\r\n;\r\nA @SYSONLY@B\r\n;\r\n@SYSONLY@C@SYSONLY@\r\n;\r\n",
+         {{3, "error",
+           "@SYSONLY@ at character 3 hides what follows from callers who are not sysops, and no @SYSONLY@ "
+           "after it shows it again by the end of the WUG: the footer and the credit are hidden from them"}}},
+        {"@SYSONLY@ in a footer is the BBS's to end", "@SYSONLY@Sysop\r\n", {}, "", "footer1.wug"},
+        {"codes that run something",
+         "1\r\n;\r\nA @EXEC:door@ @JS:x.js@\r\n@HANGUP@\r\n;\r\n",
+         {{3, "warning",
+           "\"@EXEC:door@\" at character 3 has the BBS run something (a program, a script, a hang-up or a "
+           "change of the caller's settings) each time the display is shown; wugview never runs it"},
+          {3, "warning",
+           "\"@JS:x.js@\" at character 15 has the BBS run something (a program, a script, a hang-up or a "
+           "change of the caller's settings) each time the display is shown; wugview never runs it"},
+          {4, "warning",
+           "\"@HANGUP@\" at character 1 has the BBS run something (a program, a script, a hang-up or a "
+           "change of the caller's settings) each time the display is shown; wugview never runs it"}}},
+        {"a value at its fixed width, an unknown code as typed",
+         "2\r\n;\r\n" + std::string(70, 'x') + "@DATE@xx\r\n;\r\n" + std::string(75, 'x') +
+             "@NOSUCH@\r\n;\r\n",
+         {{3, "warning", wide(80)}, {5, "warning", wide(83)}}},
+        {"a value at its stand-in",
+         "1\r\n;\r\n" + std::string(70, 'x') + "@BBS@x\r\n;\r\n",
+         {{3, "warning",
+           "this line is 80 columns wide on screen with its @-code values at their stand-ins, more than 79: "
+           "it wraps on an 80-column screen"}}},
+        {"a single-line WUG with a value at its stand-in",
+         "1\r\n" + std::string(60, 'x') + "@BBS@" + std::string(9, 'x') + "\r\n",
+         {{2, "warning",
+           "this line is 80 columns wide on screen with its @-code values at their stand-ins, more than 79: "
+           "it wraps on an 80-column screen"}},
+         "1"},
         {"a SAUCE record after the Ctrl-Z",
          "Art\r\n\x1A" + sauce_record("My art", "me", 0),
          {{2, "note",
@@ -662,6 +728,12 @@ TEST_F(WugcheckRun, SaysNothingOfCleanFiles) {
         {"header", "header1.wug", "\001h\001cWords\001n\r\n\r\n", "header, 2 lines"},
         {"every code the BBS knows", "header1.wug", every_code + "\r\n", "header, 1 line"},
         {"footer without a line end", "footer1.wug", "\001mBye", "footer, 1 line"},
+        {"@-codes take what the BBS prints", "header1.wug",
+         "@CLEAR@\r\n@CENTER@@BBS-L40@ @DATETIME@\r\n" + std::string(72, 'x') + "@BBS-L30@\r\n" +
+             std::string(79, 'x') +
+             "@CLR2EOL@@PAUSE@@HOT@@~~@@SYSONLY@@SYSONLY@\r\nName: @USER-L20@ @DATE@\r\n"
+             "a@b.org @@ @AT@\r\n",
+         "header, 6 lines"},
         {"empty footer", "footer2.wug", "", "footer, 0 lines"},
         {"other display text", "note.wug", "\001lnew screen\r\n", "header or footer, 1 line"},
     };

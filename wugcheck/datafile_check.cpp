@@ -94,7 +94,7 @@ class DatafileWalk final : public FileWalk {
             if (line_chunks_ >= 2) {
                 report_.add(line_, Severity::error, long_line_text());
             } else if (role_ == Role::wug && single_width_ >= screen_columns) {
-                report_.add(line_, Severity::warning, texts::wide_line(single_width_));
+                report_.add(line_, Severity::warning, texts::wide_line(single_width_, single_stand_in_));
             }
             return;
         }
@@ -131,6 +131,7 @@ class DatafileWalk final : public FileWalk {
         shown_.begin_line(piece.line, piece.column);
         shown_.feed(text);
         single_width_ = shown_.end_line();
+        single_stand_in_ = shown_.at_stand_in();
         shown_.end_text();
         check_rows(wug, piece.line, shown_.rows());
     }
@@ -204,7 +205,8 @@ class DatafileWalk final : public FileWalk {
     void end_look() {
         if (!shown_.line_open()) return;
         const std::uint64_t width = shown_.end_line();
-        if (width >= screen_columns) report_.add(shown_line_, Severity::warning, texts::wide_line(width));
+        if (width >= screen_columns)
+            report_.add(shown_line_, Severity::warning, texts::wide_line(width, shown_.at_stand_in()));
     }
 
     void close_preamble(bool no_separator) {
@@ -266,6 +268,7 @@ class DatafileWalk final : public FileWalk {
 
     // Single-line.
     std::uint64_t single_width_ = 0;
+    bool single_stand_in_ = false;  // its width has a value at its stand-in
     std::uint64_t blank_run_ = 0;
     std::uint64_t blank_line_ = 0;
     std::uint64_t blank_wug_ = 0;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <functional>
+#include <utility>
 
 #include "datafile/text_reader.h"
 #include "display/frame.h"
@@ -14,6 +16,12 @@
 namespace wug::wugcheck {
 
 namespace {
+
+// wugcheck measures the stand-ins wugview shows without samples.
+const display::Samples& no_samples() {
+    static const display::Samples samples;
+    return samples;
+}
 
 // The rows a line takes that reached `widest` columns: a line that fills the
 // 80th column wraps, as the line end then moves down once more.
@@ -63,6 +71,9 @@ class ScreenFollow final : public display::Handler {
             case display::Action::line_feed:
                 move_to_row(row_ + rows_of_ended(width_.widest()), false);
                 break;
+            case display::Action::cursor_up:
+                move_to_row(row_ - std::min<std::uint64_t>(row_, 1), false);
+                break;
             default:
                 width_.action(what, count);
                 break;
@@ -90,6 +101,8 @@ class ScreenFollow final : public display::Handler {
         }
         width_.ansi(sequence);
     }
+
+    [[nodiscard]] std::size_t cursor_column() const override { return width_.column(); }
 
     [[nodiscard]] ScreenState state() const {
         return {row_, width_.column(), width_.widest(),
@@ -139,7 +152,7 @@ class ScreenFollow final : public display::Handler {
 
 // The parser keeps a reference to its handler, so the two stay together.
 struct RowCount::Parts {
-    explicit Parts(const ScreenState& from) : follow(from) {}
+    explicit Parts(const ScreenState& from) : follow(from) { parser.use_at_codes(no_samples()); }
     ScreenFollow follow;
     display::Parser parser{follow};
 };
@@ -159,7 +172,10 @@ const ScreenFollow& RowCount::follow() const { return parts_->follow; }
 // One parse of the shown text for both the width of its lines and the
 // rows of the whole.
 struct ShownText::Parts final : public display::Handler {
-    Parts() : follow(ScreenState{}) {}
+    explicit Parts(std::function<void(const display::AtCode&, std::uint64_t)> found)
+        : follow(ScreenState{}), at_code_found(std::move(found)) {
+        parser.use_at_codes(no_samples());
+    }
 
     void glyphs(std::string_view cp437) override {
         width.glyphs(cp437);
@@ -174,14 +190,20 @@ struct ShownText::Parts final : public display::Handler {
         width.ansi(sequence);
         follow.ansi(sequence);
     }
+    void at_code(const display::AtCode& code, std::uint64_t offset) override { at_code_found(code, offset); }
+    [[nodiscard]] std::size_t cursor_column() const override { return width.column(); }
 
     display::LineWidth width;
     ScreenFollow follow;
+    std::function<void(const display::AtCode&, std::uint64_t)> at_code_found;
     display::Parser parser{*this};
 };
 
 ShownText::ShownText(Report& report, Place place)
-    : report_(report), place_(place), parts_(std::make_unique<Parts>()) {}
+    : report_(report),
+      place_(place),
+      parts_(std::make_unique<Parts>(
+          [this](const display::AtCode& code, std::uint64_t offset) { at_code(code, offset); })) {}
 
 ShownText::~ShownText() = default;
 
@@ -189,7 +211,9 @@ void ShownText::restart(const ScreenState& from) {
     parts_->parser.reset();
     parts_->follow = ScreenFollow(from);
     toggled_off_.clear();
+    sysop_only_.clear();
     ended_ = false;
+    fed_ = 0;
 }
 
 void ShownText::begin_line(std::uint64_t line, std::uint64_t column) {
@@ -198,10 +222,12 @@ void ShownText::begin_line(std::uint64_t line, std::uint64_t column) {
     ctrl_a_pending_ = false;
     parts_->width.reset();
     line_open_ = true;
+    line_offset_ = fed_;
+    line_column_ = column;
+    at_stand_in_ = false;
 }
 
 void ShownText::feed(std::string_view shown) {
-    parts_->parser.feed(shown);
     std::size_t i = 0;
     if (ctrl_a_pending_ && !shown.empty()) {
         // The byte after a Ctrl-A is its code, whatever it is.
@@ -209,9 +235,16 @@ void ShownText::feed(std::string_view shown) {
         code(static_cast<unsigned char>(shown[0]), ctrl_a_at_);
         i = 1;
     }
+    // The parser takes the text up to each Ctrl-A before its code is
+    // looked at, so that what the @-codes before it do (@EOF@) is known
+    // and the findings come in the order of the text.
+    std::size_t parsed = 0;
     for (;;) {
         i = shown.find(display::ctrl_a_byte, i);
         if (i == std::string_view::npos) break;
+        parts_->parser.feed(shown.substr(parsed, i - parsed));
+        fed_ += i - parsed;
+        parsed = i;
         ctrl_a_at_ = at_ + i + 1;
         if (i + 1 == shown.size()) {
             ctrl_a_pending_ = true;
@@ -220,7 +253,36 @@ void ShownText::feed(std::string_view shown) {
         code(static_cast<unsigned char>(shown[i + 1]), ctrl_a_at_);
         i += 2;
     }
+    parts_->parser.feed(shown.substr(parsed));
+    fed_ += shown.size() - parsed;
     at_ += shown.size();
+}
+
+void ShownText::at_code(const display::AtCode& found, std::uint64_t offset) {
+    if (ended_) return;
+    const std::uint64_t at = line_column_ + (offset >= line_offset_ ? offset - line_offset_ : 0) + 1;
+    if (found.kind == display::AtKind::value && !display::width_is_fixed(found)) at_stand_in_ = true;
+    if (found.kind == display::AtKind::runs) {
+        report_.add(line_, Severity::warning,
+                    texts::runs_something(at, std::string_view(found.name.data() - 1, found.length)));
+    } else if (found.kind == display::AtKind::control && found.control == display::Control::eof) {
+        ended_ = true;
+        report_.add(line_, place_ == Place::footer ? Severity::warning : Severity::error,
+                    texts::at_ends_display(at, place_));
+    } else if (found.kind == display::AtKind::control && found.control == display::Control::ctrl_a) {
+        // @!X@ turns the rainbow on as Ctrl-A X does.
+        if (found.argument.find_first_of("Xx") != std::string_view::npos) {
+            rainbow_ = {'@', line_, at};
+            rainbow_code_ = std::string(found.name.data() - 1, found.length);
+        }
+    } else if (found.kind == display::AtKind::section && found.section == display::Section::sysonly) {
+        // Each one turns the display for other callers off or on again.
+        if (sysop_only_.empty()) {
+            sysop_only_.push_back({'@', line_, at});
+        } else {
+            sysop_only_.clear();
+        }
+    }
 }
 
 void ShownText::code(unsigned char byte, std::uint64_t at) {
@@ -266,6 +328,7 @@ void ShownText::code(unsigned char byte, std::uint64_t at) {
             break;
         case display::CodeKind::rainbow:
             rainbow_ = {byte, line_, at};
+            rainbow_code_.clear();
             break;
         case display::CodeKind::attribute:
         case display::CodeKind::cursor_right:
@@ -277,18 +340,27 @@ void ShownText::code(unsigned char byte, std::uint64_t at) {
 }
 
 void ShownText::end_text() {
+    // A code held back for more text is settled by the end of it.
+    parts_->parser.settle();
     if (place_ == Place::footer) return;
+    for (const CodeAt& on : sysop_only_) {
+        report_.add(on.line, Severity::error, texts::sysop_only_left_on(on.at, place_ == Place::header));
+    }
+    sysop_only_.clear();
     for (const CodeAt& off : toggled_off_) {
         report_.add(off.line, Severity::warning,
                     texts::toggle_left_off(off.at, off.code, place_ == Place::header));
     }
     toggled_off_.clear();
     if (place_ == Place::wug && parts_->parser.rainbow()) {
-        report_.add(rainbow_.line, Severity::warning, texts::rainbow_left_on(rainbow_.at, rainbow_.code));
+        report_.add(rainbow_.line, Severity::warning,
+                    rainbow_code_.empty() ? texts::rainbow_left_on(rainbow_.at, rainbow_.code)
+                                          : texts::rainbow_left_on(rainbow_.at, rainbow_code_));
     }
 }
 
 std::uint64_t ShownText::end_line() {
+    parts_->parser.settle();
     if (ctrl_a_pending_) report_.add(line_, Severity::warning, texts::code_at_line_end(ctrl_a_at_));
     ctrl_a_pending_ = false;
     line_open_ = false;

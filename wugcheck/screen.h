@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "display/at_codes.h"
 #include "wugcheck/report.h"
 
 namespace wug::wugcheck {
@@ -71,6 +72,9 @@ class ShownText {
     void feed(std::string_view shown);
     // The line is over; returns the columns it takes.
     std::uint64_t end_line();
+    // Whether the last line holds an @-code whose width is its value's,
+    // measured at its stand-in.
+    [[nodiscard]] bool at_stand_in() const noexcept { return at_stand_in_; }
     // The header's or WUG's text is over.
     void end_text();
     [[nodiscard]] bool line_open() const noexcept { return line_open_; }
@@ -80,6 +84,7 @@ class ShownText {
   private:
     struct Parts;
     void code(unsigned char byte, std::uint64_t at);
+    void at_code(const display::AtCode& found, std::uint64_t offset);
 
     // Where a code was: the file line and the character on it.
     struct CodeAt {
@@ -93,12 +98,20 @@ class ShownText {
     std::unique_ptr<Parts> parts_;
     std::vector<CodeAt> toggled_off_;  // display toggles off, in the order they went off
     CodeAt rainbow_;                   // the code that last turned the rainbow on
+    std::string rainbow_code_;         // that code as typed, when it was an @-code
     bool ended_ = false;               // a Ctrl-A Z has ended the text
     std::uint64_t line_ = 0;
     std::uint64_t at_ = 0;  // characters of the line so far
     std::uint64_t ctrl_a_at_ = 0;
     bool ctrl_a_pending_ = false;
     bool line_open_ = false;
+    // @-codes: the bytes fed since the start, where the line began among
+    // them, and the @SYSONLY@ codes in force.
+    std::uint64_t fed_ = 0;
+    std::uint64_t line_offset_ = 0;
+    std::uint64_t line_column_ = 0;
+    bool at_stand_in_ = false;
+    std::vector<CodeAt> sysop_only_;
 };
 
 // The display file around each WUG of a datafile: the banner and header

@@ -196,6 +196,15 @@ inline std::string wide_line(std::uint64_t columns) {
            " columns wide on screen, more than 79: it wraps on an 80-column screen";
 }
 
+// As above, for a line with an @-code whose width is its value's, which
+// wugcheck can only measure at the stand-in wugview shows.
+inline std::string wide_line(std::uint64_t columns, bool at_stand_in) {
+    if (!at_stand_in) return wide_line(columns);
+    return "this line is " + std::to_string(columns) +
+           " columns wide on screen with its @-code values at their stand-ins, more than 79: it wraps on an "
+           "80-column screen";
+}
+
 // Bytes with effects of their own.
 
 inline constexpr std::string_view lone_cr =
@@ -248,6 +257,37 @@ inline std::string ends_display(std::uint64_t at, Place place) {
            " ends the display file as the BBS shows it: " + hidden;
 }
 
+inline std::string at_ends_display(std::uint64_t at, Place place) {
+    std::string hidden;
+    switch (place) {
+        case Place::header:
+            hidden = "the WUG, the footer and the credit after it are never shown";
+            break;
+        case Place::wug:
+            hidden = "the footer and the credit are never shown";
+            break;
+        case Place::footer:
+            hidden = "the credit after it is never shown";
+            break;
+    }
+    return "@EOF@ at character " + std::to_string(at) +
+           " ends the display file as the BBS shows it: " + hidden;
+}
+
+inline std::string sysop_only_left_on(std::uint64_t at, bool header) {
+    return "@SYSONLY@ at character " + std::to_string(at) + " hides what follows from callers who are not " +
+           "sysops, and no @SYSONLY@ after it shows it again by the end of the " +
+           (header ? "header" : "WUG") + ": " +
+           (header ? "the WUG, the footer and the credit are" : "the footer and the credit are") +
+           " hidden from them";
+}
+
+inline std::string runs_something(std::uint64_t at, std::string_view code) {
+    return quoted(code) + " at character " + std::to_string(at) +
+           " has the BBS run something (a program, a script, a hang-up or a change of the caller's "
+           "settings) each time the display is shown; wugview never runs it";
+}
+
 inline std::string shows_file(std::uint64_t at) {
     return "Ctrl-A \" at character " + std::to_string(at) +
            " shows the file it names from the BBS's text folder in place of its name: the file must exist "
@@ -270,6 +310,11 @@ inline std::string toggle_left_off(std::uint64_t at, unsigned char code, bool he
 inline std::string rainbow_left_on(std::uint64_t at, unsigned char code) {
     return "the rainbow that Ctrl-A " + std::string(1, static_cast<char>(code)) + " at character " +
            std::to_string(at) + " turns on is still on at the end of the WUG (a colour code ends it)";
+}
+
+inline std::string rainbow_left_on(std::uint64_t at, std::string_view at_code) {
+    return "the rainbow that " + quoted(at_code) + " at character " + std::to_string(at) +
+           " turns on is still on at the end of the WUG (a colour code ends it)";
 }
 
 inline std::string sauce(std::string_view title, std::string_view author) {

@@ -16,8 +16,12 @@ inline constexpr std::string_view ans_help =
 inline constexpr std::string_view no_clear_help =
     "Do not clear the screen for Ctrl-A l: mark the place with a line of 80 dashes instead.";
 inline constexpr std::string_view text_dir_help =
-    "Where the files that Ctrl-A \" shows in place are found (the BBS's text folder); without it, beside "
-    "the file shown. A file not found is marked \u00abNAME\u00bb.";
+    "Where the files that Ctrl-A \" and @INCLUDE@, @TYPE@ and @MENU@ show in place are found (the BBS's "
+    "text folder, %z); without it, beside the file shown. A file not found is marked \u00abNAME\u00bb.";
+inline constexpr std::string_view sample_help =
+    "What the @-code NAME shows, as in --sample BBS=\"My Board\" or --sample USER=Sysop (an alias's "
+    "code name: USER for @ALIAS@ too); may be given again for other codes. Without it each value shows a "
+    "stand-in as wide as the BBS would print.";
 inline constexpr std::string_view entries_help =
     "Read each FILE as a datafile of this TYPE, 1 single-line or 2 multi-line, and show every WUG in "
     "turn as vornwug shows it.";

@@ -4,6 +4,7 @@
 #include <array>
 #include <optional>
 #include <span>
+#include <utility>
 
 #include "display/cp437.h"
 #include "display/cp437_from_unicode.h"
@@ -81,7 +82,9 @@ class TerminalView final : public View {
         ended_column_ = 0;
         line_start_ = true;
         escaped_ = false;
+        top_row_ = true;
     }
+    [[nodiscard]] bool on_top_row() const override { return top_row_; }
 
     void end_text() override {
         if (escaped_) out_ += "\x1b[0m";
@@ -133,6 +136,7 @@ class TerminalView final : public View {
             case Action::home:
                 escape("\x1b[H");
                 column_ = 0;
+                top_row_ = true;
                 break;
             case Action::clear_to_end_of_screen:
                 sync();
@@ -160,9 +164,26 @@ class TerminalView final : public View {
             case Action::cursor_right:
                 right(count);
                 break;
+            case Action::cursor_up:
+                escape("\x1b[A");
+                break;
+            case Action::save_cursor:
+                escape(
+                    "\x1b"
+                    "7");
+                saved_column_ = column_;
+                return;
+            case Action::restore_cursor:
+                escape(
+                    "\x1b"
+                    "8");
+                column_ = saved_column_;
+                break;
         }
         line_start_ = false;
     }
+
+    [[nodiscard]] std::size_t cursor_column() const override { return column_; }
 
     void ansi(const AnsiSequence& sequence) override {
         // Colours go out as ours, from what the parser made of them: a BBS
@@ -218,6 +239,7 @@ class TerminalView final : public View {
         ended_column_ = column_;
         column_ = 0;
         line_start_ = true;
+        top_row_ = false;
     }
 
     // The terminal stops at the right margin; a count of more than the
@@ -239,6 +261,7 @@ class TerminalView final : public View {
         escape("\x1b[H");
         column_ = 0;
         line_start_ = true;
+        top_row_ = true;
     }
 
     bool no_clear_;
@@ -248,6 +271,8 @@ class TerminalView final : public View {
     std::size_t ended_column_ = 0;  // where the last line ended: 0 for an empty one
     bool line_start_ = true;        // nothing on the cursor's line yet
     bool escaped_ = false;          // an escape sequence went out for this text
+    std::size_t saved_column_ = 0;  // by @PUSHXY@
+    bool top_row_ = true;           // as far as the text has moved the cursor
 };
 
 // Text alone: Ctrl-A codes and escape sequences leave only what they put on
@@ -259,7 +284,9 @@ class PlainView final : public View {
         column_ = 0;
         ended_column_ = 0;
         line_start_ = true;
+        top_row_ = true;
     }
+    [[nodiscard]] bool on_top_row() const override { return top_row_; }
     void end_text() override {
         if (!line_start_) new_line();
     }
@@ -309,11 +336,15 @@ class PlainView final : public View {
             case Action::clear_to_end_of_screen:
             case Action::clear_to_end_of_line:
             case Action::cursor_left:
+            case Action::cursor_up:
+            case Action::save_cursor:
+            case Action::restore_cursor:
                 return;
         }
         line_start_ = false;
     }
     void ansi(const AnsiSequence& /*sequence*/) override {}
+    [[nodiscard]] std::size_t cursor_column() const override { return column_; }
 
   private:
     void new_line() {
@@ -321,10 +352,12 @@ class PlainView final : public View {
         ended_column_ = column_;
         column_ = 0;
         line_start_ = true;
+        top_row_ = false;
     }
     std::size_t column_ = 0;
     std::size_t ended_column_ = 0;
     bool line_start_ = true;
+    bool top_row_ = true;
 };
 
 // A cell's look as one number, so that runs of cells are found by comparing
@@ -337,6 +370,12 @@ constexpr std::uint16_t style_of(const Attributes& a) noexcept {
 }
 constexpr std::uint16_t plain_style = style_of(Attributes{});
 constexpr std::size_t style_count = 1U << 9U;
+// Above the colours, the page marks text that not every caller sees: the
+// sysop's own (@SYSONLY@) and the two branches of @IFSEC@.
+constexpr std::uint16_t sysop_only_mark = 1U << 9U;
+constexpr std::uint16_t if_branch_mark = 1U << 10U;
+constexpr std::uint16_t else_branch_mark = 1U << 11U;
+constexpr std::uint16_t branch_marks = if_branch_mark | else_branch_mark;
 
 // Text of a known longest size, kept without a pointer so a table of them is
 // one block.
@@ -396,13 +435,13 @@ constexpr std::string_view span_close = "</span>";
 
 // The tag that opens a run of cells of one style: its colours where they are
 // not the page's own, and blink, as CSS classes. The plain style has none.
-using SpanOpen = ShortText<32>;
+using SpanOpen = ShortText<48>;
 
 constexpr SpanOpen make_span_open(std::uint16_t style) {
     SpanOpen open;
     const unsigned foreground = style & 15U;
     const unsigned background = (style >> 4U) & 15U;
-    const bool blink = (style >> 8U) != 0;
+    const bool blink = ((style >> 8U) & 1U) != 0;
     std::string_view gap;
     const auto add = [&open, &gap](std::string_view name, unsigned number) {
         open.append(gap);
@@ -418,6 +457,15 @@ constexpr SpanOpen make_span_open(std::uint16_t style) {
     if (blink) {
         open.append(gap);
         open.append("blink");
+        gap = " ";
+    }
+    for (const auto& [mark, name] : {std::pair{sysop_only_mark, std::string_view("sysonly")},
+                                     std::pair{if_branch_mark, std::string_view("ifsec")},
+                                     std::pair{else_branch_mark, std::string_view("else")}}) {
+        if ((style & mark) == 0) continue;
+        open.append(gap);
+        open.append(name);
+        gap = " ";
     }
     open.append("\">");
     return open;
@@ -499,6 +547,28 @@ class CellView : public View {
     void begin_text() override {
         style_ = plain_style;
         ended_column_ = 0;
+        marks_ = 0;
+    }
+
+    void at_code(const display::AtCode& code, std::uint64_t /*offset*/) override {
+        if (code.kind != display::AtKind::section) return;
+        switch (code.section) {
+            case display::Section::sysonly:
+                marks_ ^= sysop_only_mark;
+                break;
+            case display::Section::ifsec:
+                marks_ = static_cast<std::uint16_t>((marks_ & ~branch_marks) | if_branch_mark);
+                break;
+            case display::Section::else_branch:
+                marks_ = static_cast<std::uint16_t>((marks_ & ~branch_marks) | else_branch_mark);
+                break;
+            case display::Section::endif:
+                marks_ = static_cast<std::uint16_t>(marks_ & ~branch_marks);
+                break;
+            case display::Section::show:
+            case display::Section::none:
+                break;
+        }
     }
     void end_text() override {
         to_fresh_line();
@@ -523,7 +593,7 @@ class CellView : public View {
             Row& here = row(row_);
             reach_column(here);
             const std::size_t count = std::min(cp437.size(), screen_columns - column_);
-            const std::uint16_t style = style_;
+            const auto style = static_cast<std::uint16_t>(style_ | marks_);
             for (std::size_t i = 0; i < count; ++i) {
                 const auto byte = static_cast<unsigned char>(cp437[i]);
                 here.cells[column_ + i] = Cell{byte, byte == 0 ? plain_style : style};
@@ -589,9 +659,24 @@ class CellView : public View {
                 column_ = 0;
                 ensure_row();
                 break;
+            case Action::cursor_up:
+                row_ -= std::min<std::size_t>(row_, 1);
+                break;
+            case Action::save_cursor:
+                saved_row_ = row_;
+                saved_column_ = bbs_column();
+                return;
+            case Action::restore_cursor:
+                // Rows that scrolled away took the kept place up with them.
+                row_ = std::min(saved_row_, std::max<std::size_t>(rows_in_use_, 1) - 1);
+                column_ = saved_column_;
+                break;
         }
         pending_wrap_ = false;
     }
+
+    [[nodiscard]] std::size_t cursor_column() const override { return bbs_column(); }
+    [[nodiscard]] bool on_top_row() const override { return row_ == 0; }
 
     // Colours come through attributes(); a page has no cursor to move.
     void ansi(const AnsiSequence& /*sequence*/) override {}
@@ -686,6 +771,9 @@ class CellView : public View {
     bool pending_wrap_ = false;     // the last column was written: the next glyph wraps
     std::size_t ended_column_ = 0;  // where the last line ended: 0 for an empty one
     std::uint16_t style_ = plain_style;
+    std::size_t saved_row_ = 0;  // by @PUSHXY@
+    std::size_t saved_column_ = 0;
+    std::uint16_t marks_ = 0;  // of the sections the text is in
 };
 
 // A page: one <pre> for each file, its rows as text in spans of CSS classes.
@@ -712,6 +800,9 @@ class HtmlView final : public CellView {
         }
         out_ +=
             ".blink { animation: blink 1s step-end infinite; }\n"
+            ".sysonly { text-decoration: underline dotted #FF55FF; }\n"
+            ".ifsec { box-shadow: inset 0 2px #55FFFF; }\n"
+            ".else { box-shadow: inset 0 2px #FFFF55; }\n"
             "@keyframes blink { 50% { color: transparent; } }\n"
             "</style>\n</head>\n<body>\n";
     }
@@ -748,7 +839,11 @@ class HtmlView final : public CellView {
         for (const Cell& cell : std::span(line.cells).first(line.length)) {
             if (cell.style != open) {
                 if (open != plain_style) close();
-                if (cell.style != plain_style) add(span_opens[cell.style]);
+                if (cell.style >= style_count) {
+                    add(make_span_open(cell.style));
+                } else if (cell.style != plain_style) {
+                    add(span_opens[cell.style]);
+                }
                 open = cell.style;
             }
             if (cell.glyph < own_glyph) {
@@ -819,7 +914,7 @@ class AnsView final : public CellView {
     static std::string sgr(std::uint16_t style) {
         const unsigned foreground = style & 15U;
         const unsigned background = (style >> 4U) & 15U;
-        const bool blink = (style >> 8U) != 0;
+        const bool blink = ((style >> 8U) & 1U) != 0;
         std::string text = "\x1b[0";
         if (foreground >= 8) text += ";1";
         if (blink || background >= 8) text += ";5";

@@ -39,6 +39,9 @@ class View : public display::Handler {
     // A line of our own (a heading, the mark of a clear screen) in UTF-8,
     // in the terminal's own colours, on a line of its own.
     virtual void plain_line(std::string_view utf8) = 0;
+    // Whether the cursor is on the screen's top row, where a file shown
+    // with @TYPE@ starts without a new line.
+    [[nodiscard]] virtual bool on_top_row() const { return false; }
 
   protected:
     std::string out_;

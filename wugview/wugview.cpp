@@ -16,6 +16,8 @@
 #include "datafile/entries.h"
 #include "datafile/entry_tally.h"
 #include "datafile/text_reader.h"
+#include "display/at_codes.h"
+#include "display/cp437_from_unicode.h"
 #include "display/frame.h"
 #include "display/parser.h"
 #include "io/command_line.h"
@@ -41,23 +43,31 @@ struct Options {
     int entries = 0;       // 0: display files; 1 or 2: datafiles of that layout
     std::string text_dir;  // where Ctrl-A " finds its files; empty: beside the file shown
     std::vector<std::string> files;
+    display::Samples samples;  // what the @-codes show
 };
 
-// The parser's events go to the view, but for Ctrl-A ", which the run
-// itself shows as the file named.
+// The parser's events go to the view, but for Ctrl-A " and the @-codes
+// that show files, which the run itself shows as the file named.
 class ToView final : public display::Handler {
   public:
-    ToView(wugview::View& view, std::function<void(std::string_view)> include)
-        : view_(view), include_(std::move(include)) {}
+    ToView(wugview::View& view, std::function<void(std::string_view)> include,
+           std::function<void(const display::AtCode&)> at_file)
+        : view_(view), include_(std::move(include)), at_file_(std::move(at_file)) {}
     void glyphs(std::string_view cp437) override { view_.glyphs(cp437); }
     void attributes(const display::Attributes& now) override { view_.attributes(now); }
     void action(display::Action what, unsigned count) override { view_.action(what, count); }
     void ansi(const display::AnsiSequence& sequence) override { view_.ansi(sequence); }
     void include(std::string_view name) override { include_(name); }
+    void at_code(const display::AtCode& code, std::uint64_t offset) override {
+        view_.at_code(code, offset);
+        if (code.kind == display::AtKind::file) at_file_(code);
+    }
+    [[nodiscard]] std::size_t cursor_column() const override { return view_.cursor_column(); }
 
   private:
     wugview::View& view_;
     std::function<void(std::string_view)> include_;
+    std::function<void(const display::AtCode&)> at_file_;
 };
 
 // One run over the files named, in order, each shown through the view.
@@ -70,8 +80,12 @@ class Run {
           stdout_(standard_output),
           stderr_(standard_error),
           view_(wugview::make_view(options.mode, options.no_clear)),
-          to_view_(*view_, [this](std::string_view name) { include(name); }),
-          parser_(to_view_) {}
+          to_view_(
+              *view_, [this](std::string_view name) { include(name); },
+              [this](const display::AtCode& code) { at_file(code); }),
+          parser_(to_view_) {
+        parser_.use_at_codes(options_.samples);
+    }
 
     int run() {
         view_->begin_document();
@@ -203,23 +217,89 @@ class Run {
     void include(std::string_view name) {
         const std::filesystem::path folder =
             options_.text_dir.empty() ? folder_ : std::filesystem::path(options_.text_dir);
-        const std::filesystem::path path = folder / std::filesystem::path(std::string(name));
+        if (!show_in_place(folder / std::filesystem::path(std::string(name)), !name.empty()))
+            mark_missing(name);
+    }
+
+    // @INCLUDE@, @TYPE@, @MENU@ and @CONDMENU@: the file named, found as
+    // Ctrl-A " finds its files (%z, the text folder, is the --text-dir, or
+    // nothing beside the file shown), a menu under menu/ there by the
+    // extensions the BBS tries. A file that is not there is marked as for
+    // Ctrl-A ", but for a @CONDMENU@, which the BBS skips.
+    void at_file(const display::AtCode& code) {
+        std::string name(code.argument);
+        const std::string text_folder = options_.text_dir.empty() ? std::string() : options_.text_dir + "/";
+        for (std::size_t at = name.find("%z"); at != std::string::npos; at = name.find("%z", at)) {
+            name.replace(at, 2, text_folder);
+            at += text_folder.size();
+        }
+        const std::filesystem::path folder =
+            options_.text_dir.empty() ? folder_ : std::filesystem::path(options_.text_dir);
+        std::vector<std::filesystem::path> tries;
+        if (code.file == display::FileCode::menu || code.file == display::FileCode::cond_menu) {
+            const std::filesystem::path menus = options_.text_dir.empty() ? folder_ : folder / "menu";
+            for (const char* extension : {".ans", ".msg", ".asc"})
+                tries.push_back(menus / (name + extension));
+        } else {
+            const std::filesystem::path path(name);
+            const bool placed =
+                path.is_absolute() || (!text_folder.empty() && code.argument.starts_with("%z"));
+            tries.push_back(placed ? path : folder / path);
+            // A text folder's subfolder named beside the file shown: the
+            // file may sit right there.
+            if (options_.text_dir.empty() && path.has_parent_path())
+                tries.push_back(folder_ / path.filename());
+        }
+        if (code.file == display::FileCode::type && !view_->on_top_row()) {
+            view_->action(display::Action::new_line, 1);
+        }
+        for (const std::filesystem::path& path : tries) {
+            if (!name.empty() && show_in_place(path, true, true)) return;
+        }
+        if (code.file != display::FileCode::cond_menu) mark_missing(code.argument);
+    }
+
+    // «NAME» for a file that is not there; a byte of the name that takes no
+    // cell of its own, a control byte the parser acts on, is shown as ?.
+    void mark_missing(std::string_view name) {
+        std::string shown = "\xae";
+        for (const char c : name) {
+            const auto byte = static_cast<unsigned char>(c);
+            const bool acted_on = byte == 0x00 || byte == 0x01 || (byte >= 0x07 && byte <= 0x0D) ||
+                                  byte == 0x1A || byte == 0x1B;
+            shown += acted_on ? '?' : c;
+        }
+        view_->glyphs(shown + "\xaf");
+    }
+
+    // Shows the file at `path` in place; false when it is not there. Ctrl-A "
+    // shows it from normal colours and goes back to those around it after;
+    // an @-code shows it in the colours of the moment, which it may change
+    // for the text after it.
+    bool show_in_place(const std::filesystem::path& path, bool named, bool keeps_colours = false) {
         std::error_code error;
         StdioFile file;
-        if (!name.empty() && std::filesystem::is_regular_file(path, error))
+        if (named && std::filesystem::is_regular_file(path, error))
             file = StdioFile::open_read(path.string());
-        if (!file.is_open()) {
-            view_->glyphs("\xae" + std::string(name) + "\xaf");
-            return;
-        }
+        if (!file.is_open()) return false;
         const display::Attributes around = parser_.attributes();
-        if (around != display::Attributes{}) view_->attributes(display::Attributes{});
         display::Parser inner(*view_, false);
+        inner.use_at_codes(options_.samples);
+        if (keeps_colours) {
+            inner.continue_with(around);
+        } else if (around != display::Attributes{}) {
+            view_->attributes(display::Attributes{});
+        }
         TextReader reader(file);
         Chunk chunk;
         while (reader.read_chunk(chunk)) inner.feed(chunk.bytes());
         inner.finish();
-        if (inner.attributes() != around) view_->attributes(around);
+        if (keeps_colours) {
+            parser_.continue_with(inner.attributes());
+        } else if (inner.attributes() != around) {
+            view_->attributes(around);
+        }
+        return true;
     }
 
     void begin_text() {
@@ -371,8 +451,8 @@ class Run {
     int output_error_ = 0;
 };
 
-int run(std::span<const std::string_view> args, ByteSource& standard_input, ByteSink& standard_output,
-        ByteSink& standard_error) {
+int run(std::span<const std::string_view> args, const wugview::Clock& clock, ByteSource& standard_input,
+        ByteSink& standard_output, ByteSink& standard_error) {
     Options options;
     CLI::App app{std::string(wugview::texts::description), "wugview"};
     bool plain = false;
@@ -387,6 +467,18 @@ int run(std::span<const std::string_view> args, ByteSource& standard_input, Byte
     app.add_flag("-n,--no-clear", options.no_clear, std::string(wugview::texts::no_clear_help));
     app.add_option("--text-dir", options.text_dir, std::string(wugview::texts::text_dir_help))
         ->type_name("DIR");
+    std::vector<std::string> samples;
+    app.add_option("--sample", samples, std::string(wugview::texts::sample_help))
+        ->type_name("NAME=VALUE")
+        ->allow_extra_args(false)
+        ->check(CLI::Validator(
+            [](const std::string& sample) {
+                const auto equals = sample.find('=');
+                return equals != std::string::npos && equals != 0
+                           ? std::string()
+                           : "a sample is NAME=VALUE, as in BBS=My Board, not " + shown_name(sample);
+            },
+            ""));
     std::string entries;
     app.add_option("-e,--entries", entries, std::string(wugview::texts::entries_help))
         ->type_name("TYPE")
@@ -407,6 +499,10 @@ int run(std::span<const std::string_view> args, ByteSource& standard_input, Byte
         return *line.status;
     }
     if (!entries.empty()) options.entries = entries == "1" ? 1 : 2;
+    options.samples.clock = clock.now;
+    options.samples.utc_offset = clock.utc_offset;
+    for (const std::string& sample : samples)
+        (void)display::add_sample(options.samples, display::cp437_from_utf8(sample));
     if (plain) options.mode = wugview::Mode::plain;
     if (html) options.mode = wugview::Mode::html;
     if (ans) options.mode = wugview::Mode::ans;
@@ -416,10 +512,16 @@ int run(std::span<const std::string_view> args, ByteSource& standard_input, Byte
 
 }  // namespace
 
+int run_wugview(std::span<const std::string_view> args, const wugview::Clock& clock,
+                ByteSource& standard_input, ByteSink& standard_output, ByteSink& standard_error) {
+    return run_reporting_memory(standard_error, "wugview", [&] {
+        return run(args, clock, standard_input, standard_output, standard_error);
+    });
+}
+
 int run_wugview(std::span<const std::string_view> args, ByteSource& standard_input, ByteSink& standard_output,
                 ByteSink& standard_error) {
-    return run_reporting_memory(standard_error, "wugview",
-                                [&] { return run(args, standard_input, standard_output, standard_error); });
+    return run_wugview(args, wugview::Clock{}, standard_input, standard_output, standard_error);
 }
 
 }  // namespace wug

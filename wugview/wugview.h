@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <string_view>
 
@@ -13,5 +14,17 @@ namespace wug {
 // shown) or standard output failed, 2 for a wrong command line.
 int run_wugview(std::span<const std::string_view> args, ByteSource& standard_input, ByteSink& standard_output,
                 ByteSink& standard_error);
+
+namespace wugview {
+// The time the date and time @-codes show.
+struct Clock {
+    std::int64_t now = 0;         // seconds since 1970 UTC
+    std::int64_t utc_offset = 0;  // the seconds local time is ahead of UTC
+};
+}  // namespace wugview
+
+// As above, with the clock: the overload without it shows the clock at 0.
+int run_wugview(std::span<const std::string_view> args, const wugview::Clock& clock,
+                ByteSource& standard_input, ByteSink& standard_output, ByteSink& standard_error);
 
 }  // namespace wug

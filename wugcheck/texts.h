@@ -240,38 +240,27 @@ inline std::string clears_footer(std::uint64_t at) {
            " clears the screen: the banner, header and WUG above the footer are wiped";
 }
 
-inline std::string ends_display(std::uint64_t at, Place place) {
-    std::string hidden;
+// What a code that ends the display hides, by where it stands.
+inline std::string hidden_after(Place place) {
     switch (place) {
         case Place::header:
-            hidden = "the WUG, the footer and the credit after it are never shown";
-            break;
+            return "the WUG, the footer and the credit after it are never shown";
         case Place::wug:
-            hidden = "the footer and the credit are never shown";
-            break;
+            return "the footer and the credit are never shown";
         case Place::footer:
-            hidden = "the credit after it is never shown";
             break;
     }
+    return "the credit after it is never shown";
+}
+
+inline std::string ends_display(std::uint64_t at, Place place) {
     return "Ctrl-A Z at character " + std::to_string(at) +
-           " ends the display file as the BBS shows it: " + hidden;
+           " ends the display file as the BBS shows it: " + hidden_after(place);
 }
 
 inline std::string at_ends_display(std::uint64_t at, Place place) {
-    std::string hidden;
-    switch (place) {
-        case Place::header:
-            hidden = "the WUG, the footer and the credit after it are never shown";
-            break;
-        case Place::wug:
-            hidden = "the footer and the credit are never shown";
-            break;
-        case Place::footer:
-            hidden = "the credit after it is never shown";
-            break;
-    }
     return "@EOF@ at character " + std::to_string(at) +
-           " ends the display file as the BBS shows it: " + hidden;
+           " ends the display file as the BBS shows it: " + hidden_after(place);
 }
 
 inline std::string sysop_only_left_on(std::uint64_t at, bool header) {

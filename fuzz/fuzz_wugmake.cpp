@@ -85,7 +85,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 1; i < lines.size(); ++i) {
         const std::string& line = lines[i];
         if (read.reads[i].chunk != line + "\n") finding("a line that is not one chunk", out.data, err.data);
-        if (line.size() > 79 || wug::display::visible_width(line) > width)
+        // Measured with its line end, as the BBS shows it: a Ctrl-A that ends
+        // the line takes the CR with it and shows nothing.
+        if (line.size() > 79 || wug::display::visible_width(line + "\r\n") > width)
             finding("a line too long", out.data, err.data);
         if (!line.empty() && (line.front() == ';' || line.front() == '*')) {
             if (single || line != ";") finding("a text line read as a separator", out.data, err.data);
@@ -120,8 +122,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::vector<std::string_view> wugcheck = {"wugcheck", "--type", single ? "1" : "2", "wugs.dat"};
         wug::test::StringSink report;
         wug::test::StringSink trouble;
-        if (wug::run_wugcheck(wugcheck, report, trouble) != 0) {
-            finding("wugcheck finds an error", out.data, report.data + trouble.data);
+        if (wug::run_wugcheck(wugcheck, report, trouble) != 0 || !trouble.data.empty()) {
+            if (!trouble.data.empty()) finding("wugcheck fails", out.data, trouble.data);
+            // @-codes are the sysop's text, copied as typed (a quote may greet
+            // the caller by name); those that hide the rest are wugcheck's to
+            // tell. Any other error is wugmake's.
+            std::size_t start = 0;
+            for (std::size_t end; (end = report.data.find('\n', start)) != std::string::npos;
+                 start = end + 1) {
+                const std::string_view line(report.data.data() + start, end - start);
+                if (line.find(": error: ") != std::string_view::npos &&
+                    line.find(": error: @EOF@") == std::string_view::npos &&
+                    line.find(": error: @SYSONLY@") == std::string_view::npos) {
+                    finding("wugcheck finds an error", out.data, report.data + trouble.data);
+                }
+            }
         }
     }
     // The program that counts a multi-line file agrees with the count line.

@@ -178,6 +178,11 @@ TEST(WugmakeText, FollowsTheRules) {
          "\001\x85x abc\n",
          multi({{"\001\x85x", "abc"}})},
         {"a Ctrl-A at the end of a line", {"--from", "lines"}, "a\001\n", multi({{"a\001"}})},
+        // As the BBS shows them: the time 8 columns, the Ctrl-A and Ctrl-Z glyph codes one.
+        {"codes that show something take their columns",
+         {"--from", "lines", "--width", "10"},
+         "at \001T and \001a\001z x\n",
+         multi({{"at", "\001T", "and \001a\001z x"}})},
         {"other control characters are kept", {"--from", "lines"}, "_\bx\a\n", multi({{"_\bx\a"}})},
         // VT and FF are blank to the datafile's reader, which would take an
         // entry of them for an empty WUG.
@@ -414,6 +419,14 @@ TEST(WugmakeText, RefusesWhatADatafileCannotHold) {
          {"--from", "lines"},
          "a\001\xff\n",
          "standard input:1:3: a Ctrl-A code that moves the cursor 128 columns, more than a line of 79 holds"},
+        {"a Ctrl-A Z, which ends the display",
+         {"--from", "lines"},
+         "ab\001Zc\n",
+         "standard input:1:4: a Ctrl-A Z, where the BBS would end the display"},
+        {"a time code wider than a line",
+         {"--from", "lines", "--width", "5"},
+         "at \001T\n",
+         "standard input:1:5: a Ctrl-A code that shows 8 columns, more than a line of 5 holds"},
         {"no entries", {}, "\n \n", "no entries in the input"},
         {"nothing at all", {}, "", "no entries in the input"},
     };

@@ -11,6 +11,7 @@
 #include "datafile/line_scan.h"
 #include "datafile/text_reader.h"
 #include "display/cp437_from_unicode.h"
+#include "display/line_width.h"
 #include "wugmake/texts.h"
 #include "wugmake/wrap.h"
 
@@ -513,9 +514,17 @@ class FileReader final : public LineOut {
     void put(unsigned char byte) {
         if (code_held_) {
             code_held_ = false;
+            // The BBS shows nothing after it: the rest of the WUG, the footer
+            // and the credit would be lost, as after a Ctrl-Z.
+            if (byte == 'Z') {
+                fail(texts::ctrl_a_z);
+                return;
+            }
             const std::array<char, 2> code{static_cast<char>(ctrl_a), static_cast<char>(byte)};
-            // Codes move nothing but the cursor right, by (byte - 127).
-            cell({code.data(), code.size()}, byte >= 0x7F ? std::size_t{byte} - 0x7F : 0);
+            // The columns the BBS gives the code: most take none, cursor
+            // right its count, a glyph code one, the time and date eight.
+            const std::string_view text(code.data(), code.size());
+            cell(text, display::visible_width(text));
             return;
         }
         if (byte == ctrl_a) {
@@ -566,7 +575,9 @@ class FileReader final : public LineOut {
         column_ += columns;
         if (detect_) return;
         if (!wrapper_.cell(bytes, columns)) {
-            fail(texts::wide_cursor_move(columns, rules_.columns));
+            const bool moves = bytes.size() == 2 && static_cast<unsigned char>(bytes[1]) >= 0x7F;
+            fail(moves ? texts::wide_cursor_move(columns, rules_.columns)
+                       : texts::wide_code(columns, rules_.columns));
         }
     }
 

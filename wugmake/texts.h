@@ -107,10 +107,16 @@ inline std::string twin_left_out(std::string_view plain, std::string_view u8, bo
 
 inline constexpr std::string_view zero_byte = "a zero byte, which no datafile line can hold";
 inline constexpr std::string_view ctrl_z = "a Ctrl-Z, where a datafile's text would end";
+inline constexpr std::string_view ctrl_a_z = "a Ctrl-A Z, where the BBS would end the display";
 
 inline std::string wide_cursor_move(std::uint64_t columns, std::uint64_t line_columns) {
     return "a Ctrl-A code that moves the cursor " + std::to_string(columns) +
            " columns, more than a line of " + std::to_string(line_columns) + " holds";
+}
+// The time or the date, which the BBS shows in 8 columns.
+inline std::string wide_code(std::uint64_t columns, std::uint64_t line_columns) {
+    return "a Ctrl-A code that shows " + std::to_string(columns) + " columns, more than a line of " +
+           std::to_string(line_columns) + " holds";
 }
 
 inline std::string too_many_entries(std::string_view name, std::uint64_t line, std::uint64_t most) {

@@ -1,14 +1,6 @@
 # Cross build for 32-bit ARM Linux with hardware floating point (armhf) with
-# Debian's g++-arm-linux-gnueabihf; the tests run under qemu-user (qemu-arm),
-# which finds the target's C library and loader in the cross toolchain's folder.
-set(CMAKE_SYSTEM_NAME Linux)
+# Debian's g++-arm-linux-gnueabihf; the tests run under qemu-arm.
 set(CMAKE_SYSTEM_PROCESSOR armv7l)
-set(CMAKE_LIBRARY_ARCHITECTURE arm-linux-gnueabihf)
-set(CMAKE_C_COMPILER arm-linux-gnueabihf-gcc)
-set(CMAKE_CXX_COMPILER arm-linux-gnueabihf-g++)
-set(CMAKE_FIND_ROOT_PATH /usr/arm-linux-gnueabihf)
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-set(CMAKE_CROSSCOMPILING_EMULATOR /usr/bin/qemu-arm -L /usr/arm-linux-gnueabihf)
+set(WUG_CROSS_TRIPLE arm-linux-gnueabihf)
+set(WUG_CROSS_QEMU qemu-arm)
+include(${CMAKE_CURRENT_LIST_DIR}/debian-cross.cmake)

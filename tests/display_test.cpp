@@ -449,19 +449,24 @@ TEST(DisplayParser, ExpandsFromTheCursorColumn) {
     }
 }
 
+// "A", then `ending` and the end of the text, then "hm" as a text of its
+// own: what follows the end is new text, not the rest of the code.
+std::string trace_after_ending(std::string_view ending) {
+    Trace trace;
+    Parser parser(trace);
+    parser.feed("A");
+    parser.feed(ending);
+    parser.finish();
+    parser.feed("hm");
+    parser.finish();
+    return trace.text();
+}
+
 TEST(DisplayParser, DropsWhatIsLeftOpenAtTheEnd) {
     const std::string_view open_endings[] = {"\x1b",         "\x1b[31", "\x1b]0;title",
                                              "\x1b]0;t\x1b", "\x1b(",   "\x1b[?25"};
     for (const std::string_view ending : open_endings) {
-        Trace trace;
-        Parser parser(trace);
-        parser.feed("A");
-        parser.feed(ending);
-        parser.finish();
-        // What follows the end is new text, not the rest of the code.
-        parser.feed("hm");
-        parser.finish();
-        EXPECT_EQ(trace.text(), R"("Ahm")") << ending;
+        EXPECT_EQ(trace_after_ending(ending), R"("Ahm")") << ending;
     }
 }
 
@@ -474,14 +479,7 @@ TEST(DisplayParser, EndsACodeLeftOpenAsTheBbsDoes) {
         {"\x01\"name", R"("A" include(name) "hm")"},
     };
     for (const auto& [ending, trace_text] : endings) {
-        Trace trace;
-        Parser parser(trace);
-        parser.feed("A");
-        parser.feed(ending);
-        parser.finish();
-        parser.feed("hm");
-        parser.finish();
-        EXPECT_EQ(trace.text(), trace_text) << ending;
+        EXPECT_EQ(trace_after_ending(ending), trace_text) << ending;
     }
 }
 

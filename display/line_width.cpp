@@ -4,51 +4,26 @@
 
 namespace wug::display {
 
-void LineWidth::action(Action what, unsigned count) {
-    switch (what) {
-        case Action::tab:
-            move_to((column_ / 8 + 1) * 8);
-            break;
-        case Action::cursor_right:
-            move_to(column_ + count);
-            break;
-        case Action::cursor_left:
-            column_ -= std::min<std::size_t>(column_, 1);
-            break;
-        case Action::new_line:
-        case Action::carriage_return:
-        case Action::clear_screen:
-        case Action::home:
-        case Action::conditional_new_line:
-        case Action::blank_line:
-            column_ = 0;
-            break;
-        case Action::save_cursor:
-            saved_ = column_;
-            break;
-        case Action::restore_cursor:
-            column_ = saved_;
-            break;
-        case Action::clear_to_end_of_screen:
-        case Action::clear_to_end_of_line:
-        case Action::line_feed:
-        case Action::cursor_up:
-            break;
-    }
+void LineWidth::glyphs(std::string_view cp437, Position at) {
+    if (at_margin_ && at.column == 0) ++wrapped_;
+    const std::size_t end = at.column + cp437.size();
+    at_margin_ = end == columns_;
+    widest_ = std::max<std::size_t>(widest_, wrapped_ * columns_ + end);
 }
 
-void LineWidth::ansi(const AnsiSequence& sequence) {
-    const std::size_t first = std::max<std::size_t>(1, sequence.params.empty() ? 0 : sequence.params[0]);
-    switch (sequence.final) {
-        case 'C':
-            move_to(column_ + first);
-            break;
-        case 'D':
-            column_ -= std::min(column_, first);
-            break;
-        case 'H':
-        case 'f':
-            move_to(sequence.params.size() < 2 ? 0 : std::max<std::size_t>(sequence.params[1], 1) - 1);
+void LineWidth::action(Action what, unsigned /*count*/, const Screen& screen) {
+    if (what == Action::scroll) return;
+    at_margin_ = screen.wrap_pending();
+    switch (what) {
+        case Action::new_line:
+        case Action::line_feed:
+        case Action::cursor_up:
+        case Action::cursor_down:
+        case Action::place:
+        case Action::home:
+        case Action::clear_screen:
+        case Action::pause:
+            wrapped_ = 0;
             break;
         default:
             break;
@@ -58,6 +33,7 @@ void LineWidth::ansi(const AnsiSequence& sequence) {
 std::size_t visible_width(std::string_view line) {
     LineWidth width;
     Parser parser(width);
+    width.begin(parser.screen());
     parser.feed(line);
     parser.finish();
     return width.widest();

@@ -47,11 +47,6 @@ std::size_t glyph_run(std::string_view text, bool stop_at_at) noexcept {
     return i;
 }
 
-// The BBS's screen: the last column but one is where @WRAP@ and
-// @TRUNCATE@ act, and @GOTOXY@ goes no lower than the last row.
-constexpr std::size_t bbs_columns = default_screen_width;
-constexpr unsigned bbs_rows = 24;
-
 // Whether the text from an @ on settles what the @ starts: the name's
 // closing @, a line end or the longest code's length is there. A @CENTER@
 // line needs its whole line, up to the line end after it.
@@ -72,36 +67,108 @@ constexpr unsigned char lower(unsigned char byte) noexcept {
     return byte >= 'A' && byte <= 'Z' ? static_cast<unsigned char>(byte - 'A' + 'a') : byte;
 }
 
-// The colour of a foreground letter, or -1.
-constexpr int foreground_colour(unsigned char code) noexcept {
-    switch (lower(code)) {
-        case 'k':
-            return 0;
-        case 'r':
-            return 1;
-        case 'g':
-            return 2;
-        case 'y':
-            return 3;
-        case 'b':
-            return 4;
-        case 'm':
-            return 5;
-        case 'c':
-            return 6;
-        case 'w':
-            return 7;
-        default:
-            return -1;
-    }
-}
-
-constexpr bool is_background_digit(unsigned char code) noexcept { return code >= '0' && code <= '7'; }
-
 constexpr Colour colour(unsigned value) noexcept { return static_cast<Colour>(value & 7U); }
 
 // Cursor right by (byte - 127) columns: 0x80 one column, 0xFF 128.
 constexpr unsigned first_cursor_right = 0x80;
+
+// What each byte after a Ctrl-A does: the one table of the codes.
+enum class Effect : std::uint8_t {
+    none,
+    foreground,  // `value` the colour
+    background,
+    high,
+    blink,
+    bright_background,
+    normal,
+    push,
+    pop,
+    normal_if_background_or_blink,  // _
+    user_high,                      // U: the stock colours of Ctrl-A U u V v
+    user_low,
+    mnemonic_high,
+    rainbow,         // x: once down the colours
+    rainbow_repeat,  // X: round again
+    clear_screen,
+    home,
+    clear_to_end_of_screen,
+    clear_to_end_of_line,
+    cursor_left,
+    carriage_return,
+    line_feed,
+    conditional_new_line,
+    blank_line,
+    backtick,  // a hot spot before a printable byte, else home
+    cursor_right,
+    ctrl_a_glyph,
+    ctrl_z_glyph,
+    time,
+    date,
+    include,
+    end,
+};
+
+struct CodeEntry {
+    CodeKind kind = CodeKind::unknown;
+    Effect effect = Effect::none;
+    std::uint8_t value = 0;
+};
+
+constexpr std::array<CodeEntry, 256> code_table = [] {
+    std::array<CodeEntry, 256> table{};
+    const auto both = [&table](char letter, CodeEntry entry) {
+        table.at(static_cast<unsigned char>(letter)) = entry;
+        table.at(static_cast<unsigned char>(letter) - 'a' + 'A') = entry;
+    };
+    const auto one = [&table](char byte, CodeEntry entry) {
+        table.at(static_cast<unsigned char>(byte)) = entry;
+    };
+    constexpr std::string_view foregrounds = "krgybmcw";
+    for (std::size_t i = 0; i < foregrounds.size(); ++i)
+        both(foregrounds[i], {CodeKind::attribute, Effect::foreground, static_cast<std::uint8_t>(i)});
+    for (std::uint8_t i = 0; i < 8; ++i)
+        one(static_cast<char>('0' + i), {CodeKind::attribute, Effect::background, i});
+    both('h', {CodeKind::attribute, Effect::high});
+    one('F',
+        {CodeKind::attribute, Effect::high});  // blink with a blink font, which a preview assumes none of
+    one('f', {CodeKind::attribute, Effect::none});  // blink with a blink font, and nothing without
+    both('i', {CodeKind::attribute, Effect::blink});
+    both('e', {CodeKind::attribute, Effect::bright_background});
+    both('n', {CodeKind::attribute, Effect::normal});
+    one('+', {CodeKind::attribute, Effect::push});
+    one('-', {CodeKind::attribute, Effect::pop});
+    one('_', {CodeKind::attribute, Effect::normal_if_background_or_blink});
+    one('U', {CodeKind::attribute, Effect::user_high});
+    one('u', {CodeKind::attribute, Effect::user_low});
+    one('V', {CodeKind::attribute, Effect::mnemonic_high});
+    one('v', {CodeKind::attribute, Effect::user_low});
+    one('X', {CodeKind::rainbow, Effect::rainbow_repeat});
+    one('x', {CodeKind::rainbow, Effect::rainbow});
+    both('l', {CodeKind::screen, Effect::clear_screen});
+    one('\'', {CodeKind::screen, Effect::home});
+    both('j', {CodeKind::screen, Effect::clear_to_end_of_screen});
+    one('>', {CodeKind::screen, Effect::clear_to_end_of_line});
+    one('<', {CodeKind::screen, Effect::cursor_left});
+    one('[', {CodeKind::screen, Effect::carriage_return});
+    one(']', {CodeKind::screen, Effect::line_feed});
+    one('/', {CodeKind::screen, Effect::conditional_new_line});
+    one('?', {CodeKind::screen, Effect::blank_line});
+    one('`', {CodeKind::screen, Effect::backtick});
+    for (std::size_t byte = first_cursor_right; byte < table.size(); ++byte)
+        table.at(byte) = {CodeKind::cursor_right, Effect::cursor_right};
+    both('a', {CodeKind::glyph, Effect::ctrl_a_glyph});
+    one('z', {CodeKind::glyph, Effect::ctrl_z_glyph});
+    both('t', {CodeKind::stand_in, Effect::time});
+    both('d', {CodeKind::stand_in, Effect::date});
+    for (const char c : std::string_view("pPqQ,;.sS~\\")) one(c, {CodeKind::no_effect});
+    for (unsigned char flag = 0x01; flag <= 0x1A; ++flag)
+        table.at(flag) = {CodeKind::toggle};                                        // the flags A to Z
+    for (const char c : std::string_view("!@#$%^&*(")) one(c, {CodeKind::toggle});  // the levels 10 to 90
+    one(')', {CodeKind::all_on});
+    one('"', {CodeKind::include, Effect::include});
+    one('Z', {CodeKind::end, Effect::end});
+    return table;
+}();
 
 // The stock rainbow: bright white, white, bright cyan, cyan and so on down
 // to dark grey.
@@ -116,7 +183,6 @@ constexpr std::array<Attributes, 15> rainbow_colours = [] {
     return colours;
 }();
 
-// The stock "user" and "mnemonic" colours of Ctrl-A U u V v.
 constexpr Attributes on_black(Colour foreground, bool high) noexcept {
     Attributes a;
     a.foreground = foreground;
@@ -124,44 +190,82 @@ constexpr Attributes on_black(Colour foreground, bool high) noexcept {
     return a;
 }
 
-// The screen action of a Ctrl-A code, if it has one.
-constexpr bool screen_action(unsigned char code, Action& what) noexcept {
-    switch (lower(code)) {
-        case 'l':
-            what = Action::clear_screen;
-            return true;
-        case '\'':
-            what = Action::home;
-            return true;
-        case 'j':
-            what = Action::clear_to_end_of_screen;
-            return true;
-        case '>':
-            what = Action::clear_to_end_of_line;
-            return true;
-        case '<':
-            what = Action::cursor_left;
-            return true;
-        case '[':
-            what = Action::carriage_return;
-            return true;
-        case ']':
-            what = Action::line_feed;
-            return true;
-        case '/':
-            what = Action::conditional_new_line;
-            return true;
-        case '?':
-            what = Action::blank_line;
-            return true;
-        default:
-            return false;
-    }
-}
-
 constexpr std::string_view passing_finals = "mHfABCDJK";
 
 }  // namespace
+
+Attributes Parser::shown(const Attributes& held) const noexcept {
+    // A terminal with iCE colour shows the blink bit as the bright
+    // background: the BBS sends it that and never blink; one without it
+    // gets no bright background at all.
+    Attributes now = held;
+    if (screen_->terminal().ice) {
+        now.blink = false;
+    } else {
+        now.bright_background = false;
+    }
+    return now;
+}
+
+void Parser::act(Action what, unsigned count) {
+    Screen& screen = *screen_;
+    const std::uint64_t scrolled = screen.scrolled();
+    switch (what) {
+        case Action::new_line:
+            screen.new_line();
+            break;
+        case Action::pause:
+            screen.paused();
+            break;
+        case Action::carriage_return:
+            screen.carriage_return();
+            break;
+        case Action::line_feed:
+            screen.line_feed();
+            break;
+        case Action::clear_screen:
+            screen.clear();
+            break;
+        case Action::home:
+            screen.place(0, 0);
+            break;
+        case Action::cursor_left:
+            screen.left(count);
+            break;
+        case Action::cursor_right:
+            screen.right(count);
+            break;
+        case Action::cursor_up:
+            screen.up(count);
+            break;
+        case Action::cursor_down:
+            screen.down(count);
+            break;
+        case Action::clear_to_end_of_screen:
+        case Action::clear_to_end_of_line:
+        case Action::clear_to_start_of_screen:
+        case Action::clear_to_start_of_line:
+        case Action::clear_line:
+        case Action::place:  // the screen is placed first
+        case Action::scroll:
+            break;
+    }
+    if (screen.scrolled() != scrolled)
+        handler_.action(Action::scroll, static_cast<unsigned>(screen.scrolled() - scrolled), screen);
+    handler_.action(what, count, screen);
+}
+
+void Parser::new_line() { act(Action::new_line); }
+
+void Parser::clear_screen(bool may_pause) {
+    // The BBS asks for a key before it clears lines the caller may not
+    // have read, even with its pause at each screenful off.
+    if (may_pause && screen_->lines() > 0) {
+        new_line();
+        act(Action::pause);
+    }
+    act(Action::clear_screen);
+}
 
 void Parser::put_glyphs(std::string_view cp437) {
     if (!truncate_ && !wrap_) {
@@ -169,13 +273,13 @@ void Parser::put_glyphs(std::string_view cp437) {
         return;
     }
     // The BBS counts columns from the left and acts at the last but one.
-    const std::size_t last = bbs_columns - 1;
+    const std::size_t last = screen_->terminal().columns - 1;
     while (!cp437.empty()) {
-        const std::size_t column = handler_.cursor_column();
+        const std::size_t column = screen_->column();
         std::size_t room = column < last ? last - column : 0;
         if (room == 0) {
             if (truncate_) return;
-            handler_.action(Action::new_line, 1);
+            new_line();
             room = last;
         }
         const std::size_t now = std::min(room, cp437.size());
@@ -184,14 +288,28 @@ void Parser::put_glyphs(std::string_view cp437) {
     }
 }
 
+void Parser::write_glyphs(std::string_view cp437) {
+    Screen& screen = *screen_;
+    while (!cp437.empty()) {
+        const std::uint64_t scrolled = screen.scrolled();
+        const std::size_t count = screen.write(cp437.size());
+        const Position now = screen.cursor();
+        const std::size_t end = screen.wrap_pending() ? screen.terminal().columns : now.column;
+        if (screen.scrolled() != scrolled)
+            handler_.action(Action::scroll, static_cast<unsigned>(screen.scrolled() - scrolled), screen);
+        handler_.glyphs(cp437.substr(0, count), Position{now.row, end - count});
+        cp437.remove_prefix(count);
+    }
+}
+
 void Parser::emit_glyphs(std::string_view cp437) {
     if (rainbow_ == no_rainbow) {
-        handler_.glyphs(cp437);
+        write_glyphs(cp437);
         return;
     }
     for (std::size_t i = 0; i < cp437.size(); ++i) {
         set_attributes(rainbow_colours.at(rainbow_));
-        handler_.glyphs(cp437.substr(i, 1));
+        write_glyphs(cp437.substr(i, 1));
         if (rainbow_ + 1 < rainbow_colours.size()) {
             ++rainbow_;
         } else if (rainbow_repeats_) {
@@ -291,6 +409,7 @@ void Parser::scan(std::string_view text, std::uint64_t base, bool final) {
                 break;
             case State::ctrl_a:
                 state_ = State::text;
+                if (!expanding_) handler_.ctrl_a(byte, base + i);
                 code(byte);
                 break;
             case State::backtick:
@@ -298,7 +417,7 @@ void Parser::scan(std::string_view text, std::uint64_t base, bool final) {
                 // a control byte it is the old code for home. Either way the
                 // byte is the text's own.
                 state_ = State::text;
-                if (byte < 0x20) handler_.action(Action::home, 1);
+                if (byte < 0x20) act(Action::home);
                 again = true;
                 break;
             case State::include_name:
@@ -376,7 +495,7 @@ std::size_t Parser::at_code(const AtCode& found, std::string_view rest) {
             return at_control(found, rest);
         case AtKind::value:
         case AtKind::hot_spot:
-            expansion(expand(found, *samples_, handler_.cursor_column()));
+            expansion(expand(found, *samples_, screen_->column(), screen_->terminal().columns));
             break;
         case AtKind::file:
         case AtKind::section:
@@ -388,67 +507,65 @@ std::size_t Parser::at_code(const AtCode& found, std::string_view rest) {
 }
 
 std::size_t Parser::at_control(const AtCode& found, std::string_view rest) {
-    const auto times = [this](Action what, unsigned count) {
-        for (unsigned n = 0; n < count; ++n) handler_.action(what, 1);
-    };
     switch (found.control) {
         case Control::eof:
             state_ = State::ended;
             break;
         case Control::clear:
-            handler_.action(Action::clear_screen, 1);
+            clear_screen(true);
             skip_line_ends_ = true;
             break;
         case Control::cls:
-            handler_.action(Action::clear_screen, 1);
+            clear_screen(true);
             break;
         case Control::center: {
+            const std::size_t columns = screen_->terminal().columns;
             const CentredLine line = expand_centred_line(rest.substr(found.length), *samples_);
-            const std::size_t column = centred_column(visible_width(line.text));
-            if (handler_.cursor_column() != 0) handler_.action(Action::carriage_return, 1);
-            if (column > 0) handler_.action(Action::cursor_right, static_cast<unsigned>(column));
+            const std::size_t column = centred_column(visible_width(line.text), columns);
+            if (screen_->column() != 0) act(Action::carriage_return);
+            if (column > 0) act(Action::cursor_right, static_cast<unsigned>(column));
             expansion(line.text);
-            handler_.action(Action::new_line, 1);
+            new_line();
             return found.length + line.length;
         }
         case Control::gotoxy:
-            handler_.action(Action::home, 1);
-            times(Action::line_feed, std::min(found.row, bbs_rows) - 1);
-            if (found.column > 1) handler_.action(Action::cursor_right, found.column - 1);
+            screen_->place(std::max(found.row, 1U) - 1, std::max(found.column, 1U) - 1);
+            act(Action::place);
             break;
         case Control::up:
-            times(Action::cursor_up, found.count);
+            if (found.count > 0) act(Action::cursor_up, found.count);
             break;
         case Control::down:
-            times(Action::line_feed, found.count);
+            if (found.count > 0) act(Action::cursor_down, found.count);
             break;
         case Control::left:
-            times(Action::cursor_left, found.count);
+            if (found.count > 0) act(Action::cursor_left, found.count);
             break;
         case Control::right:
-            if (found.count > 0) handler_.action(Action::cursor_right, found.count);
+            if (found.count > 0) act(Action::cursor_right, found.count);
             break;
         case Control::home:
-            handler_.action(Action::home, 1);
+            act(Action::home);
             break;
         case Control::push_xy:
-            handler_.action(Action::save_cursor, 1);
+            screen_->save();
             break;
         case Control::pop_xy:
-            handler_.action(Action::restore_cursor, 1);
+            screen_->restore();
+            act(Action::place);
             break;
         case Control::clear_line:
-            handler_.action(Action::carriage_return, 1);
-            handler_.action(Action::clear_to_end_of_line, 1);
+            act(Action::carriage_return);
+            act(Action::clear_to_end_of_line);
             break;
         case Control::clear_to_end_of_line:
-            handler_.action(Action::clear_to_end_of_line, 1);
+            act(Action::clear_to_end_of_line);
             break;
         case Control::clear_to_end_of_screen:
-            handler_.action(Action::clear_to_end_of_screen, 1);
+            act(Action::clear_to_end_of_screen);
             break;
         case Control::crlf:
-            handler_.action(Action::new_line, 1);
+            new_line();
             break;
         case Control::wrap:
             wrap_ = true;
@@ -479,7 +596,7 @@ std::size_t Parser::at_control(const AtCode& found, std::string_view rest) {
         case Control::at:
         case Control::character:
         case Control::wide_text:
-            expansion(expand(found, *samples_, handler_.cursor_column()));
+            expansion(expand(found, *samples_, screen_->column(), screen_->terminal().columns));
             break;
         case Control::word_wrap:
         case Control::pcboard_colours_on:
@@ -545,16 +662,49 @@ void Parser::finish_csi(char final) {
             }
         }
     }
-    // Erasing the terminal's scrollback (3J) is no part of drawing a screen.
-    if ((final == 'J' || final == 'K') && count > 0 && params[0] > 2) return;
-    sequence_[sequence_size_] = final;
-    const AnsiSequence sequence{std::string_view(sequence_.data(), sequence_size_ + 1), final,
-                                std::span<const std::uint16_t>(params.data(), count)};
-    if (final == 'm') apply_sgr(sequence.params);
-    handler_.ansi(sequence);
+    const auto param = [&](std::size_t i) -> unsigned { return i < count ? params[i] : 0; };
+    // Left out or 0, a count or a place is 1.
+    const auto at_least_one = [&](std::size_t i) { return std::max(param(i), 1U); };
+    switch (final) {
+        case 'm':
+            apply_sgr(std::span<const std::uint16_t>(params.data(), count));
+            break;
+        case 'H':
+        case 'f':
+            screen_->place(at_least_one(0) - 1, at_least_one(1) - 1);
+            act(Action::place);
+            break;
+        case 'A':
+            act(Action::cursor_up, at_least_one(0));
+            break;
+        case 'B':
+            act(Action::cursor_down, at_least_one(0));
+            break;
+        case 'C':
+            act(Action::cursor_right, at_least_one(0));
+            break;
+        case 'D':
+            act(Action::cursor_left, at_least_one(0));
+            break;
+        case 'J':
+            // Erasing the terminal's scrollback (3J) is no part of drawing a
+            // screen. A terminal a BBS calls homes the cursor on a clear.
+            if (param(0) == 0) act(Action::clear_to_end_of_screen);
+            if (param(0) == 1) act(Action::clear_to_start_of_screen);
+            if (param(0) == 2) clear_screen(false);
+            break;
+        case 'K':
+            if (param(0) == 0) act(Action::clear_to_end_of_line);
+            if (param(0) == 1) act(Action::clear_to_start_of_line);
+            if (param(0) == 2) act(Action::clear_line);
+            break;
+        default:
+            break;
+    }
 }
 
 void Parser::apply_sgr(std::span<const std::uint16_t> params) {
+    const bool ice = screen_->terminal().ice;
     Attributes now = attributes_;
     if (params.empty()) now = Attributes{};
     for (std::size_t i = 0; i < params.size(); ++i) {
@@ -566,9 +716,10 @@ void Parser::apply_sgr(std::span<const std::uint16_t> params) {
         } else if (p == 22) {
             now.high = false;
         } else if (p == 5 || p == 6) {
-            now.blink = true;
+            // An iCE terminal shows blink as the bright background.
+            (ice ? now.bright_background : now.blink) = true;
         } else if (p == 25) {
-            now.blink = false;
+            (ice ? now.bright_background : now.blink) = false;
         } else if (p >= 30 && p <= 37) {
             now.foreground = colour(p - 30);
         } else if (p == 39) {
@@ -599,108 +750,136 @@ void Parser::apply_sgr(std::span<const std::uint16_t> params) {
 }
 
 void Parser::set_attributes(const Attributes& now) {
-    if (now == attributes_) return;
     attributes_ = now;
-    handler_.attributes(attributes_);
+    const Attributes seen = shown(now);
+    if (seen == shown_) return;
+    shown_ = seen;
+    handler_.attributes(seen);
 }
 
 void Parser::code(unsigned char byte) {
-    Action what{};
-    switch (code_kind(byte)) {
-        case CodeKind::attribute:
-            // The blink-font codes are not among those that end a rainbow.
-            if (byte != 'F' && byte != 'f') rainbow_ = no_rainbow;
-            attribute_code(byte);
-            break;
-        case CodeKind::rainbow:
+    const CodeEntry& entry = code_table.at(byte);
+    if (entry.kind == CodeKind::attribute) {
+        // The blink-font codes are not among those that end a rainbow.
+        if (byte != 'F' && byte != 'f') rainbow_ = no_rainbow;
+        attribute_code(byte);
+        return;
+    }
+    switch (entry.effect) {
+        case Effect::rainbow:
+        case Effect::rainbow_repeat:
             rainbow_ = 0;
-            rainbow_repeats_ = byte == 'X';
+            rainbow_repeats_ = entry.effect == Effect::rainbow_repeat;
             break;
-        case CodeKind::screen:
-            if (byte == '`') {
-                state_ = State::backtick;
-            } else if (screen_action(byte, what)) {
-                handler_.action(what, 1);
-            }
+        case Effect::clear_screen:
+            clear_screen(true);
             break;
-        case CodeKind::cursor_right:
-            handler_.action(Action::cursor_right, byte - first_cursor_right + 1);
+        case Effect::home:
+            act(Action::home);
             break;
-        case CodeKind::glyph:
-            put_glyphs(byte == 'z' ? "\x1a" : "\x01");
+        case Effect::clear_to_end_of_screen:
+            act(Action::clear_to_end_of_screen);
             break;
-        case CodeKind::stand_in:
-            put_glyphs(lower(byte) == 't' ? time_stand_in : date_stand_in);
+        case Effect::clear_to_end_of_line:
+            act(Action::clear_to_end_of_line);
             break;
-        case CodeKind::include:
+        case Effect::cursor_left:
+            act(Action::cursor_left);
+            break;
+        case Effect::carriage_return:
+            act(Action::carriage_return);
+            break;
+        case Effect::line_feed:
+            act(Action::line_feed);
+            break;
+        case Effect::conditional_new_line:
+            if (screen_->column() != 0) new_line();
+            break;
+        case Effect::blank_line:
+            // A new line unless at column 1, then another unless the line
+            // that ended was empty, so that exactly one blank line stands.
+            if (screen_->column() != 0) new_line();
+            if (screen_->last_cr_column() != 0) new_line();
+            break;
+        case Effect::backtick:
+            state_ = State::backtick;
+            break;
+        case Effect::cursor_right:
+            act(Action::cursor_right, byte - first_cursor_right + 1);
+            break;
+        case Effect::ctrl_a_glyph:
+            put_glyphs("\x01");
+            break;
+        case Effect::ctrl_z_glyph:
+            put_glyphs("\x1a");
+            break;
+        case Effect::time:
+            put_glyphs(time_stand_in);
+            break;
+        case Effect::date:
+            put_glyphs(date_stand_in);
+            break;
+        case Effect::include:
             if (includes_) {
                 state_ = State::include_name;
                 name_.clear();
             }
             break;
-        case CodeKind::end:
+        case Effect::end:
             state_ = State::ended;
             break;
-        case CodeKind::no_effect:
-        case CodeKind::toggle:
-        case CodeKind::all_on:
-        case CodeKind::unknown:
-            break;
+        default:
+            break;  // toggles, pauses, delays and unknown codes show nothing
     }
 }
 
 void Parser::attribute_code(unsigned char byte) {
+    const CodeEntry& entry = code_table.at(byte);
     Attributes now = attributes_;
     const bool background_on = now.background != Colour::black || now.bright_background;
-    if (const int fg = foreground_colour(byte); fg >= 0) {
-        now.foreground = colour(static_cast<unsigned>(fg));
-    } else if (is_background_digit(byte)) {
-        now.background = colour(static_cast<unsigned>(byte - '0'));
-    } else {
-        switch (byte) {
-            case 'h':
-            case 'H':
-            case 'F':  // blink with a blink font, which a preview assumes none of
-                now.high = true;
-                break;
-            case 'i':
-            case 'I':
-                now.blink = true;
-                break;
-            case 'e':
-            case 'E':
-                now.bright_background = true;
-                break;
-            case 'n':
-            case 'N':
+    switch (entry.effect) {
+        case Effect::foreground:
+            now.foreground = colour(entry.value);
+            break;
+        case Effect::background:
+            now.background = colour(entry.value);
+            break;
+        case Effect::high:
+            now.high = true;
+            break;
+        case Effect::blink:
+            now.blink = true;
+            break;
+        case Effect::bright_background:
+            now.bright_background = true;
+            break;
+        case Effect::normal:
+            now = Attributes{};
+            break;
+        case Effect::push:
+            if (saved_size_ < saved_.size()) saved_.at(saved_size_++) = now;
+            break;
+        case Effect::pop:
+            if (saved_size_ > 0) {
+                now = saved_.at(--saved_size_);
+            } else if (now.high || now.blink || background_on) {
                 now = Attributes{};
-                break;
-            case '+':
-                if (saved_size_ < saved_.size()) saved_.at(saved_size_++) = now;
-                break;
-            case '-':
-                if (saved_size_ > 0) {
-                    now = saved_.at(--saved_size_);
-                } else if (now.high || now.blink || background_on) {
-                    now = Attributes{};
-                }
-                break;
-            case '_':
-                if (now.blink || background_on) now = Attributes{};
-                break;
-            case 'U':
-                now = on_black(Colour::green, true);
-                break;
-            case 'u':
-            case 'v':
-                now = on_black(Colour::green, false);
-                break;
-            case 'V':
-                now = on_black(Colour::light_grey, true);
-                break;
-            default:
-                break;  // f: blink with a blink font, and nothing without
-        }
+            }
+            break;
+        case Effect::normal_if_background_or_blink:
+            if (now.blink || background_on) now = Attributes{};
+            break;
+        case Effect::user_high:
+            now = on_black(Colour::green, true);
+            break;
+        case Effect::user_low:
+            now = on_black(Colour::green, false);
+            break;
+        case Effect::mnemonic_high:
+            now = on_black(Colour::light_grey, true);
+            break;
+        default:
+            break;
     }
     set_attributes(now);
 }
@@ -708,19 +887,22 @@ void Parser::attribute_code(unsigned char byte) {
 void Parser::control(unsigned char byte) {
     switch (byte) {
         case '\n':
-            handler_.action(Action::new_line, 1);
+            new_line();
             break;
         case '\r':
-            handler_.action(Action::carriage_return, 1);
+            act(Action::carriage_return);
             break;
-        case '\t':
-            handler_.action(Action::tab, 1);
+        case '\t': {
+            // Sent as spaces up to the next multiple of 8.
+            constexpr std::string_view spaces = "        ";
+            put_glyphs(spaces.substr(screen_->column() % spaces.size()));
             break;
+        }
         case 0x08:
-            handler_.action(Action::cursor_left, 1);
+            act(Action::cursor_left);
             break;
         case 0x0C:
-            handler_.action(Action::clear_screen, 1);
+            clear_screen(true);
             break;
         default:
             break;  // BEL: a preview rings no bell
@@ -742,7 +924,7 @@ void Parser::finish() {
             put_glyphs("\x01");
             break;
         case State::backtick:
-            handler_.action(Action::home, 1);
+            act(Action::home);
             break;
         case State::include_name:
             end_include_name();
@@ -759,6 +941,7 @@ void Parser::reset() {
     sequence_size_ = 0;
     name_.clear();
     attributes_ = Attributes{};
+    shown_ = Attributes{};
     saved_size_ = 0;
     rainbow_ = no_rainbow;
     nocode_ = false;
@@ -771,78 +954,23 @@ void Parser::reset() {
     fed_ = 0;
 }
 
-CodeKind code_kind(unsigned char code) noexcept {
-    Action ignored{};
-    if (code >= first_cursor_right) return CodeKind::cursor_right;
-    if (foreground_colour(code) >= 0 || is_background_digit(code)) return CodeKind::attribute;
-    if (code >= 0x01 && code <= 0x1A) return CodeKind::toggle;  // the flags A to Z
-    if (code == '`' || screen_action(code, ignored)) return CodeKind::screen;
-    switch (code) {
-        case 'h':
-        case 'H':
-        case 'i':
-        case 'I':
-        case 'e':
-        case 'E':
-        case 'n':
-        case 'N':
-        case 'F':
-        case 'f':
-        case '+':
-        case '-':
-        case '_':
-        case 'U':
-        case 'u':
-        case 'V':
-        case 'v':
-            return CodeKind::attribute;
-        case 'X':
-        case 'x':
-            return CodeKind::rainbow;
-        case 'a':
-        case 'A':
-        case 'z':
-            return CodeKind::glyph;
-        case 't':
-        case 'T':
-        case 'd':
-        case 'D':
-            return CodeKind::stand_in;
-        case 'p':
-        case 'P':
-        case 'q':
-        case 'Q':
-        case ',':
-        case ';':
-        case '.':
-        case 's':
-        case 'S':
-        case '~':
-        case '\\':
-            return CodeKind::no_effect;
-        case '!':
-        case '@':
-        case '#':
-        case '$':
-        case '%':
-        case '^':
-        case '&':
-        case '*':
-        case '(':
-            return CodeKind::toggle;  // the levels 10 to 90
-        case ')':
-            return CodeKind::all_on;
-        case '"':
-            return CodeKind::include;
-        case 'Z':
-            return CodeKind::end;
-        default:
-            return CodeKind::unknown;
-    }
-}
+CodeKind code_kind(unsigned char code) noexcept { return code_table.at(code).kind; }
 
 bool is_known_code(unsigned char code) noexcept { return code_kind(code) != CodeKind::unknown; }
 
-bool clears_screen(unsigned char code) noexcept { return lower(code) == 'l'; }
+unsigned code_columns(unsigned char code) noexcept {
+    switch (code_table.at(code).kind) {
+        case CodeKind::cursor_right:
+            return code - first_cursor_right + 1;
+        case CodeKind::glyph:
+            return 1;
+        case CodeKind::stand_in:
+            return static_cast<unsigned>(Parser::time_stand_in.size());
+        default:
+            return 0;
+    }
+}
+
+bool clears_screen(unsigned char code) noexcept { return code_table.at(code).effect == Effect::clear_screen; }
 
 }  // namespace wug::display

@@ -9,30 +9,35 @@
 
 #include "display/at_codes.h"
 #include "display/attributes.h"
+#include "display/screen.h"
 
 namespace wug::display {
 
 inline constexpr char ctrl_a_byte = '\x01';
 
-// What a display file asks of the screen besides text and colours.
+// What the text did to the screen besides writing glyphs, told once the
+// screen has done it.
 enum class Action : std::uint8_t {
-    new_line,                // LF in the text: the start of the next line
-    carriage_return,         // a lone CR, or Ctrl-A [
-    tab,                     // TAB: to the next multiple of 8 columns
-    clear_screen,            // Ctrl-A l: clear the screen and home the cursor
-    home,                    // Ctrl-A '
-    clear_to_end_of_screen,  // Ctrl-A j
-    clear_to_end_of_line,    // Ctrl-A >
-    cursor_left,             // Ctrl-A <
-    line_feed,               // Ctrl-A ]: one line down, same column
-    conditional_new_line,    // Ctrl-A /: a new line unless at column 1
-    cursor_right,            // Ctrl-A and a byte 0x80-0xFF: (byte - 127) columns right
-    // Ctrl-A ?: a new line unless at column 1, then another unless the line
-    // that ended was empty, so that exactly one blank line stands there.
-    blank_line,
-    cursor_up,       // @UP:n@, once a row: same column
-    save_cursor,     // @PUSHXY@
-    restore_cursor,  // @POPXY@
+    new_line,                  // CR LF, an LF in the text: the start of the next line
+    carriage_return,           // a lone CR, or Ctrl-A [
+    clear_screen,              // clear and home
+    home,                      // the top left
+    clear_to_end_of_screen,    // from the cursor on
+    clear_to_end_of_line,      // from the cursor on
+    clear_to_start_of_screen,  // up to the cursor
+    clear_to_start_of_line,    // up to the cursor
+    clear_line,                // the cursor's whole row
+    cursor_left,
+    cursor_right,
+    cursor_up,
+    cursor_down,
+    line_feed,  // one row down, same column: Ctrl-A ]
+    place,      // to a place counted from the top left
+    scroll,     // the top row went off the screen (told before what made it go)
+    // The BBS waits for a key: its prompt shows at the cursor and is then
+    // rubbed out. Before it clears a screen that holds lines the caller has
+    // not yet been asked to read it does so on the next line.
+    pause,
 };
 
 // What the byte after a Ctrl-A does, as the BBS shows a display file.
@@ -51,42 +56,29 @@ enum class CodeKind : std::uint8_t {
     unknown,       // the BBS knows no such code: both bytes vanish
 };
 
-// A raw ANSI sequence ESC [ params final of the kinds display files carry:
-// the parameters are digits and semicolons only, the final byte one of
-// m H f A B C D J K, and J and K only for 0-2 (not 3J, which erases the
-// terminal's scrollback). Nothing else of the terminal's language gets
-// through.
-struct AnsiSequence {
-    std::string_view bytes;  // the whole sequence, ESC to the final byte
-    char final = 'm';
-    // Each parameter's value, 0 where it was left out; values are capped.
-    std::span<const std::uint16_t> params;
-};
-
-// Receives what the parser finds, in order.
+// Receives what the parser finds, in order, already placed on the screen.
 class Handler {
   public:
     virtual ~Handler() = default;
-    // A run of bytes each of which takes one cell: 0x20-0x7E and 0x80-0xFF,
-    // in CP437.
-    virtual void glyphs(std::string_view cp437) = 0;
+    // A run of bytes each of which takes one cell (0x20-0x7E and 0x80-0xFF,
+    // in CP437), all on one row from `at` on.
+    virtual void glyphs(std::string_view cp437, Position at) = 0;
     // The attributes have just become `now` (after a Ctrl-A code or an SGR
-    // sequence; only when they differ from before).
+    // sequence; only when they differ from before), as the caller's
+    // terminal shows them.
     virtual void attributes(const Attributes& now) = 0;
-    // `count` is the number of columns for cursor_right, 1 for the others.
-    virtual void action(Action what, unsigned count) = 0;
-    // A raw sequence that may reach a terminal. For SGR (final 'm') the
-    // attributes() call for its effect, if any, comes first.
-    virtual void ansi(const AnsiSequence& sequence) = 0;
+    // `count`: the columns or rows of a cursor move, 1 for the others.
+    // `screen` is as the action left it.
+    virtual void action(Action what, unsigned count, const Screen& screen) = 0;
     // Ctrl-A " and the name after it: the BBS shows that file here.
     virtual void include(std::string_view /*name*/) {}
+    // A Ctrl-A code, told before its effect; `offset` is where its byte
+    // after the Ctrl-A lies among the bytes fed since reset().
+    virtual void ctrl_a(unsigned char /*code*/, std::uint64_t /*offset*/) {}
     // An @-code, told before its effect reaches the handler; `offset` is
     // where its @ lies among the bytes fed since reset(). Files, sections
     // and the codes that would run something are the handler's to act on.
     virtual void at_code(const AtCode& /*code*/, std::uint64_t /*offset*/) {}
-    // The cursor's column (0 the first), for the codes whose expansion
-    // depends on it.
-    [[nodiscard]] virtual std::size_t cursor_column() const { return 0; }
 };
 
 // Turns display text into glyphs, attribute changes and screen actions. It
@@ -99,15 +91,31 @@ class Handler {
 // rainbow's colours come out as glyphs and attributes like any others. A
 // zero byte, a raw Ctrl-Z or Ctrl-A Z ends the text: nothing after it is
 // reported until reset(). Control bytes other than LF, CR, TAB, BS, FF, BEL
-// and ESC are glyphs, as is DEL. All escape sequences but the ANSI ones
-// above are dropped, together with their parameters and any string they
-// carry (OSC, DCS and the like), so a file can send a terminal nothing but
-// text, colours and cursor moves.
+// and ESC are glyphs, as is DEL; a TAB is spaces to the next multiple of 8,
+// as the BBS sends it. Of the terminal's own language only the sequences
+// display files carry are read, ESC [ with digits and semicolons and one of
+// m H f A B C D J K (J and K for 0-2 alone: 3J erases the terminal's
+// scrollback): colours and moves of the screen, which the views then write
+// their own way. Everything else is dropped, together with its parameters
+// and any string it carries (OSC, DCS and the like).
 class Parser {
   public:
     // `includes`: whether Ctrl-A " shows a file; the BBS shows none from a
     // file it is already showing in place, and the code then vanishes.
-    explicit Parser(Handler& handler, bool includes = true) : handler_(handler), includes_(includes) {}
+    // The parser keeps a screen of its own, for the terminal given...
+    explicit Parser(Handler& handler, bool includes = true, const Terminal& terminal = {})
+        : handler_(handler), includes_(includes), own_screen_(terminal), screen_(&own_screen_) {}
+    // ...or shares one: a file shown in place goes on where the text
+    // around it left the screen, and that text after it.
+    Parser(Handler& handler, Screen& screen, bool includes)
+        : handler_(handler), includes_(includes), screen_(&screen) {}
+    Parser(const Parser&) = delete;
+    Parser& operator=(const Parser&) = delete;
+    ~Parser() = default;
+
+    [[nodiscard]] const Screen& screen() const noexcept { return *screen_; }
+    // The screen as it is at the start of a text shown after other text.
+    void set_screen(const Screen& screen) noexcept { *screen_ = screen; }
 
     // From now on @-codes are expanded as the BBS expands them in a file it
     // shows, values from `samples`, which must outlive the parser.
@@ -127,12 +135,21 @@ class Parser {
 
     // Goes on in `now`, which the handler already shows (text shown in place
     // by another parser has left it so), without telling the handler.
-    void continue_with(const Attributes& now) noexcept { attributes_ = now; }
+    void continue_with(const Attributes& now) noexcept {
+        attributes_ = now;
+        shown_ = shown(now);
+    }
     [[nodiscard]] const Attributes& attributes() const noexcept { return attributes_; }
+    // Those attributes as the caller's terminal shows them.
+    [[nodiscard]] Attributes shown_attributes() const noexcept { return shown(attributes_); }
     // Whether the text has ended (a zero byte, a raw Ctrl-Z or Ctrl-A Z).
     [[nodiscard]] bool ended() const noexcept { return state_ == State::ended; }
     // Whether the rainbow is on: the next character takes its next colour.
     [[nodiscard]] bool rainbow() const noexcept { return rainbow_ != no_rainbow; }
+    // The BBS waits here for a key, as it does after its own messages.
+    void pause() { act(Action::pause); }
+    // Whether a Ctrl-A waits for its code's byte.
+    [[nodiscard]] bool awaiting_code() const noexcept { return state_ == State::ctrl_a; }
 
     // The stand-ins for Ctrl-A T and D, as wide as the time and date.
     static constexpr std::string_view time_stand_in = "hh:mm am";
@@ -173,15 +190,25 @@ class Parser {
     void finish_csi(char final);
     void apply_sgr(std::span<const std::uint16_t> params);
     void set_attributes(const Attributes& now);
+    // What the caller's terminal shows of the attributes the BBS holds.
+    [[nodiscard]] Attributes shown(const Attributes& held) const noexcept;
+    // The screen does `what` and the handler is told.
+    void act(Action what, unsigned count = 1);
+    void new_line();
+    void clear_screen(bool may_pause);
     void end_include_name();
     // Glyphs to the handler, each in its rainbow colour while that is on.
     void put_glyphs(std::string_view cp437);
     void emit_glyphs(std::string_view cp437);
+    // Glyphs onto the screen, a row at a time.
+    void write_glyphs(std::string_view cp437);
     // Hands the glyph run that ends before `end` to the handler.
     void flush_run(std::string_view text, std::size_t end);
 
     Handler& handler_;
     bool includes_;
+    Screen own_screen_;
+    Screen* screen_;
     Attributes attributes_;
     State state_ = State::text;
     std::array<char, max_sequence> sequence_{};
@@ -198,6 +225,7 @@ class Parser {
     bool skip_line_ends_ = false;       // after @CLEAR@
     bool wrap_ = false;                 // @WRAP@
     bool truncate_ = false;             // @TRUNCATE@
+    Attributes shown_;                  // what the handler was last told
     // The start of a code that may go on in the next piece, and where it
     // lies among the bytes fed.
     std::string held_;
@@ -210,6 +238,10 @@ class Parser {
 [[nodiscard]] CodeKind code_kind(unsigned char code) noexcept;
 // Whether a Synchronet BBS knows that byte as a code.
 [[nodiscard]] bool is_known_code(unsigned char code) noexcept;
+// The columns the code moves the cursor on a line with room for them: a
+// cursor right its count, a glyph code one, the time and date eight, the
+// others none.
+[[nodiscard]] unsigned code_columns(unsigned char code) noexcept;
 // Whether that code clears the screen (Ctrl-A l).
 [[nodiscard]] bool clears_screen(unsigned char code) noexcept;
 

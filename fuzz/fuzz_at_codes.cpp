@@ -10,38 +10,34 @@
 #include <vector>
 
 #include "display/at_codes.h"
-#include "display/line_width.h"
 #include "display/parser.h"
 
 namespace {
 
-// Everything the parser reports, in order, with the cursor's column kept
-// as the views keep it, so that the codes reaching from it see the same.
+// Everything the parser reports, in order, with the places it gives.
 class Log final : public wug::display::Handler {
   public:
     explicit Log(std::string_view text) : text_(text) {}
 
-    void glyphs(std::string_view cp437) override {
-        width_.glyphs(cp437);
-        // Runs of glyphs one after another are one, however they were cut.
-        if (!in_glyphs_) out += "g";
+    void glyphs(std::string_view cp437, wug::display::Position at) override {
+        // Runs of glyphs one after another are one, however they were cut,
+        // and each goes on where the one before ended.
+        if (!in_glyphs_ || at.row != row_ || at.column != column_) {
+            out += "g" + std::to_string(at.row) + ',' + std::to_string(at.column) + ':';
+        }
         out += cp437;
         in_glyphs_ = true;
+        row_ = at.row;
+        column_ = at.column + cp437.size();
     }
     void attributes(const wug::display::Attributes& now) override {
         in_glyphs_ = false;
         out += "a" + std::to_string(now.foreground_index()) + '/' + std::to_string(now.background_index());
     }
-    void action(wug::display::Action what, unsigned count) override {
+    void action(wug::display::Action what, unsigned count, const wug::display::Screen& screen) override {
         in_glyphs_ = false;
-        width_.action(what, count);
-        out += "c" + std::to_string(static_cast<unsigned>(what)) + ':' + std::to_string(count);
-    }
-    void ansi(const wug::display::AnsiSequence& sequence) override {
-        in_glyphs_ = false;
-        width_.ansi(sequence);
-        out += "e";
-        out += sequence.bytes;
+        out += "c" + std::to_string(static_cast<unsigned>(what)) + ':' + std::to_string(count) + '@' +
+               std::to_string(screen.cursor().row) + ',' + std::to_string(screen.cursor().column);
     }
     void include(std::string_view name) override {
         in_glyphs_ = false;
@@ -57,14 +53,14 @@ class Log final : public wug::display::Handler {
         }
         out += "@" + std::to_string(offset) + ':' + std::string(code.name);
     }
-    [[nodiscard]] std::size_t cursor_column() const override { return width_.column(); }
 
     std::string out;
 
   private:
     std::string_view text_;
-    wug::display::LineWidth width_;
     bool in_glyphs_ = false;
+    std::size_t row_ = 0;
+    std::size_t column_ = 0;
 };
 
 std::string run(std::string_view text, const wug::display::Samples& samples,

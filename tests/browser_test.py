@@ -125,7 +125,8 @@ def colour_test(wugview, work):
         f.write(b"\r\n".join(lines) + b"\r\n")
     page = os.path.join(work, "colours.html")
     with open(page, "wb") as f:
-        subprocess.run([wugview, "--html", source], stdout=f, check=True, timeout=60)
+        # The bright backgrounds are a caller's with iCE colour.
+        subprocess.run([wugview, "--html", "--ice", source], stdout=f, check=True, timeout=60)
     shot = os.path.join(work, "colours.png")
     browser(work, "--screenshot=" + shot, "--window-size=800,%d" % (2 * PADDING + ROW_HEIGHT * (len(lines) + 2)),
             "file://" + page)
@@ -220,7 +221,9 @@ def glyph_test(wugview, work):
         subprocess.run([wugview, "--html", source], stdout=f, check=True, timeout=60)
     parsed = Elements()
     parsed.feed(browser(work, "--dump-dom", "file://" + page).decode())
-    want = "\u263a\u2192\u263b\u2195\u221f\u2302|hh:mm am|MM/DD/YY|\u00abmenu.asc\u00bb\n\u263a\n"
+    # A file not found is told of as the BBS tells its sysop, with the path it tried.
+    want = ("\u263a\u2192\u263b\u2195\u221f\u2302|hh:mm am|MM/DD/YY|\nFile not found.\n%s\n\n\u263a\n"
+            % os.path.join(work, "menu.asc"))
     if parsed.pre_texts != [want]:
         print("FAIL: the glyphs are %r, not %r" % (parsed.pre_texts, want))
         return 1, 1

@@ -14,6 +14,7 @@
 #include "display/frame.h"
 #include "display/line_width.h"
 #include "display/parser.h"
+#include "display/screen.h"
 
 namespace wug::display {
 namespace {
@@ -32,7 +33,7 @@ std::string hex(unsigned byte) {
 // depend on how the text was cut into pieces.
 class Trace final : public Handler {
   public:
-    void glyphs(std::string_view cp437) override {
+    void glyphs(std::string_view cp437, Position at) override {
         if (!in_run_) {
             separate();
             out_ += '"';
@@ -46,26 +47,25 @@ class Trace final : public Handler {
                 out_ += "\\x" + hex(byte);
             }
         }
+        places.push_back(at);
     }
     void attributes(const Attributes& now) override {
         separate();
         out_ += '{' + std::to_string(now.foreground_index()) + '/' + std::to_string(now.background_index()) +
                 (now.blink ? "i" : "") + '}';
     }
-    void action(Action what, unsigned count) override {
-        static constexpr std::array<std::string_view, 15> names{"nl",    "cr",    "tab",  "cls",  "home",
-                                                                "eos",   "eol",   "left", "lf",   "cnl",
-                                                                "right", "blank", "up",   "save", "restore"};
+    void action(Action what, unsigned count, const Screen& screen) override {
+        static constexpr std::array<std::string_view, 17> names{
+            "nl",   "cr",    "cls", "home", "eos", "eol",   "sos",    "sol",  "line",
+            "left", "right", "up",  "down", "lf",  "place", "scroll", "pause"};
         separate();
-        out_ += names[static_cast<std::size_t>(what)];
-        if (what == Action::cursor_right) out_ += std::to_string(count);
-    }
-    void ansi(const AnsiSequence& sequence) override {
-        separate();
-        EXPECT_EQ(sequence.bytes.substr(0, 2), "\x1b[");
-        EXPECT_EQ(sequence.bytes.back(), sequence.final);
-        out_ += "ansi(" + std::string(sequence.bytes.substr(1)) + ')';
-        params.assign(sequence.params.begin(), sequence.params.end());
+        out_ += names.at(static_cast<std::size_t>(what));
+        if (what == Action::cursor_right || (count != 1 && what != Action::scroll))
+            out_ += std::to_string(count);
+        if (what == Action::place) {
+            out_ += '(' + std::to_string(screen.cursor().row) + ',' + std::to_string(screen.cursor().column) +
+                    ')';
+        }
     }
     void include(std::string_view name) override {
         separate();
@@ -75,11 +75,9 @@ class Trace final : public Handler {
         separate();
         out_ += "at(" + std::string(code.name) + '@' + std::to_string(offset) + ')';
     }
-    [[nodiscard]] std::size_t cursor_column() const override { return column; }
     [[nodiscard]] std::string text() const { return out_ + (in_run_ ? "\"" : ""); }
 
-    std::size_t column = 0;             // what the parser is told of the cursor
-    std::vector<std::uint16_t> params;  // of the last raw sequence
+    std::vector<Position> places;  // of each glyph run
 
   private:
     void separate() {
@@ -95,6 +93,7 @@ struct Case {
     std::string_view name;
     std::string input;
     std::string_view trace;
+    bool ice = false;  // the caller's terminal shows bright backgrounds
 };
 
 // Every case holds whole codes and sequences, so it may end anywhere.
@@ -139,15 +138,26 @@ const std::vector<Case>& parser_cases() {
          "e\x01"
          "3\x01"
          "0",
-         "{3/0} {3/8} {3/11} {3/8}"},
+         "{3/0} {3/8} {3/11} {3/8}", true},
         {"n resets everything",
          "\x01h\x01i\x01"
          "e\x01"
          "4\x01m\x01nX",
-         R"({15/0} {15/0i} {15/8i} {15/12i} {13/12i} {7/0} "X")"},
+         R"({15/0} {15/0i} {15/4i} {13/4i} {7/0} "X")"},
+        {"n resets everything, iCE colour",
+         "\x01h\x01i\x01"
+         "e\x01"
+         "4\x01m\x01nX",
+         R"({15/0} {15/8} {15/12} {13/12} {7/0} "X")", true},
+        {"without iCE colour no bright background",
+         "\x01"
+         "e\x01"
+         "4A",
+         R"({7/4} "A")"},
         {"an unchanged state reports nothing", "\x01nA\x01h\x01hB\x01w", R"("A" {15/0} "B")"},
         // Screen and cursor codes.
-        {"screen codes", "\x01l\x01'\x01j\x01>\x01<\x01[\x01]\x01/", "cls home eos eol left cr lf cnl"},
+        {"screen codes", "\x01l\x01'\x01j\x01>\x01<\x01[\x01]\x01/", "cls home eos eol left cr lf"},
+        {"/ a new line unless at the start of one", "\x01/A\x01/", R"("A" nl)"},
         {"screen codes in upper case", "\x01L\x01J", "cls eos"},
         {"cursor right by byte - 127",
          "a\x01\x80"
@@ -191,7 +201,7 @@ const std::vector<Case>& parser_cases() {
         {"- with none saved: normal after a bright background",
          "\x01"
          "e\x01-",
-         "{7/8} {7/0}"},
+         "{7/8} {7/0}", true},
         {"_ keeps high intensity", "\x01h\x01_A", R"({15/0} "A")"},
         {"_ after blink", "\x01h\x01i\x01_", "{15/0} {15/0i} {7/0}"},
         {"_ after a background",
@@ -230,7 +240,8 @@ const std::vector<Case>& parser_cases() {
          "f\x01>B",
          R"({15/0} "A" eol {7/0} "B")"},
         // Screen codes beyond those above.
-        {"? a blank line", "A\x01?B", R"("A" blank "B")"},
+        {"? a blank line", "A\x01?B\n\x01?C", R"("A" nl nl "B" nl nl "C")"},
+        {"? after an empty line", "\n\x01?B", R"(nl "B")"},
         {"\\ nothing on 80 columns", "A\x01\\B", R"("AB")"},
         {"` before a control byte: home, and the byte is read", "A\x01`\nB", R"("A" home nl "B")"},
         {"` and ~ before a printable byte: a hot spot, the byte shown", "A\x01`x\x01~yB", R"("AxyB")"},
@@ -269,7 +280,8 @@ const std::vector<Case>& parser_cases() {
         {"\" and a name at the end of the text", "A\x01\"name", R"("A" include(name))"},
         {"\" and a name up to a high byte", "\x01\"ab\xb0", R"(include(ab) "\xB0")"},
         // Other control bytes.
-        {"LF, lone CR and TAB", "a\tb\rc\nd", R"("a" tab "b" cr "c" nl "d")"},
+        {"LF, lone CR and TAB: spaces to the next multiple of 8", "a\tb\rc\nd\t\t",
+         R"("a       b" cr "c" nl "d               ")"},
         {"BS goes left, FF clears the screen",
          "a\x08"
          "b\x0c"
@@ -287,20 +299,19 @@ const std::vector<Case>& parser_cases() {
          R"("a")"},
         {"CP437 bytes are glyphs", "\xdb\xb0\x80\xff\xc9\xcd\xbb", R"("\xDB\xB0\x80\xFF\xC9\xCD\xBB")"},
         // Raw ANSI sequences that pass.
-        {"SGR colours", "\x1b[1;31mR\x1b[0m", R"({9/0} ansi([1;31m) "R" {7/0} ansi([0m))"},
-        {"SGR with no parameters resets", "\x01h\x1b[m", "{15/0} {7/0} ansi([m)"},
-        {"SGR background and blink", "\x1b[44;5m", "{7/4i} ansi([44;5m)"},
-        {"SGR bright colours", "\x1b[93;104m", "{11/12} ansi([93;104m)"},
-        {"SGR resets of single attributes", "\x1b[1;5;45m\x1b[22;25;49m\x1b[39m",
-         "{15/5i} ansi([1;5;45m) {7/0} ansi([22;25;49m) ansi([39m)"},
-        {"SGR extended colours change nothing here", "\x1b[38;5;1m\x1b[48;2;1;5;6m",
-         "ansi([38;5;1m) ansi([48;2;1;5;6m)"},
-        {"SGR the palette has no use for passes unread", "\x1b[7m\x1b[4m", "ansi([7m) ansi([4m)"},
+        {"SGR colours", "\x1b[1;31mR\x1b[0m", R"({9/0} "R" {7/0})"},
+        {"SGR with no parameters resets", "\x01h\x1b[m", "{15/0} {7/0}"},
+        {"SGR background and blink", "\x1b[44;5m", "{7/4i}"},
+        {"SGR blink is the bright background to iCE colour", "\x1b[44;5m", "{7/12}", true},
+        {"SGR bright colours", "\x1b[93;104m", "{11/4}"},
+        {"SGR bright colours, iCE colour", "\x1b[93;104m", "{11/12}", true},
+        {"SGR resets of single attributes", "\x1b[1;5;45m\x1b[22;25;49m\x1b[39m", "{15/5i} {7/0}"},
+        {"SGR extended colours change nothing here", "\x1b[38;5;1m\x1b[48;2;1;5;6m", ""},
+        {"SGR the palette has no use for changes nothing", "\x1b[7m\x1b[4m", ""},
         {"cursor and erase sequences", "\x1b[2J\x1b[10;5H\x1b[f\x1b[3A\x1b[B\x1b[12C\x1b[D\x1b[K\x1b[0J",
-         "ansi([2J) ansi([10;5H) ansi([f) ansi([3A) ansi([B) ansi([12C) ansi([D) ansi([K) ansi([0J)"},
-        {"3J, which erases the scrollback, is dropped", "\x1b[3JA\x1b[3KB\x1b[1J", R"("AB" ansi([1J))"},
-        {"sixteen parameters still pass", "\x1b[0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;1m",
-         "{15/0} ansi([0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;1m)"},
+         "cls place(9,4) place(0,0) up3 down right12 left eol eos"},
+        {"3J, which erases the scrollback, is dropped", "\x1b[3JA\x1b[3KB\x1b[1J", R"("AB" sos)"},
+        {"sixteen parameters still pass", "\x1b[0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;1m", "{15/0}"},
         // Everything else of the terminal's language is dropped whole.
         {"OSC title ended by BEL",
          "A\x1b]0;evil title\x07"
@@ -332,17 +343,17 @@ const std::vector<Case>& parser_cases() {
         {"a high byte inside CSI", "\x1b[3\xb0X", R"("\xB0X")"},
         {"Ctrl-A inside CSI", "\x1b[31\x01hX", R"({15/0} "X")"},
         {"Ctrl-A inside a string", "\x1b]0;title\x01rX", R"({1/0} "X")"},
-        {"ESC inside a string starts anew", "\x1b]0;t\x1b[31mX", R"({1/0} ansi([31m) "X")"},
+        {"ESC inside a string starts anew", "\x1b]0;t\x1b[31mX", R"({1/0} "X")"},
         {"CAN ends a string, a raw Ctrl-Z the text", "\x1b]0;t\x18X\x1b]0;t\x1aY", R"("X")"},
-        {"ESC ESC", "\x1b\x1b[32mG", R"({2/0} ansi([32m) "G")"},
+        {"ESC ESC", "\x1b\x1b[32mG", R"({2/0} "G")"},
     };
     return cases;
 }
 
 std::string run(std::string_view input, const std::vector<std::size_t>& cuts = {},
-                const Samples* samples = nullptr) {
+                const Samples* samples = nullptr, bool ice = false) {
     Trace trace;
-    Parser parser(trace);
+    Parser parser(trace, true, Terminal{.ice = ice});
     if (samples != nullptr) parser.use_at_codes(*samples);
     std::size_t from = 0;
     for (const std::size_t cut : cuts) {
@@ -355,18 +366,18 @@ std::string run(std::string_view input, const std::vector<std::size_t>& cuts = {
 }
 
 TEST(DisplayParser, ReadsEachCode) {
-    for (const Case& c : parser_cases()) EXPECT_EQ(run(c.input), c.trace) << c.name;
+    for (const Case& c : parser_cases()) EXPECT_EQ(run(c.input, {}, nullptr, c.ice), c.trace) << c.name;
 }
 
 // Files are read in chunks of 80 characters, so a code may arrive in two.
 TEST(DisplayParser, GivesTheSameWhereverTheTextIsCut) {
     for (const Case& c : parser_cases()) {
         for (std::size_t cut = 0; cut <= c.input.size(); ++cut) {
-            EXPECT_EQ(run(c.input, {cut}), c.trace) << c.name << ", cut at " << cut;
+            EXPECT_EQ(run(c.input, {cut}, nullptr, c.ice), c.trace) << c.name << ", cut at " << cut;
         }
         std::vector<std::size_t> every_byte;
         for (std::size_t cut = 1; cut < c.input.size(); ++cut) every_byte.push_back(cut);
-        EXPECT_EQ(run(c.input, every_byte), c.trace) << c.name << ", byte by byte";
+        EXPECT_EQ(run(c.input, every_byte, nullptr, c.ice), c.trace) << c.name << ", byte by byte";
     }
 }
 
@@ -389,10 +400,10 @@ const std::vector<Case>& at_code_cases() {
         {"@CLEAR@ drops the line ends after it", "A@CLEAR@\n\r\n\nB\n", R"("A" at(CLEAR@1) cls "B" nl)"},
         {"@CLS@ keeps them", "A@CLS@\nB", R"("A" at(CLS@1) cls nl "B")"},
         {"@CENTER@", "@CENTER@Hi @BBS@ @NOSUCH@ \nB", R"(at(CENTER@0) right33 "Hi Example BBS" nl "B")"},
-        {"@CENTER@ after text", "ab@CENTER@Hi\n", R"("ab" at(CENTER@2) right39 "Hi" nl)"},
+        {"@CENTER@ after text", "ab@CENTER@Hi\n", R"("ab" at(CENTER@2) cr right39 "Hi" nl)"},
         {"cursor codes", "@GOTOXY:3,2@@UP:2@@DOWN:1@@LEFT:2@@RIGHT:4@@HOME@@PUSHXY@@POPXY@",
-         "at(GOTOXY:3,2@0) home lf right2 at(UP:2@12) up up at(DOWN:1@18) lf at(LEFT:2@26) left left "
-         "at(RIGHT:4@34) right4 at(HOME@43) home at(PUSHXY@49) save at(POPXY@57) restore"},
+         "at(GOTOXY:3,2@0) place(1,2) at(UP:2@12) up2 at(DOWN:1@18) down at(LEFT:2@26) left2 "
+         "at(RIGHT:4@34) right4 at(HOME@43) home at(PUSHXY@49) at(POPXY@57) place(0,0)"},
         {"clears", "@CLRLINE@@CLR2EOL@@CLREOL@@CLR2EOS@",
          "at(CLRLINE@0) cr eol at(CLR2EOL@9) eol at(CLREOL@18) eol at(CLR2EOS@26) eos"},
         {"@!codes@", "@!HR@A", R"(at(!HR@0) {15/0} {9/0} "A")"},
@@ -440,12 +451,13 @@ TEST(DisplayParser, ExpandsFromTheCursorColumn) {
           std::tuple{std::size_t{75}, std::string_view("@BBS-L30@"), std::string_view(R"(at(BBS@0) "Exam")")},
           std::tuple{std::size_t{79}, std::string_view("@BBS@"), std::string_view("at(BBS@0)")}}) {
         Trace trace;
-        trace.column = column;
         Parser parser(trace);
         parser.use_at_codes(samples);
+        parser.feed("\x1b[" + std::to_string(column) + "C");
+        parser.reset();  // the screen stays as it is
         parser.feed(input);
         parser.finish();
-        EXPECT_EQ(trace.text(), trace_text) << input;
+        EXPECT_EQ(trace.text(), "right" + std::to_string(column) + " " + std::string(trace_text)) << input;
     }
 }
 
@@ -528,27 +540,20 @@ TEST(DisplayParser, AttributesLastUntilReset) {
     EXPECT_EQ(trace.text(), R"({15/0} {15/4} {15/4i} "h")");
 }
 
+// Cursor sequences move the screen's cursor, a place or a count left out or
+// 0 taken as 1, and the screen keeps it within its edges.
 TEST(DisplayParser, ReadsSequenceParameters) {
-    struct ParamCase {
-        std::string_view input;
-        std::vector<std::uint16_t> params;
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"\x1b[H", "place(0,0)"},        {"\x1b[10;5H", "place(9,4)"},
+        {"\x1b[;5H", "place(0,4)"},      {"\x1b[5;H", "place(4,0)"},
+        {"\x1b[99;99f", "place(23,79)"}, {"\x1b[007C", "right7"},
+        {"\x1b[99999999C", "right9999"}, {"\x1b[1;2;3;4;5;6;7;8;9;10;11;12;13;14;15;16H", "place(0,1)"},
     };
-    const ParamCase cases[] = {
-        {"\x1b[H", {}},
-        {"\x1b[10;5H", {10, 5}},
-        {"\x1b[;5H", {0, 5}},
-        {"\x1b[5;H", {5, 0}},
-        {"\x1b[007C", {7}},
-        {"\x1b[99999999C", {9999}},
-        {"\x1b[1;2;3;4;5;6;7;8;9;10;11;12;13;14;15;16H",
-         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}},
-    };
-    for (const ParamCase& c : cases) {
+    for (const auto& [input, trace_text] : cases) {
         Trace trace;
         Parser parser(trace);
-        parser.feed(c.input);
-        EXPECT_EQ(trace.params, c.params) << c.input.substr(1);
-        EXPECT_EQ(trace.text(), "ansi(" + std::string(c.input.substr(1)) + ")") << "the bytes pass unchanged";
+        parser.feed(input);
+        EXPECT_EQ(trace.text(), trace_text) << input.substr(1);
     }
 }
 

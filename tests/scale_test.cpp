@@ -225,8 +225,8 @@ TEST_F(Scale, PutsStandardInputAndOutputAsideInFlatMemory) {
     const test::Measured small_view = test::spawn_measured(wugview, dir(), dir() / "small.dat");
     EXPECT_EQ(big_view.status, 0);
     EXPECT_EQ(small_view.status, 0);
-    EXPECT_TRUE(
-        big_view.console.ends_with("standard input: WUG 2000000 of 2000000\n" + std::string(96, 'w') + "\n"))
+    EXPECT_TRUE(big_view.console.ends_with("standard input: WUG 2000000 of 2000000\n" + std::string(80, 'w') +
+                                           "\n" + std::string(16, 'w') + "\n"))
         << big_view.console.substr(big_view.console.size() -
                                    std::min<std::size_t>(200, big_view.console.size()));
 

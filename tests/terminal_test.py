@@ -221,16 +221,22 @@ CASES = [
     ("a colour keeps high intensity until n", b"\x01hH\x01rR\x01gG\x01kK\x01nN",
      [[seg("H", 15), seg("R", 9), seg("G", 10), seg("K", 8), seg("N")]]),
     ("n resets everything", b"\x01h\x01i\x01e\x014X\x01nY",
-     [[seg("X", 15, 12, True), seg("Y")]]),
+     [[seg("X", 15, 4, True), seg("Y")]]),
+    ("n resets everything, to a caller with bright backgrounds", b"\x01h\x01i\x01e\x014X\x01nY",
+     [[seg("X", 15, 12), seg("Y")]], ["--ice"]),
     ("every foreground colour", b"\x01kk\x01rr\x01gg\x01yy\x01bb\x01mm\x01cc\x01ww"
      b"\x01h\x01kK\x01rR\x01gG\x01yY\x01bB\x01mM\x01cC\x01wW",
      [[seg(ch, i) for i, ch in enumerate("krgybmcwKRGYBMCW")]]),
     ("every background colour, normal and bright",
      b"".join(b"\x01%d%d" % (i, i) for i in range(8)) + b"\x01e" +
      b"".join(b"\x01%d%d" % (i, i) for i in range(8)),
-     [[seg(str(i % 8), 7, i) for i in range(16)]]),
+     [[seg(str(i % 8), 7, i) for i in range(16)]], ["--ice"]),
+    ("no bright backgrounds to a caller without them",
+     b"".join(b"\x01%d%d" % (i, i) for i in range(8)) + b"\x01e" +
+     b"".join(b"\x01%d%d" % (i, i) for i in range(8)),
+     [[seg(str(i % 8), 7, i % 8) for i in range(16)]]),
     ("a background keeps the foreground and bright background", b"\x01y\x01e\x013X\x01cY",
-     [[seg("X", 3, 11), seg("Y", 6, 11)]]),
+     [[seg("X", 3, 11), seg("Y", 6, 11)]], ["--ice"]),
     ("blink stays through colour changes", b"\x01i\x01rX\x01hY",
      [[seg("X", 1, 0, True), seg("Y", 9, 0, True)]]),
     ("clear screen", b"gone\nalso gone\x01lA\r\nB", [[seg("A")], [seg("B")]]),
@@ -241,7 +247,7 @@ CASES = [
     ("carriage return and line feed codes", b"ABC\x01[X\x01]Y", [[seg("XBC")], [gap(1), seg("Y")]]),
     ("new line unless at column 1", b"A\x01/\x01/B\r\n\x01/C", [[seg("A")], [seg("B")], [seg("C")]]),
     ("cursor right by byte - 127", b"A\x01\x83B", [[seg("A"), gap(4), seg("B")]]),
-    ("lone CR and TAB", b"ABC\rX\tY", [[seg("XBC"), gap(5), seg("Y")]]),
+    ("lone CR, and TAB as spaces that write over the line", b"ABC\rX\tY", [[seg("X       Y")]]),
     ("CP437 glyphs", b"\xc9\xcd\xbb\xb0\xb1\xb2\xdb\xdc\xdf\x82\x9c\xe1\xfe",
      [[seg("╔═╗░▒▓█▄▀é£ß■")]]),
     ("CR LF, and Ctrl-Z ends the text", b"A\r\nB\x1aC\r\n", [[seg("A")], [seg("B")]]),
@@ -268,7 +274,9 @@ CASES = [
     ("z, A and control bytes show glyphs", b"\x01z\x01A\x02\x12\x1c\x7f", [[seg("\u2192\u263a\u263b\u2195\u221f\u2302")]]),
     ("T and D: 8 columns each", b"\x01T \x01D", [[seg("hh:mm am MM/DD/YY")]]),
     ("toggles, pauses and delays show the text", b"A\x01!B\x01\x02C\x01)D\x01PE\x01,F", [[seg("ABCDEF")]]),
-    ("a file shown in place that is not there", b"A\x01\"menu.asc\r\nB", [[seg("A\u00abmenu.asc\u00bb")], [seg("B")]]),
+    ("a file shown in place that is not there", b"A\x01\"menu.asc\r\nB",
+     # The path tried, for the sysop, as the BBS shows it, then the line end after the name.
+     lambda work: [[seg("A")], [seg("File not found.")], [seg(os.path.join(work, "menu.asc"))], [], [seg("B")]]),
     ("unknown codes vanish, ESC and all", b"A\x01=\x01\x1b[31mB", [[seg("A[31mB")]]),
     ("BS goes back, FF clears", b"gone\x0cAB\x08C", [[seg("AC")]]),
     ("a Ctrl-A as the very last byte", b"A\x01", [[seg("A\u263a")]]),
@@ -327,13 +335,13 @@ def main():
     with tempfile.TemporaryDirectory() as work:
         tmux = Tmux(work)
         try:
-            for name, data, rows in CASES:
+            for name, data, rows, *args in CASES:
                 path = os.path.join(work, "case.msg")
                 with open(path, "wb") as f:
                     f.write(data)
-                screen, title = tmux.screen([wugview, path])
+                screen, title = tmux.screen([wugview] + (args[0] if args else []) + [path])
                 checked += 1
-                if not compare(name, screen, rows):
+                if not compare(name, screen, rows(work) if callable(rows) else rows):
                     failures += 1
                 if "evil" in title:
                     print("FAIL: %s: the pane's title became %r" % (name, title))

@@ -84,7 +84,7 @@ std::string fix_inserts(int wugs) {
 
 std::string wide(int columns) {
     return "this line is " + std::to_string(columns) +
-           " columns wide on screen, more than 79: it wraps on an 80-column screen";
+           " columns wide on screen, more than 80: it wraps on an 80-column screen";
 }
 
 // A multi-line datafile with the count right: a separator line before each
@@ -215,7 +215,6 @@ TEST_F(WugcheckRun, ReportsEachFindingOnItsLine) {
            "character 81 of this line begins an 80-character piece with ';', which vornwug and wugsum read "
            "as a "
            "separator line: it splits WUG 1 in two"},
-          {3, "warning", wide(80)},
           {3, "warning", "WUG 2 is empty: a draw of it shows nothing"}}},
         {"multi-line, piece with * before the first separator",
          "1\r\n" + std::string(80, 'p') + "*x\r\nA\r\n;\r\n",
@@ -328,10 +327,10 @@ TEST_F(WugcheckRun, ReportsEachFindingOnItsLine) {
              return "1\r\n;\r\n" + line + "\r\n;\r\n";
          }(),
          {{3, "warning", wide(81)}}},
-        {"wide line, cursor right",
+        {"a cursor right stops at the last column: the line does not wrap",
          "1\r\n;\r\nA\001\xFF"
          "B\r\n;\r\n",
-         {{3, "warning", wide(1 + 128 + 1)}}},
+         {}},
         {"unknown Ctrl-A code",
          "1\r\n;\r\nA\001=B\r\n;\r\n",
          {{3, "warning", "unknown Ctrl-A code \"=\" at character 2: the BBS shows nothing for it"}}},
@@ -372,12 +371,12 @@ TEST_F(WugcheckRun, ReportsEachFindingOnItsLine) {
         {"WUG that wraps past a screen",
          [] {
              std::string wug;
-             for (int i = 1; i <= 11; ++i) wug += std::string(80, 'w') + "\r\n";
+             for (int i = 1; i <= 11; ++i) wug += std::string(81, 'w') + "\r\n";
              return "1\r\n;\r\n" + wug + ";\r\n";
          }(),
          [] {
              std::vector<Finding> findings;
-             for (std::uint64_t line = 3; line <= 13; ++line) findings.push_back({line, "warning", wide(80)});
+             for (std::uint64_t line = 3; line <= 13; ++line) findings.push_back({line, "warning", wide(81)});
              findings.push_back({2, "warning",
                                  "WUG 1 needs 26 rows on screen with " + no_surroundings +
                                      ", more than the 24 of a screen"});
@@ -470,8 +469,8 @@ TEST_F(WugcheckRun, ReportsEachFindingOnItsLine) {
                  for (int i = 0; i < 10; ++i) times += "\001T";
                  return times;
              }() +
-             "\r\n;\r\n",
-         {{3, "warning", wide(80)}}},
+             "x\r\n;\r\n",
+         {{3, "warning", wide(81)}}},
         // @-codes.
         {"@EOF@ in a header",
          "Top@EOF@gone\001=" + std::string(100, 'x') + "\r\nmore\001O\r\n",
@@ -518,18 +517,18 @@ TEST_F(WugcheckRun, ReportsEachFindingOnItsLine) {
            "\"@HANGUP@\" at character 1 has the BBS run something (a program, a script, a hang-up or a "
            "change of the caller's settings) each time the display is shown; wugview never runs it"}}},
         {"a value at its fixed width, an unknown code as typed",
-         "2\r\n;\r\n" + std::string(70, 'x') + "@DATE@xx\r\n;\r\n" + std::string(75, 'x') +
+         "2\r\n;\r\n" + std::string(70, 'x') + "@DATE@xxx\r\n;\r\n" + std::string(75, 'x') +
              "@NOSUCH@\r\n;\r\n",
-         {{3, "warning", wide(80)}, {5, "warning", wide(83)}}},
+         {{3, "warning", wide(81)}, {5, "warning", wide(83)}}},
         {"a value at its stand-in",
-         "1\r\n;\r\n" + std::string(70, 'x') + "@BBS@x\r\n;\r\n",
+         "1\r\n;\r\n" + std::string(70, 'x') + "@BBS@xx\r\n;\r\n",
          {{3, "warning",
-           "this line is 80 columns wide on screen with its @-code values at their stand-ins, more than 79: "
+           "this line is 81 columns wide on screen with its @-code values at their stand-ins, more than 80: "
            "it wraps on an 80-column screen"}}},
         {"a single-line WUG with a value at its stand-in",
-         "1\r\n" + std::string(60, 'x') + "@BBS@" + std::string(9, 'x') + "\r\n",
+         "1\r\n" + std::string(60, 'x') + "@BBS@" + std::string(10, 'x') + "\r\n",
          {{2, "warning",
-           "this line is 80 columns wide on screen with its @-code values at their stand-ins, more than 79: "
+           "this line is 81 columns wide on screen with its @-code values at their stand-ins, more than 80: "
            "it wraps on an 80-column screen"}},
          "1"},
         {"a SAUCE record after the Ctrl-Z",

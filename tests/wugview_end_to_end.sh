@@ -95,7 +95,8 @@ done >big.msg
 expect 0 "$wugview" --html big.msg
 [ "$(grep -c '</span>' out)" -ge 2000 ] || fail "large file: not every line shown"
 expect 0 "$wugview" --plain big.msg
-[ "$(wc -l <out)" -eq 2000 ] || fail "large file: $(wc -l <out) lines, not 2000"
+# Each line is wider than the screen: two rows.
+[ "$(wc -l <out)" -eq 4000 ] || fail "large file: $(wc -l <out) rows, not 4000"
 
 # Usage errors and help.
 unknown_option wugview "$wugview"

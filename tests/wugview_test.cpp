@@ -118,8 +118,7 @@ const std::vector<CodeRow>& code_rows() {
         {"? leaves one blank line", "A\001?B\n\n\001?C", start + "A\n\nB\n\nC" + restore + "\n",
          "A\n\nB\n\nC\n", "A\n\nB\n\nC\n"},
         {"\\ is nothing on 80 columns", "A\001\\B", start + "AB" + restore + "\n", "AB\n", "AB\n"},
-        {"` before a control byte homes", "AB\001`\rC", start + "AB\033[H\rC" + restore + "\n", "AB\rC\n",
-         "CB\n"},
+        {"` before a control byte homes", "AB\001`\rC", start + "AB\rC" + restore + "\n", "CB\n", "CB\n"},
         {"` and ~ before a printable byte show it", "\001`x\001~y", start + "xy" + restore + "\n", "xy\n",
          "xy\n"},
         {"Z ends the text", "A\001ZB\nC", start + "A" + restore + "\n", "A\n", "A\n"},
@@ -131,14 +130,15 @@ const std::vector<CodeRow>& code_rows() {
          start + "ABC" + restore + "\n", "ABC\n", "ABC\n"},
         {"display toggles: the sysop sees the text", "A\001!B\001\002C\001)D",
          start + "ABCD" + restore + "\n", "ABCD\n", "ABCD\n"},
-        {"\" and a file that is not there is marked", "A\001\"menu.asc\nB",
-         start + "A«menu.asc»\nB" + restore + "\n", "A«menu.asc»\nB\n", "A«menu.asc»\nB\n"},
+        {"\" and a file that is not there is told of as the BBS tells its sysop", "A\001\"menu.asc\nB",
+         start + "A\nFile not found.\n./menu.asc\n\nB" + restore + "\n",
+         "A\nFile not found.\n./menu.asc\n\nB\n", "A\nFile not found.\n./menu.asc\n\nB\n"},
         {"anything else vanishes, ESC and all", "A\001=\001O\001\033[31mB", start + "A[31mB" + restore + "\n",
          "A[31mB\n", "A[31mB\n"},
         {"a Ctrl-A as the very last byte shows", "A\001", start + "A☺" + restore + "\n", "A☺\n", "A☺\n"},
         {"control bytes show their glyphs", "\002\022\034\177", start + "☻↕∟⌂" + restore + "\n", "☻↕∟⌂\n",
          "☻↕∟⌂\n"},
-        {"BS goes left", "AB\010C", start + "AB\033[DC" + restore + "\n", "ABC\n", "AC\n"},
+        {"BS goes left", "AB\010C", start + "AB\033[1DC" + restore + "\n", "AC\n", "AC\n"},
         {"FF clears the screen", "A\014B", start + "A\033[2J\033[HB" + restore + "\n",
          "A\n" + dashes + "\nB\n", "B\n"},
         {"a raw Ctrl-Z ends the text", "A\032B", start + "A" + restore + "\n", "A\n", "A\n"},
@@ -165,16 +165,16 @@ TEST(WugviewTerminal, WritesTheCodesAsAnsi) {
             {"the entry colour", "\001h\001bWUG\001n\r\n", "\033[0;94;40mWUG\n" + restore},
             {"colours keep high intensity until n", "\001h\001rA\001gB\001kC\001nD",
              "\033[0;91;40mA\033[0;92;40mB\033[0;90;40mC" + start + "D" + restore + "\n"},
-            {"background, bright background, blink", "\0014\001eX\001iY\0012Z",
-             "\033[0;37;104mX\033[0;37;104;5mY\033[0;37;102;5mZ" + restore + "\n"},
+            {"background, no bright background without iCE colour, blink", "\0014\001eX\001iY\0012Z",
+             "\033[0;37;44mX\033[0;37;44;5mY\033[0;37;42;5mZ" + restore + "\n"},
             {"clear screen", "A\001lB", start + "A\033[2J\033[HB" + restore + "\n"},
             {"home and the erase codes", "AB\001'C\001j\001>\001<\001[",
-             start + "AB\033[HC\033[J\033[K\033[D\r" + restore + "\n"},
+             start + "AB\rC\033[J\033[K\r" + restore + "\n"},
             {"line feed keeps the column", "AB\001]C", start + "AB\n\033[2CC" + restore + "\n"},
             {"new line unless at column 1", "A\001/\001/B\n\001/C", start + "A\nB\nC" + restore + "\n"},
             {"cursor right by byte - 127", "A\001\203B", start + "A\033[4CB" + restore + "\n"},
-            {"cursor right by no more than the screen", "A\001\377B", start + "A\033[80CB" + restore + "\n"},
-            {"lone CR and TAB", "AB\rC\tD", start + "AB\rC\tD" + restore + "\n"},
+            {"cursor right by no more than the screen", "A\001\377B", start + "A\033[78CB" + restore + "\n"},
+            {"lone CR and TAB, sent as spaces", "AB\rC\tD", start + "AB\rC       D" + restore + "\n"},
             {"BEL rings nothing, other controls are glyphs", "A\007B\013C\177",
              start + "AB♂C⌂" + restore + "\n"},
             {"a zero byte ends the text", "A"s + '\0' + "B\n", start + "A" + restore + "\n"},
@@ -182,12 +182,12 @@ TEST(WugviewTerminal, WritesTheCodesAsAnsi) {
             {"CP437 as UTF-8", "\333\260\311\315\273 Caf\202", start + "█░╔═╗ Café" + restore + "\n"},
             {"raw colours as the BBS shows them", "\033[1;30mX\033[0;44mY",
              "\033[0;90;40mX\033[0;37;44mY" + restore + "\n"},
-            {"raw cursor sequences pass", "\033[5;10HA\033[2AB\033[K",
-             "\033[5;10H" + start + "A\033[2AB\033[K" + restore + "\n"},
+            {"raw cursor sequences move the cursor, down by line ends", "\033[5;10HA\033[2AB\033[K",
+             "\n\n\n\n\033[9C" + start + "A\033[2AB\033[K" + restore + "\n"},
             {"a raw clear homes the cursor", "A\033[2JB", start + "A\033[2J\033[HB" + restore + "\n"},
             {"raw counts and places kept within the screen",
              "\033[99999999999CA\033[100;200HB\033[30A\033[0;0f\033[007D",
-             "\033[80C" + start + "A\033[24;80HB\033[24A\033[;f\033[7D" + restore + "\n"},
+             "\033[79C" + start + "A" + std::string(23, '\n') + "\033[79CB\033[23A\r" + restore + "\n"},
             {"no erasing of the scrollback", "A\033[3JB\033[1J\033[2K",
              start + "AB\033[1J\033[2K" + restore + "\n"},
             {"nothing else reaches the terminal",
@@ -196,7 +196,7 @@ TEST(WugviewTerminal, WritesTheCodesAsAnsi) {
             {"a Ctrl-A at the end of an 80-character chunk", std::string(79, 'x') + "\001hY",
              start + std::string(79, 'x') + "\033[0;97;40mY" + restore + "\n"},
             {"80 columns end a line", std::string(80, 'x') + "\001/Y",
-             start + std::string(80, 'x') + "Y" + restore + "\n"},
+             start + std::string(80, 'x') + "\nY" + restore + "\n"},
         });
 }
 
@@ -208,7 +208,7 @@ TEST(WugviewAns, WritesTheFinalScreenAsDosArt) {
         {"empty", "", ""},
         {"plain text", "Hi\r\nthere", "Hi\r\nthere\r\n"},
         {"colours", "\001h\001rR\001nN\0014\001eB\001iI\001n",
-         "\033[0;1;31;40mR\033[0;37;40mN\033[0;5;37;44mBI\r\n\033[0m"},
+         "\033[0;1;31;40mR\033[0;37;40mN\033[0;37;44mB\033[0;5;37;44mI\r\n\033[0m"},
         {"overwritten cells: the final screen", "ABC\001[x\001'\001\201y", "xBy\r\n"},
         {"cursor moves become blanks", "A\001\203B\r\n\r\nC", "A    B\r\n\r\nC\r\n"},
         {"a full row has no line end", std::string(80, 'x') + "y", std::string(80, 'x') + "y\r\n"},
@@ -232,19 +232,20 @@ TEST(WugviewTerminal, MarksClearsInsteadWithNoClear) {
 }
 
 TEST(WugviewPlain, LeavesTextOnly) {
-    expect_views({"--plain"},
-                 {
-                     {"the entry colour", "\001h\001bWUG\001n\r\n", "WUG\n"},
-                     {"a newline at the end", "A", "A\n"},
-                     {"a clear is marked", "\001lA", dashes + "\nA\n"},
-                     {"line feed", "AB\001]C", "AB\nC\n"},
-                     {"new line unless at column 1", "A\001/\001/B", "A\nB\n"},
-                     {"cursor right makes room", "A\001\203B", "A    B\n"},
-                     {"cursor codes without a place in text", "AB\001'\001>\001<\001jC", "ABC\n"},
-                     {"no escape sequences", "A\033[31mB\033[5CC\033]0;t\007D", "ABCD\n"},
-                     {"CP437 as UTF-8", "\333\334\337", "█▄▀\n"},
-                     {"lone CR and TAB", "A\rB\tC", "A\rB\tC\n"},
-                 });
+    expect_views(
+        {"--plain"},
+        {
+            {"the entry colour", "\001h\001bWUG\001n\r\n", "WUG\n"},
+            {"a newline at the end", "A", "A\n"},
+            {"a clear is marked", "\001lA", dashes + "\nA\n"},
+            {"line feed: the next row, the same column", "AB\001]C", "AB\n  C\n"},
+            {"new line unless at column 1", "A\001/\001/B", "A\nB\n"},
+            {"cursor right makes room", "A\001\203B", "A    B\n"},
+            {"cursor codes act on the screen's cells", "AB\001'\001>\001<\001jC", "C\n"},
+            {"no escape sequences, cursor moves made", "A\033[31mB\033[5CC\033]0;t\007D", "AB     CD\n"},
+            {"CP437 as UTF-8", "\333\334\337", "█▄▀\n"},
+            {"lone CR and TAB", "A\rB\tC", "B       C\n"},
+        });
 }
 
 TEST(WugviewHtml, PlacesEveryCellWhereTheBbsPutsIt) {
@@ -260,7 +261,8 @@ TEST(WugviewHtml, PlacesEveryCellWhereTheBbsPutsIt) {
         {"empty", "", ""},
         {"blank lines stay", "\nA\n\n", "\nA\n\n"},
         {"the entry colour", "\001h\001bWUG\001n\n", "<span class=\"f12\">WUG</span>\n"},
-        {"every attribute", "\0014\001e\001i\001kX", "<span class=\"f0 b12 blink\">X</span>\n"},
+        {"every attribute a caller without bright backgrounds sees", "\0014\001e\001i\001kX",
+         "<span class=\"f0 b4 blink\">X</span>\n"},
         {"every character escaped", "<script>alert(1)</script>&amp;\"'",
          "&lt;script&gt;alert(1)&lt;/script&gt;&amp;amp;&quot;&#39;\n"},
         {"CP437 as UTF-8", "\311\315\273", "╔═╗\n"},
@@ -272,9 +274,11 @@ TEST(WugviewHtml, PlacesEveryCellWhereTheBbsPutsIt) {
         {"cursor left", "AB\001<X", "AX\n"},
         {"line feed keeps the column", "AB\001]C", "AB\n  C\n"},
         {"TAB", "A\tB", "A       B\n"},
-        {"clear screen", "A\nB\001lC", "C\n"},
+        {"clear screen: the screen the BBS paused on, then the mark", "A\nB\001lC",
+         "A\nB\n<span class=\"f9\">[Hit a key]</span>\n" + std::string(80, '-') + "\nC\n"},
+        {"clear screen without a pause", "AB\001lC", "C\n"},
         {"raw colours apply", "\033[1;31mR\033[0mN", "<span class=\"f9\">R</span>N\n"},
-        {"raw cursor moves are ignored", "A\033[10CB\033[HC", "ABC\n"},
+        {"raw cursor moves place the text", "A\033[10CB\033[HC", "C          B\n"},
         {"text wraps after 80 columns", std::string(81, 'x'), std::string(80, 'x') + "\nx\n"},
         {"a newline after 80 columns is the same line end", std::string(80, 'x') + "\nY",
          std::string(80, 'x') + "\nY\n"},
@@ -319,29 +323,37 @@ TEST(WugviewHtml, ShowsEveryGlyphAsPlainTextDoesWithHtmlsCharactersAsReferences)
     EXPECT_EQ(pre_text(wugview({"--html"}, input).out), expected);
 }
 
+// A caller without bright backgrounds sees blink, one with them (iCE
+// colour) the bright backgrounds and no blink.
 TEST(WugviewHtml, GivesEveryLookItsClasses) {
     const std::string letters = "krgybmcw";
-    std::string input;
-    std::string expected;
-    for (unsigned foreground = 0; foreground < 16; ++foreground) {
-        for (unsigned background = 0; background < 16; ++background) {
-            for (const bool blink : {false, true}) {
-                input += "\001n";
-                if (foreground >= 8) input += "\001h";
-                input.append("\001").append(1, letters[foreground % 8]);
-                if (background >= 8) input += "\001e";
-                input.append("\001").append(1, static_cast<char>('0' + background % 8));
-                if (blink) input += "\001i";
-                input += "X\n";
-                std::string classes;
-                if (foreground != 7) classes += " f" + std::to_string(foreground);
-                if (background != 0) classes += " b" + std::to_string(background);
-                if (blink) classes += " blink";
-                expected += classes.empty() ? "X\n" : "<span class=\"" + classes.substr(1) + "\">X</span>\n";
+    for (const bool ice : {false, true}) {
+        std::string input;
+        std::string expected;
+        for (unsigned foreground = 0; foreground < 16; ++foreground) {
+            for (unsigned background = 0; background < 16; ++background) {
+                for (const bool blink : {false, true}) {
+                    input += "\001n";
+                    if (foreground >= 8) input += "\001h";
+                    input.append("\001").append(1, letters[foreground % 8]);
+                    if (background >= 8) input += "\001e";
+                    input.append("\001").append(1, static_cast<char>('0' + background % 8));
+                    if (blink) input += "\001i";
+                    input += "X\n";
+                    const unsigned shown = ice ? background : background % 8;
+                    std::string classes;
+                    if (foreground != 7) classes += " f" + std::to_string(foreground);
+                    if (shown != 0) classes += " b" + std::to_string(shown);
+                    if (blink && !ice) classes += " blink";
+                    expected +=
+                        classes.empty() ? "X\n" : "<span class=\"" + classes.substr(1) + "\">X</span>\n";
+                }
             }
         }
+        std::vector<std::string_view> args{"--html"};
+        if (ice) args.emplace_back("--ice");
+        EXPECT_EQ(pre_text(wugview(args, input).out), expected) << (ice ? "iCE colour" : "no iCE colour");
     }
-    EXPECT_EQ(pre_text(wugview({"--html"}, input).out), expected);
 }
 
 TEST(WugviewHtml, WritesOneStandalonePage) {
@@ -414,9 +426,11 @@ TEST_F(WugviewRun, ShowsTheFileACodeNamesInPlace) {
     EXPECT_EQ(wugview({"sub/main.msg"}).out,
               dos("\033[0;31;40mA\033[0;97;40mPdeeper\n\033[0;31;40mB" + restore + "\n"));
     EXPECT_EQ(wugview({"--plain", "--text-dir", "text", "sub/main.msg"}).out, "AT\nB\n");
-    EXPECT_EQ(wugview({"--plain", "--text-dir", "none", "sub/main.msg"}).out, "A«part.asc»\nB\n");
+    EXPECT_EQ(wugview({"--plain", "--text-dir", "none", "sub/main.msg"}).out,
+              "A\nFile not found.\nnone/part.asc\n\nB\n");
     write_file("dir.msg", "\001\"..\001\"sub\n");
-    EXPECT_EQ(wugview({"--plain", "dir.msg"}).out, "«..»«sub»\n") << "a folder is no file to show";
+    EXPECT_EQ(wugview({"--plain", "dir.msg"}).out, "\nFile not found.\n..\n\nFile not found.\nsub\n\n")
+        << "a folder is no file to show";
 }
 
 TEST_F(WugviewRun, ShowsWugsInTheEntryColour) {
@@ -660,15 +674,26 @@ TEST(WugviewCommandLine, FollowsTheUsualConventions) {
                   "                              files; not with --plain or --html.\n"
                   "  -n,--no-clear               Do not clear the screen for Ctrl-A l: mark the\n"
                   "                              place with a line of 80 dashes instead.\n"
+                  "  --ice                       Show the screen of a caller whose terminal has\n"
+                  "                              bright backgrounds (iCE colour), to whom the BBS\n"
+                  "                              sends them in place of blink; without it, a\n"
+                  "                              caller's without, who sees blink and no bright\n"
+                  "                              backgrounds.\n"
                   "  --text-dir DIR              Where the files that Ctrl-A \" and @INCLUDE@,\n"
                   "                              @TYPE@ and @MENU@ show in place are found (the\n"
-                  "                              BBS's text folder, %z); without it, beside the\n"
-                  "                              file shown. A file not found is marked \u00abNAME\u00bb.\n"
+                  "                              BBS's text folder, %z; a name without %z is the\n"
+                  "                              control folder's, ctrl beside it); without it,\n"
+                  "                              beside the file shown. A file not found is told\n"
+                  "                              of as the BBS tells its sysop.\n"
                   "  --sample NAME=VALUE         What the @-code NAME shows, as in --sample\n"
                   "                              BBS=\"My Board\" or --sample USER=Sysop (an alias's\n"
                   "                              code name: USER for @ALIAS@ too); may be given\n"
                   "                              again for other codes. Without it each value\n"
                   "                              shows a stand-in as wide as the BBS would print.\n"
+                  "  --samples FILE              A file of NAME=VALUE lines in UTF-8, each as\n"
+                  "                              --sample takes it (blank lines and lines that\n"
+                  "                              start with # are passed over); --sample values\n"
+                  "                              given as well take precedence.\n"
                   "  -e,--entries TYPE           Read each FILE as a datafile of this TYPE, 1\n"
                   "                              single-line or 2 multi-line, and show every WUG\n"
                   "                              in turn as vornwug shows it.\n"

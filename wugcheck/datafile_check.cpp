@@ -93,7 +93,7 @@ class DatafileWalk final : public FileWalk {
         if (layout_ == Layout::single_line) {
             if (line_chunks_ >= 2) {
                 report_.add(line_, Severity::error, long_line_text());
-            } else if (role_ == Role::wug && single_width_ >= screen_columns) {
+            } else if (role_ == Role::wug && single_width_ > screen_columns) {
                 report_.add(line_, Severity::warning, texts::wide_line(single_width_, single_stand_in_));
             }
             return;
@@ -205,7 +205,7 @@ class DatafileWalk final : public FileWalk {
     void end_look() {
         if (!shown_.line_open()) return;
         const std::uint64_t width = shown_.end_line();
-        if (width >= screen_columns)
+        if (width > screen_columns)
             report_.add(shown_line_, Severity::warning, texts::wide_line(width, shown_.at_stand_in()));
     }
 

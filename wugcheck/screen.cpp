@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <functional>
 #include <utility>
 
 #include "datafile/text_reader.h"
@@ -23,128 +22,60 @@ const display::Samples& no_samples() {
     return samples;
 }
 
-// The rows a line takes that reached `widest` columns: a line that fills the
-// 80th column wraps, as the line end then moves down once more.
-constexpr std::uint64_t rows_of_ended(std::uint64_t widest) noexcept { return widest / screen_columns + 1; }
-constexpr std::uint64_t rows_of_open(std::uint64_t widest) noexcept {
-    return widest == 0 ? 0 : (widest - 1) / screen_columns + 1;
-}
-
 }  // namespace
 
-// Rows in use, followed through the parser's screen actions. A clear screen
-// starts the count again; moves to an absolute row are told apart, since
-// text followed from an unknown row can only be counted from where it began.
+// The rows in use, followed through the screen's events. A clear screen
+// starts the count again; a move to a place counted from the top is told
+// apart, since text that follows the display's own from an unknown row can
+// only be counted from where it began.
 class ScreenFollow final : public display::Handler {
   public:
-    explicit ScreenFollow(const ScreenState& from) : row_(from.row), used_(from.used) {
-        width_.action(display::Action::cursor_right, static_cast<unsigned>(from.widest));
-        width_.action(display::Action::carriage_return, 1);
-        if (from.column != 0)
-            width_.action(display::Action::cursor_right, static_cast<unsigned>(from.column));
+    explicit ScreenFollow(const ScreenState& from)
+        : scrolled_(from.screen.scrolled()), top_(from.top), used_(from.used) {}
+
+    void glyphs(std::string_view /*cp437*/, display::Position at) override {
+        used_ = std::max(used_, scrolled_ + at.row - top_ + 1);
     }
-    void glyphs(std::string_view cp437) override { width_.glyphs(cp437); }
     void attributes(const display::Attributes& /*now*/) override {}
-    void action(display::Action what, unsigned count) override {
+    void action(display::Action what, unsigned count, const display::Screen& screen) override {
         switch (what) {
-            case display::Action::new_line:
-                new_line();
-                break;
-            case display::Action::conditional_new_line:
-                if (width_.column() != 0) new_line();
-                break;
-            case display::Action::blank_line:
-                if (width_.column() != 0) new_line();
-                if (ended_column_ != 0) new_line();
-                break;
-            case display::Action::carriage_return:
-                ended_column_ = width_.column();
-                width_.action(what, count);
+            case display::Action::scroll:
+                scrolled_ += count;
                 break;
             case display::Action::clear_screen:
-                clear();
+                top_ = screen.absolute_row();
+                used_ = 0;
+                cleared_ = true;
                 break;
             case display::Action::home:
-                move_to_row(0, true);
-                width_.action(display::Action::home, 1);
+            case display::Action::place:
+                if (!placed_ && !cleared_) {
+                    placed_ = true;
+                    used_before_placed_ = used_;
+                }
                 break;
+            case display::Action::new_line:
             case display::Action::line_feed:
-                move_to_row(row_ + rows_of_ended(width_.widest()), false);
-                break;
-            case display::Action::cursor_up:
-                move_to_row(row_ - std::min<std::uint64_t>(row_, 1), false);
-                break;
-            default:
-                width_.action(what, count);
-                break;
-        }
-    }
-    void ansi(const display::AnsiSequence& sequence) override {
-        const std::uint64_t first =
-            std::max<std::uint64_t>(1, sequence.params.empty() ? 0 : sequence.params[0]);
-        switch (sequence.final) {
-            case 'J':
-                if (!sequence.params.empty() && sequence.params[0] == 2) clear();
-                break;
-            case 'H':
-            case 'f':
-                move_to_row(first - 1, true);
-                break;
-            case 'A':
-                move_to_row(row_ - std::min(row_, first), false);
-                break;
-            case 'B':
-                move_to_row(row_ + first, false);
+            case display::Action::pause:
+                used_ = std::max(used_, screen.absolute_row() - top_);
                 break;
             default:
                 break;
         }
-        width_.ansi(sequence);
     }
 
-    [[nodiscard]] std::size_t cursor_column() const override { return width_.column(); }
-
-    [[nodiscard]] ScreenState state() const {
-        return {row_, width_.column(), width_.widest(),
-                std::max(used_, row_ + rows_of_open(width_.widest()))};
-    }
+    [[nodiscard]] ScreenState state(const display::Screen& screen) const { return {screen, top_, used_}; }
     // Since the count began: whether the screen was cleared, or the cursor
-    // sent to a row counted from the top, and the rows used before that.
+    // sent to a place counted from the top, and the rows used before that.
     [[nodiscard]] bool cleared() const noexcept { return cleared_; }
     [[nodiscard]] bool placed() const noexcept { return placed_; }
+    [[nodiscard]] std::uint64_t used() const noexcept { return used_; }
     [[nodiscard]] std::uint64_t used_before_placed() const noexcept { return used_before_placed_; }
 
   private:
-    void new_line() {
-        ended_column_ = width_.column();
-        row_ += rows_of_ended(width_.widest());
-        used_ = std::max(used_, row_);
-        width_.reset();
-    }
-    void clear() {
-        row_ = 0;
-        used_ = 0;
-        cleared_ = true;
-        width_.reset();
-    }
-    // To another row, keeping the column.
-    void move_to_row(std::uint64_t row, bool absolute) {
-        used_ = std::max(used_, row_ + rows_of_open(width_.widest()));
-        if (absolute && !placed_ && !cleared_) {
-            placed_ = true;
-            used_before_placed_ = used_;
-            used_ = 0;
-        }
-        const std::size_t column = width_.column();
-        width_.reset();
-        if (column != 0) width_.action(display::Action::cursor_right, static_cast<unsigned>(column));
-        row_ = row;
-    }
-
-    display::LineWidth width_;
-    std::uint64_t row_;
+    std::uint64_t scrolled_;
+    std::uint64_t top_;
     std::uint64_t used_;
-    std::size_t ended_column_ = 0;  // where the last line ended: 0 for an empty one
     bool cleared_ = false;
     bool placed_ = false;
     std::uint64_t used_before_placed_ = 0;
@@ -152,9 +83,12 @@ class ScreenFollow final : public display::Handler {
 
 // The parser keeps a reference to its handler, so the two stay together.
 struct RowCount::Parts {
-    explicit Parts(const ScreenState& from) : follow(from) { parser.use_at_codes(no_samples()); }
+    explicit Parts(const ScreenState& from) : screen(from.screen), follow(from) {
+        parser.use_at_codes(no_samples());
+    }
+    display::Screen screen;
     ScreenFollow follow;
-    display::Parser parser{follow};
+    display::Parser parser{follow, screen, true};
 };
 
 RowCount::RowCount() : RowCount(ScreenState{}) {}
@@ -165,62 +99,54 @@ RowCount::~RowCount() = default;
 
 void RowCount::feed(std::string_view shown) { parts_->parser.feed(shown); }
 
-ScreenState RowCount::state() const { return parts_->follow.state(); }
+ScreenState RowCount::state() const { return parts_->follow.state(parts_->screen); }
 
 const ScreenFollow& RowCount::follow() const { return parts_->follow; }
 
-// One parse of the shown text for both the width of its lines and the
-// rows of the whole.
+// One parse of the shown text for the width of its lines, the rows of the
+// whole and the codes it holds.
 struct ShownText::Parts final : public display::Handler {
-    explicit Parts(std::function<void(const display::AtCode&, std::uint64_t)> found)
-        : follow(ScreenState{}), at_code_found(std::move(found)) {
+    explicit Parts(ShownText& text) : owner(text), follow(ScreenState{}) {
         parser.use_at_codes(no_samples());
     }
 
-    void glyphs(std::string_view cp437) override {
-        width.glyphs(cp437);
-        follow.glyphs(cp437);
+    void glyphs(std::string_view cp437, display::Position at) override {
+        width.glyphs(cp437, at);
+        follow.glyphs(cp437, at);
     }
     void attributes(const display::Attributes& /*now*/) override {}
-    void action(display::Action what, unsigned count) override {
-        width.action(what, count);
-        follow.action(what, count);
+    void action(display::Action what, unsigned count, const display::Screen& screen) override {
+        width.action(what, count, screen);
+        follow.action(what, count, screen);
     }
-    void ansi(const display::AnsiSequence& sequence) override {
-        width.ansi(sequence);
-        follow.ansi(sequence);
-    }
-    void at_code(const display::AtCode& code, std::uint64_t offset) override { at_code_found(code, offset); }
-    [[nodiscard]] std::size_t cursor_column() const override { return width.column(); }
+    void ctrl_a(unsigned char code, std::uint64_t offset) override { owner.code(code, offset); }
+    void at_code(const display::AtCode& code, std::uint64_t offset) override { owner.at_code(code, offset); }
 
+    ShownText& owner;
     display::LineWidth width;
     ScreenFollow follow;
-    std::function<void(const display::AtCode&, std::uint64_t)> at_code_found;
     display::Parser parser{*this};
 };
 
 ShownText::ShownText(Report& report, Place place)
-    : report_(report),
-      place_(place),
-      parts_(std::make_unique<Parts>(
-          [this](const display::AtCode& code, std::uint64_t offset) { at_code(code, offset); })) {}
+    : report_(report), place_(place), parts_(std::make_unique<Parts>(*this)) {}
 
 ShownText::~ShownText() = default;
 
 void ShownText::restart(const ScreenState& from) {
     parts_->parser.reset();
+    parts_->parser.set_screen(from.screen);
     parts_->follow = ScreenFollow(from);
     toggled_off_.clear();
     sysop_only_.clear();
     ended_ = false;
+    skip_code_ = false;
     fed_ = 0;
 }
 
 void ShownText::begin_line(std::uint64_t line, std::uint64_t column) {
     line_ = line;
-    at_ = column;
-    ctrl_a_pending_ = false;
-    parts_->width.reset();
+    parts_->width.begin(parts_->parser.screen());
     line_open_ = true;
     line_offset_ = fed_;
     line_column_ = column;
@@ -228,39 +154,17 @@ void ShownText::begin_line(std::uint64_t line, std::uint64_t column) {
 }
 
 void ShownText::feed(std::string_view shown) {
-    std::size_t i = 0;
-    if (ctrl_a_pending_ && !shown.empty()) {
-        // The byte after a Ctrl-A is its code, whatever it is.
-        ctrl_a_pending_ = false;
-        code(static_cast<unsigned char>(shown[0]), ctrl_a_at_);
-        i = 1;
-    }
-    // The parser takes the text up to each Ctrl-A before its code is
-    // looked at, so that what the @-codes before it do (@EOF@) is known
-    // and the findings come in the order of the text.
-    std::size_t parsed = 0;
-    for (;;) {
-        i = shown.find(display::ctrl_a_byte, i);
-        if (i == std::string_view::npos) break;
-        parts_->parser.feed(shown.substr(parsed, i - parsed));
-        fed_ += i - parsed;
-        parsed = i;
-        ctrl_a_at_ = at_ + i + 1;
-        if (i + 1 == shown.size()) {
-            ctrl_a_pending_ = true;
-            break;
-        }
-        code(static_cast<unsigned char>(shown[i + 1]), ctrl_a_at_);
-        i += 2;
-    }
-    parts_->parser.feed(shown.substr(parsed));
-    fed_ += shown.size() - parsed;
-    at_ += shown.size();
+    parts_->parser.feed(shown);
+    fed_ += shown.size();
+}
+
+std::uint64_t ShownText::column_of(std::uint64_t offset) const noexcept {
+    return line_column_ + (offset >= line_offset_ ? offset - line_offset_ : 0) + 1;
 }
 
 void ShownText::at_code(const display::AtCode& found, std::uint64_t offset) {
     if (ended_) return;
-    const std::uint64_t at = line_column_ + (offset >= line_offset_ ? offset - line_offset_ : 0) + 1;
+    const std::uint64_t at = column_of(offset);
     if (found.kind == display::AtKind::value && !display::width_is_fixed(found)) at_stand_in_ = true;
     if (found.kind == display::AtKind::runs) {
         report_.add(line_, Severity::warning,
@@ -285,9 +189,12 @@ void ShownText::at_code(const display::AtCode& found, std::uint64_t offset) {
     }
 }
 
-void ShownText::code(unsigned char byte, std::uint64_t at) {
+void ShownText::code(unsigned char byte, std::uint64_t offset) {
+    if (std::exchange(skip_code_, false)) return;
     // Nothing after a Ctrl-A Z is shown, its codes included.
     if (ended_) return;
+    // Where the Ctrl-A itself stands: the byte before its code.
+    const std::uint64_t at = column_of(offset == 0 ? 0 : offset - 1);
     if (byte == '\n') {
         report_.add(line_, Severity::warning, texts::code_at_line_end(at));
         return;
@@ -361,13 +268,15 @@ void ShownText::end_text() {
 
 std::uint64_t ShownText::end_line() {
     parts_->parser.settle();
-    if (ctrl_a_pending_) report_.add(line_, Severity::warning, texts::code_at_line_end(ctrl_a_at_));
-    ctrl_a_pending_ = false;
+    if (parts_->parser.awaiting_code() && !ended_) {
+        report_.add(line_, Severity::warning, texts::code_at_line_end(column_of(fed_ == 0 ? 0 : fed_ - 1)));
+        skip_code_ = true;
+    }
     line_open_ = false;
     return parts_->width.widest();
 }
 
-ScreenState ShownText::rows() const { return parts_->follow.state(); }
+ScreenState ShownText::rows() const { return parts_->follow.state(parts_->parser.screen()); }
 
 // The footer and credit line as they follow a WUG, counted once from the
 // start of a row.
@@ -393,7 +302,7 @@ Surroundings::Surroundings()
 Surroundings::~Surroundings() = default;
 
 void Surroundings::count_after(const ScreenFollow& footer) {
-    after_->used = footer.state().used;
+    after_->used = footer.used();
     after_->cleared = footer.cleared();
     after_->placed = footer.placed();
     after_->used_before_placed = footer.used_before_placed();
@@ -401,7 +310,7 @@ void Surroundings::count_after(const ScreenFollow& footer) {
 
 std::uint64_t Surroundings::rows(const ScreenState& end) const {
     // A WUG that does not end its last line has the footer go on along it.
-    const std::uint64_t start = end.row + (rows_of_open(end.widest) == 0 ? 0 : rows_of_open(end.widest) - 1);
+    const std::uint64_t start = end.row();
     if (after_->cleared) return after_->used;
     if (after_->placed) return std::max({end.used, start + after_->used_before_placed, after_->used});
     return std::max(end.used, start + after_->used);

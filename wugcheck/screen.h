@@ -11,23 +11,26 @@
 #include <vector>
 
 #include "display/at_codes.h"
+#include "display/screen.h"
 #include "wugcheck/report.h"
 
 namespace wug::wugcheck {
 
-inline constexpr std::uint64_t screen_columns = 80;
-inline constexpr std::uint64_t screen_rows = 24;
+// The caller's screen every finding is measured on.
+inline constexpr std::uint64_t screen_columns = display::Terminal{}.columns;
+inline constexpr std::uint64_t screen_rows = display::Terminal{}.rows;
 
 // Where shown text stands in the display file, which says what a clear
 // screen in it wipes.
 enum class Place : std::uint8_t { wug, header, footer };
 
-// The cursor and the rows in use, as a display file moves them.
+// The screen as a display file leaves it, and the rows in use.
 struct ScreenState {
-    std::uint64_t row = 0;     // where the line being written began
-    std::uint64_t column = 0;  // of the cursor on that line
-    std::uint64_t widest = 0;  // the furthest column that line has reached
-    std::uint64_t used = 0;    // rows written to since the screen was last cleared
+    display::Screen screen;
+    std::uint64_t top = 0;  // the screen's top row when it was last cleared, as Screen::absolute_row() counts
+    std::uint64_t used = 0;  // rows written to or passed since then
+    // The cursor's row counted from that top.
+    [[nodiscard]] std::uint64_t row() const noexcept { return screen.absolute_row() - top; }
 };
 
 class ScreenFollow;
@@ -52,7 +55,7 @@ class RowCount {
 };
 
 // Shown text, fed in pieces as the display file has it, one line after
-// another: reports each line's unknown Ctrl-A codes, a Ctrl-A with no code
+// another, through one parse: reports each line's unknown Ctrl-A codes, a Ctrl-A with no code
 // after it, a file shown in place, a Ctrl-A Z and (in a WUG or footer) a
 // clear screen, measures each line's width as the BBS shows it, and follows
 // the rows the text fills. At the end of a header or WUG, end_text() tells
@@ -83,8 +86,10 @@ class ShownText {
 
   private:
     struct Parts;
-    void code(unsigned char byte, std::uint64_t at);
+    void code(unsigned char byte, std::uint64_t offset);
     void at_code(const display::AtCode& found, std::uint64_t offset);
+    // The character on the file's line of the byte fed at `offset`, from 1.
+    [[nodiscard]] std::uint64_t column_of(std::uint64_t offset) const noexcept;
 
     // Where a code was: the file line and the character on it.
     struct CodeAt {
@@ -101,9 +106,9 @@ class ShownText {
     std::string rainbow_code_;         // that code as typed, when it was an @-code
     bool ended_ = false;               // a Ctrl-A Z has ended the text
     std::uint64_t line_ = 0;
-    std::uint64_t at_ = 0;  // characters of the line so far
-    std::uint64_t ctrl_a_at_ = 0;
-    bool ctrl_a_pending_ = false;
+    // The byte after a Ctrl-A the last line ended on is no code of that
+    // line's: it was told of at its end.
+    bool skip_code_ = false;
     bool line_open_ = false;
     // @-codes: the bytes fed since the start, where the line began among
     // them, and the @SYSONLY@ codes in force.

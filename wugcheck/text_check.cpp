@@ -47,7 +47,7 @@ class DisplayTextWalk final : public FileWalk {
   private:
     void end_line() {
         const std::uint64_t width = shown_.end_line();
-        if (width >= screen_columns)
+        if (width > screen_columns)
             report_.add(line_, Severity::warning, texts::wide_line(width, shown_.at_stand_in()));
     }
 

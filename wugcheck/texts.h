@@ -193,7 +193,7 @@ inline std::string always_too_tall(std::uint64_t rows, const std::string& around
 
 inline std::string wide_line(std::uint64_t columns) {
     return "this line is " + std::to_string(columns) +
-           " columns wide on screen, more than 79: it wraps on an 80-column screen";
+           " columns wide on screen, more than 80: it wraps on an 80-column screen";
 }
 
 // As above, for a line with an @-code whose width is its value's, which
@@ -201,7 +201,7 @@ inline std::string wide_line(std::uint64_t columns) {
 inline std::string wide_line(std::uint64_t columns, bool at_stand_in) {
     if (!at_stand_in) return wide_line(columns);
     return "this line is " + std::to_string(columns) +
-           " columns wide on screen with its @-code values at their stand-ins, more than 79: it wraps on an "
+           " columns wide on screen with its @-code values at their stand-ins, more than 80: it wraps on an "
            "80-column screen";
 }
 

@@ -524,7 +524,7 @@ class FileReader final : public LineOut {
             // The columns the BBS gives the code: most take none, cursor
             // right its count, a glyph code one, the time and date eight.
             const std::string_view text(code.data(), code.size());
-            cell(text, display::visible_width(text));
+            cell(text, display::code_columns(byte));
             return;
         }
         if (byte == ctrl_a) {

@@ -17,7 +17,14 @@ inline constexpr std::string_view no_clear_help =
     "Do not clear the screen for Ctrl-A l: mark the place with a line of 80 dashes instead.";
 inline constexpr std::string_view text_dir_help =
     "Where the files that Ctrl-A \" and @INCLUDE@, @TYPE@ and @MENU@ show in place are found (the BBS's "
-    "text folder, %z); without it, beside the file shown. A file not found is marked \u00abNAME\u00bb.";
+    "text folder, %z; a name without %z is the control folder's, ctrl beside it); without it, beside the "
+    "file shown. A file not found is told of as the BBS tells its sysop.";
+inline constexpr std::string_view ice_help =
+    "Show the screen of a caller whose terminal has bright backgrounds (iCE colour), to whom the BBS sends "
+    "them in place of blink; without it, a caller's without, who sees blink and no bright backgrounds.";
+inline constexpr std::string_view samples_help =
+    "A file of NAME=VALUE lines in UTF-8, each as --sample takes it (blank lines and lines that start with "
+    "# are passed over); --sample values given as well take precedence.";
 inline constexpr std::string_view sample_help =
     "What the @-code NAME shows, as in --sample BBS=\"My Board\" or --sample USER=Sysop (an alias's "
     "code name: USER for @ALIAS@ too); may be given again for other codes. Without it each value shows a "
@@ -31,6 +38,12 @@ inline constexpr std::string_view examples =
     "Examples: wugview news.msg; wugview -n *.msg | less -R; wugview -e 2 wug1.dat";
 
 inline constexpr std::string_view standard_input_name = "standard input";
+// What the BBS shows in place of a file it cannot find, before the path it
+// tried.
+inline constexpr std::string_view file_not_found = "\nFile not found.\n";
+// And for a menu: around the path it tried last.
+inline constexpr std::string_view menu_missing_before = "\x01r\x01h\n!ERROR checking ";
+inline constexpr std::string_view menu_missing_after = "\n\nThe sysop has been notified.\n";
 // The heading of each WUG under --entries: NAME, then these around the
 // numbers.
 inline constexpr std::string_view heading_wug = ": WUG ";

@@ -14,63 +14,22 @@ namespace wug::wugview {
 namespace {
 
 using display::Action;
-using display::AnsiSequence;
 using display::Attributes;
+using display::Position;
+using display::Screen;
 
-constexpr std::size_t last_column = screen_columns - 1;
+// The prompt the BBS shows while it waits for a key, in its colours, and
+// what rubs it out again.
+constexpr std::string_view pause_prompt = "[Hit a key] ";
+constexpr Attributes pause_colours{display::Colour::red, display::Colour::black, true, false, false};
 
-std::size_t next_tab_stop(std::size_t column) { return std::min(last_column, (column / 8 + 1) * 8); }
-
-// The first parameter of a cursor sequence: left out or 0 both mean 1.
-std::size_t count_of(const AnsiSequence& sequence) {
-    return std::max<std::size_t>(1, sequence.params.empty() ? 0 : sequence.params[0]);
-}
-
-// A cursor or erase sequence written anew with its counts and places kept
-// within the caller's screen, so that a file cannot send a terminal a
-// number of any size.
-std::string within_screen(const AnsiSequence& sequence) {
-    const auto param = [&sequence](std::size_t i) -> std::size_t {
-        return i < sequence.params.size() ? sequence.params[i] : 0;
-    };
-    std::string out = "\x1b[";
-    // A parameter left out stays left out: 0 and none mean the same.
-    const auto put = [&out](std::size_t value, std::size_t most) {
-        if (value != 0) out += std::to_string(std::min(value, most));
-    };
-    switch (sequence.final) {
-        case 'A':
-        case 'B':
-            put(param(0), screen_rows);
-            break;
-        case 'C':
-        case 'D':
-            put(param(0), screen_columns);
-            break;
-        case 'H':
-        case 'f':
-            put(param(0), screen_rows);
-            if (sequence.params.size() > 1) {
-                out += ';';
-                put(param(1), screen_columns);
-            }
-            break;
-        default:
-            put(param(0), 2);
-            break;
-    }
-    out += sequence.final;
-    return out;
-}
-
-bool clears_whole_screen(const AnsiSequence& sequence) {
-    return sequence.final == 'J' && !sequence.params.empty() && sequence.params[0] == 2;
-}
-
-// ANSI for a terminal. Colours go out as the sixteen a BBS caller's terminal
-// has: the bright foregrounds as 90-97 rather than bold, which many
-// terminals draw as a heavier font in the same colour, and the bright
-// backgrounds as 100-107.
+// ANSI for a terminal: the screen's cells as the BBS puts them there. The
+// cursor is taken where the text next writes or erases by moves relative to
+// where it is, down by CR LF, so that the picture comes out right on a
+// terminal of any size and from any row it starts on. Colours go out as the
+// sixteen a BBS caller's terminal has: the bright foregrounds as 90-97
+// rather than bold, which many terminals draw as a heavier font in the same
+// colour, and the bright backgrounds as 100-107.
 class TerminalView final : public View {
   public:
     explicit TerminalView(bool no_clear) : no_clear_(no_clear) {}
@@ -78,148 +37,149 @@ class TerminalView final : public View {
     void begin_text() override {
         wanted_ = Attributes{};
         shown_.reset();
-        column_ = 0;
-        ended_column_ = 0;
-        line_start_ = true;
         escaped_ = false;
-        top_row_ = true;
+        scrolled_ = 0;
+        at_ = {};
+        target_ = {};
+        column_known_ = true;
     }
-    [[nodiscard]] bool on_top_row() const override { return top_row_; }
 
     void end_text() override {
+        go_to(target_);
         if (escaped_) out_ += "\x1b[0m";
         shown_.reset();
         escaped_ = false;
-        if (!line_start_) new_line();
+        if (written_ || at_.column != 0) out_ += "\r\n";
+        written_ = false;
     }
 
     void plain_line(std::string_view utf8) override {
-        if (!line_start_) new_line();
+        go_to(target_);
+        if (written_ || at_.column != 0) out_ += "\r\n";
+        written_ = false;
         if (shown_) out_ += "\x1b[0m";
         shown_.reset();
         out_ += utf8;
-        new_line();
+        out_ += "\r\n";
+        // What follows starts on this line as on a fresh screen.
+        scrolled_ = 0;
+        at_ = {};
+        target_ = {};
+        column_known_ = true;
     }
 
-    void glyphs(std::string_view cp437) override {
+    void glyphs(std::string_view cp437, Position at) override {
+        go_to({scrolled_ + at.row, at.column});
         sync();
         display::append_screen_glyphs(out_, cp437);
-        // The BBS counts columns as it goes and starts again at 0 after the
-        // last one, where the terminal wraps.
-        column_ = (column_ + cp437.size()) % screen_columns;
-        line_start_ = false;
+        written_ = true;
+        at_.column = at.column + cp437.size();
+        // At the right margin a terminal holds the cursor on the last column
+        // or goes past it, as its width is: the next move starts afresh.
+        if (at_.column >= display::Terminal{}.columns) column_known_ = false;
+        target_ = at_;
     }
 
     void attributes(const Attributes& now) override { wanted_ = now; }
 
-    void action(Action what, unsigned count) override {
-        switch (what) {
-            case Action::new_line:
-                new_line();
-                return;
-            case Action::carriage_return:
-                out_ += '\r';
-                ended_column_ = column_;
-                column_ = 0;
-                break;
-            case Action::tab:
-                out_ += '\t';
-                column_ = next_tab_stop(column_);
-                break;
-            case Action::clear_screen:
-                clear_screen("\x1b[2J");
-                return;
-            case Action::blank_line:
-                if (column_ != 0) new_line();
-                if (ended_column_ != 0) new_line();
-                return;
-            case Action::home:
-                escape("\x1b[H");
-                column_ = 0;
-                top_row_ = true;
-                break;
-            case Action::clear_to_end_of_screen:
-                sync();
-                escape("\x1b[J");
-                return;
-            case Action::clear_to_end_of_line:
-                sync();
-                escape("\x1b[K");
-                return;
-            case Action::cursor_left:
-                escape("\x1b[D");
-                column_ -= std::min<std::size_t>(column_, 1);
-                break;
-            case Action::line_feed: {
-                // A terminal takes LF as a new line, so the column is put back.
-                const std::size_t column = column_;
-                new_line();
-                if (column > 0) right(column);
-                line_start_ = column == 0;
-                return;
-            }
-            case Action::conditional_new_line:
-                if (column_ != 0) new_line();
-                return;
-            case Action::cursor_right:
-                right(count);
-                break;
-            case Action::cursor_up:
-                escape("\x1b[A");
-                break;
-            case Action::save_cursor:
-                escape(
-                    "\x1b"
-                    "7");
-                saved_column_ = column_;
-                return;
-            case Action::restore_cursor:
-                escape(
-                    "\x1b"
-                    "8");
-                column_ = saved_column_;
-                break;
-        }
-        line_start_ = false;
-    }
-
-    [[nodiscard]] std::size_t cursor_column() const override { return column_; }
-
-    void ansi(const AnsiSequence& sequence) override {
-        // Colours go out as ours, from what the parser made of them: a BBS
-        // caller's terminal shows ESC [ 1 ; 30 m as dark grey, where many
-        // others would draw bold black on black.
-        if (sequence.final == 'm') return;
-        if (clears_whole_screen(sequence)) {
-            clear_screen("\x1b[2J");
+    void action(Action what, unsigned count, const Screen& screen) override {
+        if (what == Action::scroll) {
+            scrolled_ += count;
             return;
         }
-        if (sequence.final == 'J' || sequence.final == 'K') sync();
-        escape(within_screen(sequence));
-        switch (sequence.final) {
-            case 'H':
-            case 'f': {
-                const std::size_t column =
-                    sequence.params.size() < 2 ? 1 : std::max<std::size_t>(sequence.params[1], 1);
-                column_ = std::min(column - 1, last_column);
+        // The cursor held on the last column is where the glyphs before it
+        // left the terminal's.
+        target_ = {scrolled_ + screen.cursor().row,
+                   screen.wrap_pending() ? display::Terminal{}.columns : screen.cursor().column};
+        switch (what) {
+            case Action::clear_screen:
+                if (no_clear_) {
+                    // The mark goes below what is on the terminal.
+                    target_ = at_;
+                    plain_line(clear_mark());
+                    return;
+                }
+                sync();
+                // A BBS caller's terminal homes the cursor on a clear; not
+                // every other terminal does.
+                escape("\x1b[2J\x1b[H");
+                scrolled_ = 0;
+                at_ = {};
+                target_ = {};
+                column_known_ = true;
+                break;
+            case Action::clear_to_end_of_screen:
+                erase("\x1b[J");
+                break;
+            case Action::clear_to_start_of_screen:
+                erase("\x1b[1J");
+                break;
+            case Action::clear_to_end_of_line:
+                erase("\x1b[K");
+                break;
+            case Action::clear_to_start_of_line:
+                erase("\x1b[1K");
+                break;
+            case Action::clear_line:
+                erase("\x1b[2K");
+                break;
+            case Action::pause: {
+                // The prompt on its line, then rubbed out, as the BBS sends it.
+                go_to(target_);
+                const Attributes kept = wanted_;
+                wanted_ = pause_colours;
+                sync();
+                out_ += pause_prompt;
+                for (std::size_t i = 0; i < pause_prompt.size(); ++i) out_ += "\b \b";
+                wanted_ = kept;
                 break;
             }
-            case 'C':
-                column_ = std::min(column_ + count_of(sequence), last_column);
-                break;
-            case 'D':
-                column_ -= std::min(column_, count_of(sequence));
-                break;
             default:
-                break;
+                break;  // moves: the cursor goes there when it is next needed
         }
-        if (sequence.final != 'J' && sequence.final != 'K') line_start_ = false;
     }
 
   private:
+    struct Place {
+        std::uint64_t row = 0;  // counted as Screen::absolute_row()
+        std::size_t column = 0;
+    };
+
     void escape(std::string_view bytes) {
         out_ += bytes;
         escaped_ = true;
+    }
+
+    void erase(std::string_view sequence) {
+        go_to(target_);
+        sync();
+        escape(sequence);
+        written_ = true;
+    }
+
+    void go_to(const Place& to) {
+        if (to.row == at_.row && to.column == at_.column) return;
+        if (to.row > at_.row) {
+            for (std::uint64_t i = at_.row; i < to.row; ++i) out_ += "\r\n";
+            at_ = {to.row, 0};
+            column_known_ = true;
+            written_ = false;
+        } else if (to.row < at_.row) {
+            escape("\x1b[" + std::to_string(at_.row - to.row) + 'A');
+            at_.row = to.row;
+        }
+        if (to.column == at_.column && column_known_) return;
+        if (to.column == 0 || !column_known_) {
+            out_ += '\r';
+            at_.column = 0;
+            column_known_ = true;
+        }
+        if (to.column > at_.column) {
+            escape("\x1b[" + std::to_string(to.column - at_.column) + 'C');
+        } else if (to.column < at_.column) {
+            escape("\x1b[" + std::to_string(at_.column - to.column) + 'D');
+        }
+        at_.column = to.column;
     }
 
     // The attributes go out only before something that shows them.
@@ -232,132 +192,15 @@ class TerminalView final : public View {
         shown_ = wanted_;
     }
 
-    // CR LF, so that the line starts at column 1 whatever the terminal makes
-    // of a line feed, and a file written from it is a DOS text file.
-    void new_line() {
-        out_ += "\r\n";
-        ended_column_ = column_;
-        column_ = 0;
-        line_start_ = true;
-        top_row_ = false;
-    }
-
-    // The terminal stops at the right margin; a count of more than the
-    // screen is sent as the screen.
-    void right(std::size_t count) {
-        escape("\x1b[" + std::to_string(std::min(count, screen_columns)) + 'C');
-        column_ = std::min(column_ + count, last_column);
-    }
-
-    void clear_screen(std::string_view clear) {
-        if (no_clear_) {
-            plain_line(clear_mark());
-            return;
-        }
-        sync();
-        escape(clear);
-        // A BBS caller's terminal homes the cursor on a clear; not every
-        // other terminal does.
-        escape("\x1b[H");
-        column_ = 0;
-        line_start_ = true;
-        top_row_ = true;
-    }
-
     bool no_clear_;
     Attributes wanted_;
     std::optional<Attributes> shown_;  // none: the terminal's own
-    std::size_t column_ = 0;
-    std::size_t ended_column_ = 0;  // where the last line ended: 0 for an empty one
-    bool line_start_ = true;        // nothing on the cursor's line yet
-    bool escaped_ = false;          // an escape sequence went out for this text
-    std::size_t saved_column_ = 0;  // by @PUSHXY@
-    bool top_row_ = true;           // as far as the text has moved the cursor
-};
-
-// Text alone: Ctrl-A codes and escape sequences leave only what they put on
-// the lines, so the cursor codes that make line ends and room make them here
-// too, and a clear screen, which plain text cannot show, is marked.
-class PlainView final : public View {
-  public:
-    void begin_text() override {
-        column_ = 0;
-        ended_column_ = 0;
-        line_start_ = true;
-        top_row_ = true;
-    }
-    [[nodiscard]] bool on_top_row() const override { return top_row_; }
-    void end_text() override {
-        if (!line_start_) new_line();
-    }
-    void plain_line(std::string_view utf8) override {
-        if (!line_start_) new_line();
-        out_ += utf8;
-        new_line();
-    }
-    void glyphs(std::string_view cp437) override {
-        display::append_screen_glyphs(out_, cp437);
-        column_ = (column_ + cp437.size()) % screen_columns;
-        line_start_ = false;
-    }
-    void attributes(const Attributes& /*now*/) override {}
-    void action(Action what, unsigned count) override {
-        switch (what) {
-            case Action::new_line:
-            case Action::line_feed:
-                new_line();
-                return;
-            case Action::conditional_new_line:
-                if (column_ != 0) new_line();
-                return;
-            case Action::blank_line:
-                if (column_ != 0) new_line();
-                if (ended_column_ != 0) new_line();
-                return;
-            case Action::clear_screen:
-                plain_line(clear_mark());
-                return;
-            case Action::carriage_return:
-                out_ += '\r';
-                ended_column_ = column_;
-                column_ = 0;
-                break;
-            case Action::tab:
-                out_ += '\t';
-                column_ = next_tab_stop(column_);
-                break;
-            case Action::cursor_right: {
-                const std::size_t room = std::min<std::size_t>(count, last_column - column_);
-                out_.append(room, ' ');
-                column_ += room;
-                break;
-            }
-            case Action::home:
-            case Action::clear_to_end_of_screen:
-            case Action::clear_to_end_of_line:
-            case Action::cursor_left:
-            case Action::cursor_up:
-            case Action::save_cursor:
-            case Action::restore_cursor:
-                return;
-        }
-        line_start_ = false;
-    }
-    void ansi(const AnsiSequence& /*sequence*/) override {}
-    [[nodiscard]] std::size_t cursor_column() const override { return column_; }
-
-  private:
-    void new_line() {
-        out_ += '\n';
-        ended_column_ = column_;
-        column_ = 0;
-        line_start_ = true;
-        top_row_ = false;
-    }
-    std::size_t column_ = 0;
-    std::size_t ended_column_ = 0;
-    bool line_start_ = true;
-    bool top_row_ = true;
+    bool escaped_ = false;             // an escape sequence went out for this text
+    std::uint64_t scrolled_ = 0;       // rows the screen has scrolled, as told
+    Place at_;                         // where the terminal's cursor is
+    Place target_;                     // where the screen's cursor is
+    bool column_known_ = true;         // false: somewhere at the right margin
+    bool written_ = false;             // something is on the terminal's line
 };
 
 // A cell's look as one number, so that runs of cells are found by comparing
@@ -517,37 +360,24 @@ std::vector<char32_t> decode_utf8(std::string_view text) {
     return out;
 }
 
-// Each file's screen kept as cells, rows scrolling out of the top as a
-// terminal's would, so cursor codes land where the BBS puts them. Rows that
-// have scrolled away can no longer change and are written out at once, so a
-// long file needs no more memory than a screen. What a row is written as is
-// the page's or the art file's.
+// Each text's screen kept as cells, as the screen's events place them;
+// rows that scroll off the top can no longer change and are written out at
+// once, so a long file needs no more memory than a screen. What a row is
+// written as is the page's, the art file's or plain text's.
 class CellView : public View {
   public:
     explicit CellView(bool no_clear) : no_clear_(no_clear) {}
 
-    void begin_file() override {
-        open_file();
-        rows_in_use_ = 0;
-        row_ = 0;
-        column_ = 0;
-        pending_wrap_ = false;
-        ensure_row();
-    }
-    void end_file() override {
-        // Empty rows below the cursor were never reached by the text, and an
-        // empty cursor row is only where more text would have gone.
-        while (rows_in_use_ > row_ + 1 && row(rows_in_use_ - 1).length == 0) --rows_in_use_;
-        if (rows_in_use_ == row_ + 1 && row(row_).length == 0) --rows_in_use_;
-        for (std::size_t i = 0; i < rows_in_use_; ++i) write_row(row(i));
-        rows_in_use_ = 0;
-        close_file();
-    }
+    void begin_file() override { open_file(); }
+    void end_file() override { close_file(); }
 
     void begin_text() override {
         style_ = plain_style;
-        ended_column_ = 0;
         marks_ = 0;
+        rows_in_use_ = 0;
+        cursor_row_ = 0;
+        top_ = 0;
+        paused_ = false;
     }
 
     void at_code(const display::AtCode& code, std::uint64_t /*offset*/) override {
@@ -570,116 +400,92 @@ class CellView : public View {
                 break;
         }
     }
+
     void end_text() override {
-        to_fresh_line();
+        write_screen();
         style_ = plain_style;
     }
 
     void plain_line(std::string_view utf8) override {
-        to_fresh_line();
-        const std::uint16_t kept = style_;
-        style_ = plain_style;
+        write_screen();
+        Row line;
         for (const char32_t c : decode_utf8(utf8)) {
-            put(c < 0x80 ? static_cast<std::uint32_t>(c) : own_glyph + static_cast<std::uint32_t>(c));
+            if (line.length == line.cells.size()) break;
+            const std::uint32_t glyph =
+                c < 0x80 ? static_cast<std::uint32_t>(c) : own_glyph + static_cast<std::uint32_t>(c);
+            line.cells.at(line.length++) = Cell{glyph, plain_style};
         }
-        style_ = kept;
-        new_line();
+        write_row(line);
     }
 
-    void glyphs(std::string_view cp437) override {
-        // As many as fit on the cursor's row at a time.
-        while (!cp437.empty()) {
-            if (pending_wrap_) new_line();
-            Row& here = row(row_);
-            reach_column(here);
-            const std::size_t count = std::min(cp437.size(), screen_columns - column_);
-            const auto style = static_cast<std::uint16_t>(style_ | marks_);
-            for (std::size_t i = 0; i < count; ++i) {
-                const auto byte = static_cast<unsigned char>(cp437[i]);
-                here.cells[column_ + i] = Cell{byte, byte == 0 ? plain_style : style};
-            }
-            here.length = std::max(here.length, column_ + count);
-            cp437.remove_prefix(count);
-            column_ += count;
-            if (column_ == screen_columns) {
-                column_ = last_column;
-                pending_wrap_ = true;
-            }
+    void glyphs(std::string_view cp437, Position at) override {
+        Row& here = reach(at.row);
+        cursor_row_ = at.row;
+        const std::size_t column = std::min(at.column, here.cells.size());
+        const std::size_t count = std::min(cp437.size(), here.cells.size() - column);
+        blank_up_to(here, column);
+        const auto style = static_cast<std::uint16_t>(style_ | marks_);
+        for (std::size_t i = 0; i < count; ++i) {
+            const auto byte = static_cast<unsigned char>(cp437[i]);
+            here.cells.at(column + i) = Cell{byte, byte == 0 ? plain_style : style};
         }
+        here.length = std::max(here.length, column + count);
     }
     void attributes(const Attributes& now) override { style_ = style_of(now); }
 
-    void action(Action what, unsigned count) override {
+    void action(Action what, unsigned count, const Screen& screen) override {
+        const Position cursor = screen.cursor();
         switch (what) {
-            case Action::new_line:
-                new_line();
-                return;
-            case Action::line_feed:
-                down();
-                break;
-            case Action::carriage_return:
-                ended_column_ = bbs_column();
-                column_ = 0;
-                break;
-            case Action::tab:
-                column_ = next_tab_stop(column_);
-                break;
-            case Action::cursor_right:
-                column_ = std::min(column_ + count, last_column);
-                break;
-            case Action::cursor_left:
-                column_ -= std::min<std::size_t>(column_, 1);
-                break;
-            case Action::home:
-                row_ = 0;
-                column_ = 0;
-                break;
-            case Action::clear_to_end_of_line:
-                erase_line_from_cursor();
-                break;
-            case Action::clear_to_end_of_screen:
-                erase_line_from_cursor();
-                rows_in_use_ = row_ + 1;
-                break;
-            case Action::conditional_new_line:
-                // After the last column the BBS counts from 0 again.
-                if (bbs_column() != 0) new_line();
-                return;
-            case Action::blank_line:
-                if (bbs_column() != 0) new_line();
-                if (ended_column_ != 0) new_line();
+            case Action::scroll:
+                for (unsigned i = 0; i < count; ++i) scroll();
                 return;
             case Action::clear_screen:
-                if (no_clear_) {
-                    plain_line(clear_mark());
-                    return;
+                // The screen the caller was asked to read before the clear
+                // stays in the view, as does every screen with --no-clear,
+                // each above the mark of its clear.
+                if (no_clear_ || paused_) {
+                    write_screen();
+                    clear_marked();
+                } else {
+                    rows_in_use_ = 0;
+                    top_ = 0;
                 }
-                rows_in_use_ = 0;
-                row_ = 0;
-                column_ = 0;
-                ensure_row();
-                break;
-            case Action::cursor_up:
-                row_ -= std::min<std::size_t>(row_, 1);
-                break;
-            case Action::save_cursor:
-                saved_row_ = row_;
-                saved_column_ = bbs_column();
+                cursor_row_ = 0;
+                paused_ = false;
                 return;
-            case Action::restore_cursor:
-                // Rows that scrolled away took the kept place up with them.
-                row_ = std::min(saved_row_, std::max<std::size_t>(rows_in_use_, 1) - 1);
-                column_ = saved_column_;
+            case Action::clear_to_end_of_line:
+                cut(reach(cursor.row), cursor.column);
+                break;
+            case Action::clear_to_start_of_line:
+                blank(reach(cursor.row), cursor.column + 1);
+                break;
+            case Action::clear_line:
+                reach(cursor.row).length = 0;
+                break;
+            case Action::clear_to_end_of_screen:
+                cut(reach(cursor.row), cursor.column);
+                rows_in_use_ = cursor.row + 1;
+                break;
+            case Action::clear_to_start_of_screen:
+                for (std::size_t i = 0; i < cursor.row; ++i) reach(i).length = 0;
+                blank(reach(cursor.row), cursor.column + 1);
+                break;
+            case Action::pause: {
+                // The prompt stays in the view, though the BBS rubs it out.
+                const std::uint16_t kept = style_;
+                style_ = style_of(pause_colours);
+                glyphs(pause_prompt.substr(0, pause_prompt.size() - 1), cursor);
+                style_ = kept;
+                paused_ = true;
+                break;
+            }
+            default:
                 break;
         }
-        pending_wrap_ = false;
+        // Rows the cursor reaches are the screen's, written to or not.
+        (void)reach(cursor.row);
+        cursor_row_ = cursor.row;
     }
-
-    [[nodiscard]] std::size_t cursor_column() const override { return bbs_column(); }
-    [[nodiscard]] bool on_top_row() const override { return row_ == 0; }
-
-    // Colours come through attributes(); a page has no cursor to move.
-    void ansi(const AnsiSequence& /*sequence*/) override {}
 
   protected:
     // Glyphs of our own lines beyond ASCII are kept as this plus the code
@@ -691,89 +497,94 @@ class CellView : public View {
         std::uint16_t style = plain_style;
     };
     struct Row {
-        std::array<Cell, screen_columns> cells;
+        std::array<Cell, display::Terminal{}.columns> cells;
         std::size_t length = 0;  // the cells in the row; those after them are not
     };
 
     virtual void open_file() {}
     virtual void close_file() {}
     virtual void write_row(const Row& line) = 0;
+    // Between the screens before and after a clear.
+    virtual void clear_marked() { plain_line(clear_mark()); }
 
   private:
+    static constexpr std::size_t rows = display::Terminal{}.rows;
+
     // Row `i` of the screen, 0 at the top.
-    Row& row(std::size_t i) { return rows_[(top_ + i) % screen_rows]; }
+    Row& row(std::size_t i) { return rows_.at((top_ + i) % rows); }
 
-    void ensure_row() {
-        while (rows_in_use_ <= row_) row(rows_in_use_++).length = 0;
+    // Row `i`, and those above it, in use.
+    Row& reach(std::size_t i) {
+        i = std::min(i, rows - 1);
+        while (rows_in_use_ <= i) row(rows_in_use_++).length = 0;
+        return row(i);
     }
 
-    void down() {
-        ++row_;
-        if (row_ == screen_rows) {
+    void scroll() {
+        if (rows_in_use_ > 0) {
             write_row(row(0));
-            top_ = (top_ + 1) % screen_rows;
             --rows_in_use_;
-            --row_;
         }
-        ensure_row();
+        top_ = (top_ + 1) % rows;
     }
 
-    void new_line() {
-        ended_column_ = bbs_column();
-        column_ = 0;
-        pending_wrap_ = false;
-        down();
+    // The rows in use, but for empty ones from the cursor's on, which are
+    // only where more text would have gone; the screen is empty after.
+    void write_screen() {
+        while (rows_in_use_ > cursor_row_ && row(rows_in_use_ - 1).length == 0) --rows_in_use_;
+        for (std::size_t i = 0; i < rows_in_use_; ++i) write_row(row(i));
+        rows_in_use_ = 0;
+        top_ = 0;
+        cursor_row_ = 0;
     }
 
-    // The column as the BBS counts it, which starts again at 0 once the
-    // last column has been written.
-    [[nodiscard]] std::size_t bbs_column() const noexcept { return pending_wrap_ ? 0 : column_; }
-
-    void to_fresh_line() {
-        if (column_ != 0 || pending_wrap_ || row(row_).length != 0) new_line();
-    }
-
-    // Cells skipped over on the way to the cursor are blanks.
-    void reach_column(Row& here) const {
-        if (here.length < column_) {
+    // Cells skipped over on the way to `column` are blanks.
+    static void blank_up_to(Row& here, std::size_t column) {
+        if (here.length < column) {
             std::fill(here.cells.begin() + static_cast<std::ptrdiff_t>(here.length),
-                      here.cells.begin() + static_cast<std::ptrdiff_t>(column_), Cell{});
-            here.length = column_;
+                      here.cells.begin() + static_cast<std::ptrdiff_t>(column), Cell{});
+            here.length = column;
         }
     }
-
-    void put(std::uint32_t glyph) {
-        if (pending_wrap_) new_line();
-        Row& here = row(row_);
-        reach_column(here);
-        here.cells[column_] = glyph == 0 ? Cell{} : Cell{glyph, style_};
-        here.length = std::max(here.length, column_ + 1);
-        if (column_ == last_column) {
-            pending_wrap_ = true;
-        } else {
-            ++column_;
-        }
+    static void blank(Row& here, std::size_t end) {
+        end = std::min(end, here.length);
+        std::fill(here.cells.begin(), here.cells.begin() + static_cast<std::ptrdiff_t>(end), Cell{});
     }
-
-    void erase_line_from_cursor() {
-        Row& here = row(row_);
-        here.length = std::min(here.length, column_);
-    }
+    static void cut(Row& here, std::size_t column) { here.length = std::min(here.length, column); }
 
     bool no_clear_;
     // The screen, a ring: its top row is rows_[top_], and rows_in_use_ rows
     // from there have been reached.
-    std::array<Row, screen_rows> rows_;
+    std::array<Row, rows> rows_;
     std::size_t top_ = 0;
     std::size_t rows_in_use_ = 0;
-    std::size_t row_ = 0;
-    std::size_t column_ = 0;
-    bool pending_wrap_ = false;     // the last column was written: the next glyph wraps
-    std::size_t ended_column_ = 0;  // where the last line ended: 0 for an empty one
+    std::size_t cursor_row_ = 0;
     std::uint16_t style_ = plain_style;
-    std::size_t saved_row_ = 0;  // by @PUSHXY@
-    std::size_t saved_column_ = 0;
     std::uint16_t marks_ = 0;  // of the sections the text is in
+    bool paused_ = false;      // the BBS waited for a key since the last clear
+};
+
+// Text alone, as the screen holds it: what the cursor codes put where they
+// put it, a row a line, and a clear screen, which plain text cannot show,
+// marked.
+class PlainView final : public CellView {
+  public:
+    PlainView() : CellView(true) {}
+
+  private:
+    void write_row(const Row& line) override {
+        for (const Cell& cell : std::span(line.cells).first(line.length)) {
+            if (cell.glyph == 0) {
+                out_ += ' ';
+            } else if (cell.glyph < own_glyph) {
+                const char byte = static_cast<char>(cell.glyph);
+                display::append_screen_glyphs(out_, std::string_view(&byte, 1));
+            } else {
+                display::append_utf8(out_, cell.glyph - own_glyph);
+            }
+        }
+        out_ += '\n';
+    }
 };
 
 // A page: one <pre> for each file, its rows as text in spans of CSS classes.

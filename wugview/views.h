@@ -10,13 +10,12 @@
 
 #include "display/attributes.h"
 #include "display/parser.h"
+#include "display/screen.h"
 
 namespace wug::wugview {
 
-// The terminal a BBS draws on is this wide; text wraps at its edge.
-inline constexpr std::size_t screen_columns = 80;
-// Its height: how far home is from the bottom once the screen has scrolled.
-inline constexpr std::size_t screen_rows = 24;
+// The caller's screen a view shows.
+inline constexpr std::size_t screen_columns = display::Terminal{}.columns;
 
 enum class Mode { terminal, plain, html, ans };
 
@@ -30,8 +29,9 @@ class View : public display::Handler {
     virtual void end_document() {}
     virtual void begin_file() {}
     virtual void end_file() {}
-    // A text from its start, on a screen as the BBS starts one (light grey
-    // on black). The parser is reset by the caller.
+    // A text from its start, on a screen as the BBS starts one (cleared,
+    // light grey on black). The parser and its screen are reset by the
+    // caller.
     virtual void begin_text() = 0;
     // The text is over: the terminal's own attributes again, on a line of
     // their own.
@@ -39,9 +39,6 @@ class View : public display::Handler {
     // A line of our own (a heading, the mark of a clear screen) in UTF-8,
     // in the terminal's own colours, on a line of its own.
     virtual void plain_line(std::string_view utf8) = 0;
-    // Whether the cursor is on the screen's top row, where a file shown
-    // with @TYPE@ starts without a new line.
-    [[nodiscard]] virtual bool on_top_row() const { return false; }
 
   protected:
     std::string out_;

@@ -43,7 +43,8 @@ struct Options {
     int entries = 0;       // 0: display files; 1 or 2: datafiles of that layout
     std::string text_dir;  // where Ctrl-A " finds its files; empty: beside the file shown
     std::vector<std::string> files;
-    display::Samples samples;  // what the @-codes show
+    display::Samples samples;    // what the @-codes show
+    display::Terminal terminal;  // the caller's
 };
 
 // The parser's events go to the view, but for Ctrl-A " and the @-codes
@@ -53,16 +54,16 @@ class ToView final : public display::Handler {
     ToView(wugview::View& view, std::function<void(std::string_view)> include,
            std::function<void(const display::AtCode&)> at_file)
         : view_(view), include_(std::move(include)), at_file_(std::move(at_file)) {}
-    void glyphs(std::string_view cp437) override { view_.glyphs(cp437); }
+    void glyphs(std::string_view cp437, display::Position at) override { view_.glyphs(cp437, at); }
     void attributes(const display::Attributes& now) override { view_.attributes(now); }
-    void action(display::Action what, unsigned count) override { view_.action(what, count); }
-    void ansi(const display::AnsiSequence& sequence) override { view_.ansi(sequence); }
+    void action(display::Action what, unsigned count, const display::Screen& screen) override {
+        view_.action(what, count, screen);
+    }
     void include(std::string_view name) override { include_(name); }
     void at_code(const display::AtCode& code, std::uint64_t offset) override {
         view_.at_code(code, offset);
         if (code.kind == display::AtKind::file) at_file_(code);
     }
-    [[nodiscard]] std::size_t cursor_column() const override { return view_.cursor_column(); }
 
   private:
     wugview::View& view_;
@@ -83,7 +84,8 @@ class Run {
           to_view_(
               *view_, [this](std::string_view name) { include(name); },
               [this](const display::AtCode& code) { at_file(code); }),
-          parser_(to_view_) {
+          screen_(options.terminal),
+          parser_(to_view_, screen_, true) {
         parser_.use_at_codes(options_.samples);
     }
 
@@ -217,8 +219,8 @@ class Run {
     void include(std::string_view name) {
         const std::filesystem::path folder =
             options_.text_dir.empty() ? folder_ : std::filesystem::path(options_.text_dir);
-        if (!show_in_place(folder / std::filesystem::path(std::string(name)), !name.empty()))
-            mark_missing(name);
+        const std::filesystem::path path = folder / std::filesystem::path(std::string(name));
+        if (!show_in_place(path, !name.empty())) say_not_found(path);
     }
 
     // @INCLUDE@, @TYPE@, @MENU@ and @CONDMENU@: the file named, found as
@@ -235,6 +237,11 @@ class Run {
         }
         const std::filesystem::path folder =
             options_.text_dir.empty() ? folder_ : std::filesystem::path(options_.text_dir);
+        // A name without %z is the BBS's control folder's, beside its text
+        // folder.
+        const std::filesystem::path control =
+            options_.text_dir.empty() ? folder_
+                                      : std::filesystem::path(options_.text_dir).parent_path() / "ctrl";
         std::vector<std::filesystem::path> tries;
         if (code.file == display::FileCode::menu || code.file == display::FileCode::cond_menu) {
             const std::filesystem::path menus = options_.text_dir.empty() ? folder_ : folder / "menu";
@@ -244,32 +251,64 @@ class Run {
             const std::filesystem::path path(name);
             const bool placed =
                 path.is_absolute() || (!text_folder.empty() && code.argument.starts_with("%z"));
-            tries.push_back(placed ? path : folder / path);
+            tries.push_back(placed ? path : control / path);
             // A text folder's subfolder named beside the file shown: the
             // file may sit right there.
             if (options_.text_dir.empty() && path.has_parent_path())
                 tries.push_back(folder_ / path.filename());
         }
-        if (code.file == display::FileCode::type && !view_->on_top_row()) {
-            view_->action(display::Action::new_line, 1);
-        }
         for (const std::filesystem::path& path : tries) {
-            if (!name.empty() && show_in_place(path, true, true)) return;
+            if (name.empty() || !std::filesystem::is_regular_file(path, error_)) continue;
+            if (code.file == display::FileCode::type && screen_.cursor().row != 0) say("\n", {});
+            if (show_in_place(path, true, true)) return;
         }
-        if (code.file != display::FileCode::cond_menu) mark_missing(code.argument);
+        if (code.file == display::FileCode::menu) {
+            say_menu_missing(tries.back());
+        } else if (code.file != display::FileCode::cond_menu) {
+            say_not_found(tries.front());
+        }
     }
 
-    // «NAME» for a file that is not there; a byte of the name that takes no
-    // cell of its own, a control byte the parser acts on, is shown as ?.
-    void mark_missing(std::string_view name) {
-        std::string shown = "\xae";
-        for (const char c : name) {
+    // A menu that is not there is an error to the BBS, which it tells in
+    // bright red with the last path it tried and waits for a key.
+    void say_menu_missing(const std::filesystem::path& path) {
+        const display::Attributes around = parser_.attributes();
+        display::Parser inner(*view_, screen_, false);
+        inner.continue_with(around);
+        inner.feed(std::string(wugview::texts::menu_missing_before) + visible(path.string()) +
+                   std::string(wugview::texts::menu_missing_after));
+        inner.pause();
+        // The colours of before, then a new line.
+        inner.continue_with(around);
+        view_->attributes(parser_.shown_attributes());
+        inner.feed("\n");
+        inner.finish();
+    }
+
+    // A path as the BBS shows it, its control bytes as ?.
+    static std::string visible(const std::string& path) {
+        std::string shown;
+        for (const char c : path) {
             const auto byte = static_cast<unsigned char>(c);
-            const bool acted_on = byte == 0x00 || byte == 0x01 || (byte >= 0x07 && byte <= 0x0D) ||
-                                  byte == 0x1A || byte == 0x1B;
-            shown += acted_on ? '?' : c;
+            shown += byte < 0x20 || byte == 0x7F ? '?' : c;
         }
-        view_->glyphs(shown + "\xaf");
+        return shown;
+    }
+
+    // What the BBS tells its sysop of a file that is not there, in the
+    // colours of the moment: the path it tried, a control byte of which is
+    // shown as ?.
+    void say_not_found(const std::filesystem::path& path) {
+        say(std::string(wugview::texts::file_not_found) + visible(path.string()) + "\n",
+            parser_.attributes());
+    }
+
+    // Text of the BBS's own onto the screen, as it goes on after it.
+    void say(std::string_view text, const display::Attributes& now) {
+        display::Parser inner(*view_, screen_, false);
+        inner.continue_with(now);
+        inner.feed(text);
+        inner.finish();
     }
 
     // Shows the file at `path` in place; false when it is not there. Ctrl-A "
@@ -283,11 +322,11 @@ class Run {
             file = StdioFile::open_read(path.string());
         if (!file.is_open()) return false;
         const display::Attributes around = parser_.attributes();
-        display::Parser inner(*view_, false);
+        display::Parser inner(*view_, screen_, false);
         inner.use_at_codes(options_.samples);
         if (keeps_colours) {
             inner.continue_with(around);
-        } else if (around != display::Attributes{}) {
+        } else if (parser_.shown_attributes() != display::Attributes{}) {
             view_->attributes(display::Attributes{});
         }
         TextReader reader(file);
@@ -296,14 +335,15 @@ class Run {
         inner.finish();
         if (keeps_colours) {
             parser_.continue_with(inner.attributes());
-        } else if (inner.attributes() != around) {
-            view_->attributes(around);
+        } else if (inner.shown_attributes() != parser_.shown_attributes()) {
+            view_->attributes(parser_.shown_attributes());
         }
         return true;
     }
 
     void begin_text() {
         parser_.reset();
+        screen_ = display::Screen(options_.terminal);
         view_->begin_text();
     }
     void end_text() {
@@ -444,12 +484,50 @@ class Run {
     ByteSink& stderr_;
     std::unique_ptr<wugview::View> view_;
     ToView to_view_;
+    display::Screen screen_;  // the caller's, which files shown in place share
     display::Parser parser_;
     std::filesystem::path folder_{"."};  // of the display file shown
+    std::error_code error_;              // of a look for a file, which then is not there
     int status_ = success;
     bool output_failed_ = false;
     int output_error_ = 0;
 };
+
+// A file of NAME=VALUE lines, in UTF-8, each as --sample takes it; blank
+// lines and lines that start with # are passed over.
+bool read_samples(const std::string& name, display::Samples& samples, ByteSink& standard_output,
+                  ByteSink& standard_error) {
+    errno = 0;
+    StdioFile file = StdioFile::open_read(name);
+    const auto failed = [&](int error, std::string_view why) {
+        (void)standard_output.flush();
+        report_failure(standard_error, "wugview", shown_name(name),
+                       why.empty() ? std::string(std::strerror(error)) : std::string(why));
+        return false;
+    };
+    if (!file.is_open()) return failed(errno == 0 ? ENOENT : errno, {});
+    TextReader reader(file);
+    Chunk chunk;
+    std::string line;
+    std::uint64_t number = 0;
+    const auto take = [&]() -> bool {
+        ++number;
+        if (line.empty() || line.front() == '#') return true;
+        if (display::add_sample(samples, display::cp437_from_utf8(line))) return true;
+        return failed(0, "line " + std::to_string(number) + " is not NAME=VALUE: " + shown_name(line));
+    };
+    while (reader.read_chunk(chunk)) {
+        std::string_view text = chunk.text();
+        const bool ends = !text.empty() && text.back() == '\n';
+        if (ends) text.remove_suffix(1);
+        line += text;
+        if (!ends) continue;
+        if (!take()) return false;
+        line.clear();
+    }
+    if (reader.failed()) return failed(reader.error(), {});
+    return line.empty() || take();
+}
 
 int run(std::span<const std::string_view> args, const wugview::Clock& clock, ByteSource& standard_input,
         ByteSink& standard_output, ByteSink& standard_error) {
@@ -465,6 +543,7 @@ int run(std::span<const std::string_view> args, const wugview::Clock& clock, Byt
     ans_flag->excludes(plain_flag);
     ans_flag->excludes(html_flag);
     app.add_flag("-n,--no-clear", options.no_clear, std::string(wugview::texts::no_clear_help));
+    app.add_flag("--ice", options.terminal.ice, std::string(wugview::texts::ice_help));
     app.add_option("--text-dir", options.text_dir, std::string(wugview::texts::text_dir_help))
         ->type_name("DIR");
     std::vector<std::string> samples;
@@ -479,6 +558,10 @@ int run(std::span<const std::string_view> args, const wugview::Clock& clock, Byt
                            : "a sample is NAME=VALUE, as in BBS=My Board, not " + shown_name(sample);
             },
             ""));
+    std::vector<std::string> sample_files;
+    app.add_option("--samples", sample_files, std::string(wugview::texts::samples_help))
+        ->type_name("FILE")
+        ->allow_extra_args(false);
     std::string entries;
     app.add_option("-e,--entries", entries, std::string(wugview::texts::entries_help))
         ->type_name("TYPE")
@@ -501,6 +584,9 @@ int run(std::span<const std::string_view> args, const wugview::Clock& clock, Byt
     if (!entries.empty()) options.entries = entries == "1" ? 1 : 2;
     options.samples.clock = clock.now;
     options.samples.utc_offset = clock.utc_offset;
+    for (const std::string& file : sample_files) {
+        if (!read_samples(file, options.samples, standard_output, standard_error)) return failure;
+    }
     for (const std::string& sample : samples)
         (void)display::add_sample(options.samples, display::cp437_from_utf8(sample));
     if (plain) options.mode = wugview::Mode::plain;

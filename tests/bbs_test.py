@@ -11,8 +11,9 @@ them), the background and blink. Once as a caller without iCE colour and
 once with it (show --ice, wugview --ice), where the BBS's blink is the
 bright background.
 
-Usage: bbs_test.py WUGVIEW VORNWUG EXAMPLES_DIR BBS_DIR [--only TEXT] [--setting plain|ice] [--jobs N]
---only runs the cases whose name or group holds TEXT. Exit status 0 when
+Usage: bbs_test.py WUGVIEW VORNWUG EXAMPLES_DIR BBS_DIR [--only TEXT] [--setting plain|ice] [--jobs N] [--all]
+--only runs the cases whose name or group holds TEXT; --all shows every
+row that differs. Exit status 0 when
 every screen is the same, 1 when one differs, 77 (SKIP) when the BBS, its
 runtime libraries or tmux are missing.
 """
@@ -47,6 +48,8 @@ CONTROL_GLYPHS = ("\u263a\u263b\u2665\u2666\u2663\u2660\u2022\u25d8\u25cb\u25d9\
 BBS_START = "\x1b[0;37;40m"
 
 SETTINGS = ("plain", "ice")
+# The differing rows a case shows, without --all.
+ROWS_SHOWN = 6
 # Files of one setting are shown in this many calls of show side by side.
 CALLS_PER_SETTING = 4
 # Cases that wait: the caller answers after a second of silence, and a
@@ -55,7 +58,10 @@ SLOW = re.compile(rb"\x01[.P]|@(PAUSE|MORE|ENTER|GETKEY|CONTINUE|WAIT:|DELAY:|HA
 
 
 def terminal_text(data):
-    """The BBS's bytes as the caller's terminal takes them, in UTF-8 for tmux."""
+    """The BBS's bytes as the caller's terminal takes them, in UTF-8 for tmux.
+    That terminal homes the cursor on ESC [2J, as ANSI terminals of PCs
+    do, where tmux leaves it: a home is added after it."""
+    data = data.replace(b"\x1b[2J", b"\x1b[2J\x1b[H")
     out = []
     for byte in data:
         if byte == 0:
@@ -230,6 +236,7 @@ def main():
     options = args[4:]
     only = options[options.index("--only") + 1] if "--only" in options else None
     settings = [options[options.index("--setting") + 1]] if "--setting" in options else list(SETTINGS)
+    every_row = "--all" in options
     jobs = int(options[options.index("--jobs") + 1]) if "--jobs" in options else 16
     show = os.path.join(bbs_dir, "show")
     if not os.path.isdir(bbs_dir):
@@ -331,7 +338,9 @@ def main():
                 if lines:
                     failures += 1
                     print("DIFF [%s] %s (%s):" % (group, c.name, setting))
-                    print("  " + "\n  ".join(lines[:12]) + ("\n  ..." if len(lines) > 12 else ""))
+                    shown = lines if every_row else lines[:3 * ROWS_SHOWN]
+                    more = (len(lines) - len(shown)) // 3
+                    print("  " + "\n  ".join(shown) + ("\n  ... %d more rows differ" % more if more else ""))
     total = len(cases) * len(settings)
     print("%d of %d screens the same as the BBS's, %d differ (%d cases, settings: %s)" % (
         total - failures, total, failures, len(cases), ", ".join(settings)))

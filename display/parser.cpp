@@ -106,6 +106,7 @@ enum class Effect : std::uint8_t {
     date,
     include,
     end,
+    pause,  // the BBS waits for a key, its prompt at the cursor
 };
 
 struct CodeEntry {
@@ -160,7 +161,8 @@ constexpr std::array<CodeEntry, 256> code_table = [] {
     one('z', {CodeKind::glyph, Effect::ctrl_z_glyph});
     both('t', {CodeKind::stand_in, Effect::time});
     both('d', {CodeKind::stand_in, Effect::date});
-    for (const char c : std::string_view("pPqQ,;.sS~\\")) one(c, {CodeKind::no_effect});
+    both('p', {CodeKind::no_effect, Effect::pause});
+    for (const char c : std::string_view("qQ,;.sS~\\")) one(c, {CodeKind::no_effect});
     for (unsigned char flag = 0x01; flag <= 0x1A; ++flag)
         table.at(flag) = {CodeKind::toggle};                                        // the flags A to Z
     for (const char c : std::string_view("!@#$%^&*(")) one(c, {CodeKind::toggle});  // the levels 10 to 90
@@ -307,8 +309,10 @@ void Parser::emit_glyphs(std::string_view cp437) {
         write_glyphs(cp437);
         return;
     }
+    // Each character is shown in its colour; the attributes held are
+    // those of before the rainbow, which the code that ends it changes.
     for (std::size_t i = 0; i < cp437.size(); ++i) {
-        set_attributes(rainbow_colours.at(rainbow_));
+        show(rainbow_colours.at(rainbow_));
         write_glyphs(cp437.substr(i, 1));
         if (rainbow_ + 1 < rainbow_colours.size()) {
             ++rainbow_;
@@ -751,7 +755,11 @@ void Parser::apply_sgr(std::span<const std::uint16_t> params) {
 
 void Parser::set_attributes(const Attributes& now) {
     attributes_ = now;
-    const Attributes seen = shown(now);
+    show(now);
+}
+
+void Parser::show(const Attributes& held) {
+    const Attributes seen = shown(held);
     if (seen == shown_) return;
     shown_ = seen;
     handler_.attributes(seen);
@@ -828,6 +836,12 @@ void Parser::code(unsigned char byte) {
         case Effect::end:
             state_ = State::ended;
             break;
+        case Effect::pause:
+            // The prompt ends the rainbow as any colour of its own would.
+            rainbow_ = no_rainbow;
+            act(Action::pause);
+            show(attributes_);
+            break;
         default:
             break;  // toggles, pauses, delays and unknown codes show nothing
     }
@@ -840,6 +854,10 @@ void Parser::attribute_code(unsigned char byte) {
     switch (entry.effect) {
         case Effect::foreground:
             now.foreground = colour(entry.value);
+            // To a caller with bright backgrounds the BBS sends a new
+            // foreground from normal attributes up, and the bright
+            // background is lost.
+            if (screen_->terminal().ice) now.bright_background = false;
             break;
         case Effect::background:
             now.background = colour(entry.value);
@@ -881,7 +899,12 @@ void Parser::attribute_code(unsigned char byte) {
         default:
             break;
     }
-    set_attributes(now);
+    // While the rainbow goes on its colours are what shows.
+    if (rainbow_ == no_rainbow) {
+        set_attributes(now);
+    } else {
+        attributes_ = now;
+    }
 }
 
 void Parser::control(unsigned char byte) {
@@ -893,9 +916,16 @@ void Parser::control(unsigned char byte) {
             act(Action::carriage_return);
             break;
         case '\t': {
-            // Sent as spaces up to the next multiple of 8.
+            // Sent as spaces up to the next multiple of 8, but never onto
+            // the last column.
             constexpr std::string_view spaces = "        ";
-            put_glyphs(spaces.substr(screen_->column() % spaces.size()));
+            const std::size_t column = screen_->column();
+            const std::size_t last = screen_->terminal().columns - 1;
+            if (column < last) {
+                const std::size_t stop =
+                    std::min(column / spaces.size() * spaces.size() + spaces.size(), last);
+                put_glyphs(spaces.substr(0, stop - column));
+            }
             break;
         }
         case 0x08:

@@ -190,6 +190,8 @@ class Parser {
     void finish_csi(char final);
     void apply_sgr(std::span<const std::uint16_t> params);
     void set_attributes(const Attributes& now);
+    // The handler told of `held` as the caller's terminal shows it.
+    void show(const Attributes& held);
     // What the caller's terminal shows of the attributes the BBS holds.
     [[nodiscard]] Attributes shown(const Attributes& held) const noexcept;
     // The screen does `what` and the handler is told.

@@ -148,7 +148,7 @@ const std::vector<Case>& parser_cases() {
          "\x01h\x01i\x01"
          "e\x01"
          "4\x01m\x01nX",
-         R"({15/0} {15/8} {15/12} {13/12} {7/0} "X")", true},
+         R"({15/0} {15/8} {15/12} {13/4} {7/0} "X")", true},
         {"without iCE colour no bright background",
          "\x01"
          "e\x01"
@@ -234,9 +234,11 @@ const std::vector<Case>& parser_cases() {
          R"({15/0} "A" {7/0} "B" {14/0} "C" {6/0} "D" {13/0} "E" {5/0} "F" {12/0} "G" {4/0} "H" {11/0} "I")"
          R"( {3/0} "J" {10/0} "K" {2/0} "L" {9/0} "M" {1/0} "N" {8/0} "OPQ")"},
         {"an attribute code ends the rainbow", "\x01XAB\x01hCD", R"({15/0} "A" {7/0} "B" {15/0} "CD")"},
-        {"+ ends the rainbow too", "\x01XA\x01+BC", R"({15/0} "ABC")"},
+        {"+ ends the rainbow too, the colours of before it back", "\x01XA\x01+BC",
+         R"({15/0} "A" {7/0} "BC")"},
+        {"a pause ends the rainbow", "\x01XA\x01pB", R"({15/0} "A" pause {7/0} "B")"},
         {"other codes and f leave it on",
-         "\x01XA\x01p\x01"
+         "\x01XA\x01"
          "f\x01>B",
          R"({15/0} "A" eol {7/0} "B")"},
         // Screen codes beyond those above.
@@ -257,7 +259,7 @@ const std::vector<Case>& parser_cases() {
          R"("hh:mm am|MM/DD/YY")"},
         {"Z ends the text", "A\x01ZB\x01hC\nD", R"("A")"},
         // Codes with no effect on the screen vanish, the text after them kept.
-        {"pauses, delays and sync", "a\x01Pb\x01qc\x01,d\x01;e\x01.f\x01Sg", R"("abcdefg")"},
+        {"pauses, delays and sync", "a\x01Pb\x01qc\x01,d\x01;e\x01.f\x01Sg", R"("a" pause "bcdefg")"},
         {"level toggles and ) show the text", "a\x01!b\x01@c\x01#d\x01$e\x01%f\x01^g\x01&h\x01*i\x01(j\x01)k",
          R"("abcdefghijk")"},
         {"flag toggles",

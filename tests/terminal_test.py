@@ -235,8 +235,8 @@ CASES = [
      b"".join(b"\x01%d%d" % (i, i) for i in range(8)) + b"\x01e" +
      b"".join(b"\x01%d%d" % (i, i) for i in range(8)),
      [[seg(str(i % 8), 7, i % 8) for i in range(16)]]),
-    ("a background keeps the foreground and bright background", b"\x01y\x01e\x013X\x01cY",
-     [[seg("X", 3, 11), seg("Y", 6, 11)]], ["--ice"]),
+    ("a background keeps the foreground; a new foreground loses the bright background, as the BBS sends it",
+     b"\x01y\x01e\x013X\x01cY", [[seg("X", 3, 11), seg("Y", 6, 3)]], ["--ice"]),
     ("blink stays through colour changes", b"\x01i\x01rX\x01hY",
      [[seg("X", 1, 0, True), seg("Y", 9, 0, True)]]),
     ("clear screen", b"gone\nalso gone\x01lA\r\nB", [[seg("A")], [seg("B")]]),

@@ -323,8 +323,9 @@ TEST_F(WugcheckRun, ReportsEachFindingOnItsLine) {
         {"wide line of tabs",
          [] {
              std::string line;
+             // A TAB stops at the last column: the y after it wraps.
              for (int i = 0; i < 10; ++i) line += "\tx";
-             return "1\r\n;\r\n" + line + "\r\n;\r\n";
+             return "1\r\n;\r\n" + line + "y\r\n;\r\n";
          }(),
          {{3, "warning", wide(81)}}},
         {"a cursor right stops at the last column: the line does not wrap",

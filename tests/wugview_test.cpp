@@ -112,9 +112,9 @@ const std::vector<CodeRow>& code_rows() {
          "\033[0;92;40mA\033[0;32;40mB\033[0;97;40mC\033[0;32;40mD" + restore + "\n", "ABCD\n",
          "<span class=\"f10\">A</span><span class=\"f2\">B</span><span class=\"f15\">C</span>"
          "<span class=\"f2\">D</span>\n"},
-        {"X: the rainbow, ended by a colour", "\001XABC\001rD",
-         "\033[0;97;40mA\033[0;37;40mB\033[0;96;40mC\033[0;91;40mD" + restore + "\n", "ABCD\n",
-         "<span class=\"f15\">A</span>B<span class=\"f14\">C</span><span class=\"f9\">D</span>\n"},
+        {"X: the rainbow, ended by a colour on the colours of before it", "\001XABC\001rD",
+         "\033[0;97;40mA\033[0;37;40mB\033[0;96;40mC\033[0;31;40mD" + restore + "\n", "ABCD\n",
+         "<span class=\"f15\">A</span>B<span class=\"f14\">C</span><span class=\"f1\">D</span>\n"},
         {"? leaves one blank line", "A\001?B\n\n\001?C", start + "A\n\nB\n\nC" + restore + "\n",
          "A\n\nB\n\nC\n", "A\n\nB\n\nC\n"},
         {"\\ is nothing on 80 columns", "A\001\\B", start + "AB" + restore + "\n", "AB\n", "AB\n"},
@@ -126,8 +126,16 @@ const std::vector<CodeRow>& code_rows() {
          "→☺☺\n", "→☺☺\n"},
         {"T and D: stand-ins 8 columns wide", "\001T \001D", start + "hh:mm am MM/DD/YY" + restore + "\n",
          "hh:mm am MM/DD/YY\n", "hh:mm am MM/DD/YY\n"},
-        {"pauses, delays and sync show nothing", "A\001PB\001Q\001,\001;\001.\001SC",
-         start + "ABC" + restore + "\n", "ABC\n", "ABC\n"},
+        {"a pause shows its prompt and rubs it out; delays and sync show nothing",
+         "A\001PB\001Q\001,\001;\001.\001SC",
+         start + "A\033[0;91;40m[Hit a key] " +
+             [] {
+                 std::string rub;
+                 for (int i = 0; i < 12; ++i) rub += "\b \b";
+                 return rub;
+             }() +
+             "\033[0;37;40mBC" + restore + "\n",
+         "ABC\n", "ABC\n"},
         {"display toggles: the sysop sees the text", "A\001!B\001\002C\001)D",
          start + "ABCD" + restore + "\n", "ABCD\n", "ABCD\n"},
         {"\" and a file that is not there is told of as the BBS tells its sysop", "A\001\"menu.asc\nB",
@@ -275,7 +283,7 @@ TEST(WugviewHtml, PlacesEveryCellWhereTheBbsPutsIt) {
         {"line feed keeps the column", "AB\001]C", "AB\n  C\n"},
         {"TAB", "A\tB", "A       B\n"},
         {"clear screen: the screen the BBS paused on, then the mark", "A\nB\001lC",
-         "A\nB\n<span class=\"f9\">[Hit a key]</span>\n" + std::string(80, '-') + "\nC\n"},
+         "A\nB\n" + std::string(80, '-') + "\nC\n"},
         {"clear screen without a pause", "AB\001lC", "C\n"},
         {"raw colours apply", "\033[1;31mR\033[0mN", "<span class=\"f9\">R</span>N\n"},
         {"raw cursor moves place the text", "A\033[10CB\033[HC", "C          B\n"},

@@ -471,11 +471,17 @@ class CellView : public View {
                 blank(reach(cursor.row), cursor.column + 1);
                 break;
             case Action::pause: {
-                // The prompt stays in the view, though the BBS rubs it out.
-                const std::uint16_t kept = style_;
-                style_ = style_of(pause_colours);
-                glyphs(pause_prompt.substr(0, pause_prompt.size() - 1), cursor);
-                style_ = kept;
+                // The BBS rubs its prompt out again: the cells it took are
+                // blanks. The screen the caller was asked to read stays in
+                // the view at a clear.
+                Row& here = reach(cursor.row);
+                const std::size_t end = std::min(here.cells.size(), cursor.column + pause_prompt.size());
+                if (end >= here.length) {
+                    cut(here, cursor.column);
+                } else if (cursor.column < here.length) {
+                    std::fill(here.cells.begin() + static_cast<std::ptrdiff_t>(cursor.column),
+                              here.cells.begin() + static_cast<std::ptrdiff_t>(end), Cell{});
+                }
                 paused_ = true;
                 break;
             }

@@ -201,7 +201,7 @@ class Run {
         Chunk chunk;
         while (reader.read_chunk(chunk)) {
             // The parser ends the text at a zero byte, as the BBS does.
-            parser_.feed(chunk.bytes());
+            parser_.feed(as_sent(chunk.bytes(), chunk.line_end() == LineEnd::crlf));
             if (!drain_if_large()) break;
         }
         end_text();
@@ -331,7 +331,8 @@ class Run {
         }
         TextReader reader(file);
         Chunk chunk;
-        while (reader.read_chunk(chunk)) inner.feed(chunk.bytes());
+        while (reader.read_chunk(chunk))
+            inner.feed(as_sent(chunk.bytes(), chunk.line_end() == LineEnd::crlf));
         inner.finish();
         if (keeps_colours) {
             parser_.continue_with(inner.attributes());
@@ -339,6 +340,15 @@ class Run {
             view_->attributes(parser_.shown_attributes());
         }
         return true;
+    }
+
+    // A chunk's text as the BBS sends it from the file: its LF a CR LF
+    // where the file has one, which a Ctrl-A before it takes for its code.
+    std::string_view as_sent(std::string_view text, bool crlf) {
+        if (!crlf || text.empty() || text.back() != '\n') return text;
+        sent_.assign(text.substr(0, text.size() - 1));
+        sent_ += "\r\n";
+        return sent_;
     }
 
     void begin_text() {
@@ -423,7 +433,8 @@ class Run {
                     current = 0;
                 }
             }
-            if (current != 0 && walk.entry() == current) parser_.feed(walk.chunk().text());
+            // vornwug writes each line end as CR LF.
+            if (current != 0 && walk.entry() == current) parser_.feed(as_sent(walk.chunk().text(), true));
             if (!drain_if_large()) break;
         }
         if (current != 0) end_wug();
@@ -488,6 +499,7 @@ class Run {
     display::Parser parser_;
     std::filesystem::path folder_{"."};  // of the display file shown
     std::error_code error_;              // of a look for a file, which then is not there
+    std::string sent_;                   // a chunk as as_sent() gives it
     int status_ = success;
     bool output_failed_ = false;
     int output_error_ = 0;

@@ -308,7 +308,11 @@ def main():
         try:
             def draw(setting, i):
                 ice = setting == "ice"
-                text = terminal_text(bbs[setting, i])
+                # The paths the BBS tells its sysop of lie in show's folder
+                # of the moment; wugview's in ours, where the text and control
+                # folders have the same names.
+                text = terminal_text(re.sub(rb"/[^\s]*/sbbs-show-[^/]+/bbs/", (work + "/").encode(),
+                                            bbs[setting, i]))
                 raw = os.path.join(work, "bbs-%s-%03d.txt" % (setting, i))
                 with open(raw, "w", encoding="utf-8", newline="") as f:
                     f.write(BBS_START + text)

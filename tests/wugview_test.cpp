@@ -430,10 +430,11 @@ TEST_F(WugviewRun, ShowsTheFileACodeNamesInPlace) {
     write_file("sub/part.asc", "\001hP\001\"deeper\001ZQ");
     write_file("sub/main.msg", "\001rA\001\"part.asc\nB");
     write_file("text/part.asc", "T");
-    EXPECT_EQ(wugview({"--plain", "sub/main.msg"}).out, "APdeeper\nB\n");
+    // The BBS ends the last line of a file it shows by Ctrl-A ".
+    EXPECT_EQ(wugview({"--plain", "sub/main.msg"}).out, "APdeeper\n\nB\n");
     EXPECT_EQ(wugview({"sub/main.msg"}).out,
-              dos("\033[0;31;40mA\033[0;97;40mPdeeper\n\033[0;31;40mB" + restore + "\n"));
-    EXPECT_EQ(wugview({"--plain", "--text-dir", "text", "sub/main.msg"}).out, "AT\nB\n");
+              dos("\033[0;31;40mA\033[0;97;40mPdeeper\n\n\033[0;31;40mB" + restore + "\n"));
+    EXPECT_EQ(wugview({"--plain", "--text-dir", "text", "sub/main.msg"}).out, "AT\n\nB\n");
     EXPECT_EQ(wugview({"--plain", "--text-dir", "none", "sub/main.msg"}).out,
               "A\nFile not found.\nnone/part.asc\n\nB\n");
     write_file("dir.msg", "\001\"..\001\"sub\n");

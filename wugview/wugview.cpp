@@ -71,6 +71,13 @@ class ToView final : public display::Handler {
     std::function<void(const display::AtCode&)> at_file_;
 };
 
+// How the BBS shows a file in place: from which colours, and what it
+// leaves after it. Ctrl-A " from normal colours, going back to those around
+// it, and @MENU@ and @CONDMENU@ in the colours of the moment, going back;
+// @INCLUDE@ in them, keeping what the file leaves; @TYPE@ in them, back to
+// normal after. Ctrl-A " and @TYPE@ end the file's last line.
+enum class InPlace : std::uint8_t { ctrl_a, include, type, menu };
+
 // One run over the files named, in order, each shown through the view.
 class Run {
   public:
@@ -220,7 +227,7 @@ class Run {
         const std::filesystem::path folder =
             options_.text_dir.empty() ? folder_ : std::filesystem::path(options_.text_dir);
         const std::filesystem::path path = folder / std::filesystem::path(std::string(name));
-        if (!show_in_place(path, !name.empty())) say_not_found(path);
+        if (!show_in_place(path, !name.empty(), InPlace::ctrl_a)) say_not_found(path);
     }
 
     // @INCLUDE@, @TYPE@, @MENU@ and @CONDMENU@: the file named, found as
@@ -260,7 +267,10 @@ class Run {
         for (const std::filesystem::path& path : tries) {
             if (name.empty() || !std::filesystem::is_regular_file(path, error_)) continue;
             if (code.file == display::FileCode::type && screen_.cursor().row != 0) say("\n", {});
-            if (show_in_place(path, true, true)) return;
+            const InPlace how = code.file == display::FileCode::include ? InPlace::include
+                                : code.file == display::FileCode::type  ? InPlace::type
+                                                                        : InPlace::menu;
+            if (show_in_place(path, true, how)) return;
         }
         if (code.file == display::FileCode::menu) {
             say_menu_missing(tries.back());
@@ -311,11 +321,9 @@ class Run {
         inner.finish();
     }
 
-    // Shows the file at `path` in place; false when it is not there. Ctrl-A "
-    // shows it from normal colours and goes back to those around it after;
-    // an @-code shows it in the colours of the moment, which it may change
-    // for the text after it.
-    bool show_in_place(const std::filesystem::path& path, bool named, bool keeps_colours = false) {
+    // Shows the file at `path` in place, `how` the BBS does; false when it
+    // is not there.
+    bool show_in_place(const std::filesystem::path& path, bool named, InPlace how) {
         std::error_code error;
         StdioFile file;
         if (named && std::filesystem::is_regular_file(path, error))
@@ -324,7 +332,7 @@ class Run {
         const display::Attributes around = parser_.attributes();
         display::Parser inner(*view_, screen_, false);
         inner.use_at_codes(options_.samples);
-        if (keeps_colours) {
+        if (how != InPlace::ctrl_a) {
             inner.continue_with(around);
         } else if (parser_.shown_attributes() != display::Attributes{}) {
             view_->attributes(display::Attributes{});
@@ -334,10 +342,22 @@ class Run {
         while (reader.read_chunk(chunk))
             inner.feed(as_sent(chunk.bytes(), chunk.line_end() == LineEnd::crlf));
         inner.finish();
-        if (keeps_colours) {
-            parser_.continue_with(inner.attributes());
-        } else if (inner.shown_attributes() != parser_.shown_attributes()) {
-            view_->attributes(parser_.shown_attributes());
+        // A file the BBS types or shows by Ctrl-A ends its last line, even
+        // after a code that ended its text.
+        if ((how == InPlace::ctrl_a || how == InPlace::type) && screen_.column() != 0) say("\n", {});
+        switch (how) {
+            case InPlace::include:
+                parser_.continue_with(inner.attributes());
+                break;
+            case InPlace::type:
+                parser_.continue_with(display::Attributes{});
+                if (inner.shown_attributes() != display::Attributes{}) view_->attributes(display::Attributes{});
+                break;
+            case InPlace::ctrl_a:
+            case InPlace::menu:
+                if (inner.shown_attributes() != parser_.shown_attributes())
+                    view_->attributes(parser_.shown_attributes());
+                break;
         }
         return true;
     }

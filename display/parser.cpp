@@ -192,7 +192,7 @@ constexpr Attributes on_black(Colour foreground, bool high) noexcept {
     return a;
 }
 
-constexpr std::string_view passing_finals = "mHfABCDJK";
+constexpr std::string_view passing_finals = "mHfABCDJKsu";
 
 }  // namespace
 
@@ -391,7 +391,8 @@ void Parser::scan(std::string_view text, std::uint64_t base, bool final) {
             }
         }
         const auto byte = static_cast<unsigned char>(text[i]);
-        if (ends_text(byte)) {
+        // After a Ctrl-A a Ctrl-Z is that code's byte, not the end.
+        if (ends_text(byte) && !(state_ == State::ctrl_a && byte == 0x1A)) {
             flush_run(text, i);
             finish();
             state_ = State::ended;
@@ -701,6 +702,15 @@ void Parser::finish_csi(char final) {
             if (param(0) == 0) act(Action::clear_to_end_of_line);
             if (param(0) == 1) act(Action::clear_to_start_of_line);
             if (param(0) == 2) act(Action::clear_line);
+            break;
+        case 's':
+            if (count == 0) screen_->save();
+            break;
+        case 'u':
+            if (count == 0) {
+                screen_->restore();
+                act(Action::place);
+            }
             break;
         default:
             break;

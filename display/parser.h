@@ -89,14 +89,16 @@ class Handler {
 // says what each does); codes with no effect on the screen vanish with their
 // byte. The Ctrl-A and Ctrl-Z glyphs, the time and date stand-ins and the
 // rainbow's colours come out as glyphs and attributes like any others. A
-// zero byte, a raw Ctrl-Z or Ctrl-A Z ends the text: nothing after it is
+// zero byte, a raw Ctrl-Z (but as the byte of a Ctrl-A code, a display
+// toggle) or Ctrl-A Z ends the text: nothing after it is
 // reported until reset(). Control bytes other than LF, CR, TAB, BS, FF, BEL
 // and ESC are glyphs, as is DEL; a TAB is spaces to the next multiple of 8,
 // as the BBS sends it. Of the terminal's own language only the sequences
 // display files carry are read, ESC [ with digits and semicolons and one of
 // m H f A B C D J K (J and K for 0-2 alone: 3J erases the terminal's
-// scrollback): colours and moves of the screen, which the views then write
-// their own way. Everything else is dropped, together with its parameters
+// scrollback), and ESC [ s and ESC [ u, which save and restore the cursor:
+// colours and moves of the screen, which the views then write their own
+// way. Everything else is dropped, together with its parameters
 // and any string it carries (OSC, DCS and the like).
 class Parser {
   public:

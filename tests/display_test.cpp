@@ -300,6 +300,14 @@ const std::vector<Case>& parser_cases() {
          "b",
          R"("a")"},
         {"CP437 bytes are glyphs", "\xdb\xb0\x80\xff\xc9\xcd\xbb", R"("\xDB\xB0\x80\xFF\xC9\xCD\xBB")"},
+        {"a Ctrl-Z after a Ctrl-A is a display toggle, not the end",
+         "A\x01\x1a"
+         "B",
+         R"("AB")"},
+        {"a clear after printed lines pauses first", "A\nB\x01lC", R"("A" nl "B" nl pause cls "C")"},
+        {"text wraps at the last column, scrolling at the bottom",
+         std::string(24, '\n') + std::string(40, 'x') + std::string(40, 'y') + "z",
+         R"(nl nl nl nl nl nl nl nl nl nl nl nl nl nl nl nl nl nl nl nl nl nl nl scroll nl "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyy" scroll "z")"},
         // Raw ANSI sequences that pass.
         {"SGR colours", "\x1b[1;31mR\x1b[0m", R"({9/0} "R" {7/0})"},
         {"SGR with no parameters resets", "\x01h\x1b[m", "{15/0} {7/0}"},
@@ -310,6 +318,7 @@ const std::vector<Case>& parser_cases() {
         {"SGR resets of single attributes", "\x1b[1;5;45m\x1b[22;25;49m\x1b[39m", "{15/5i} {7/0}"},
         {"SGR extended colours change nothing here", "\x1b[38;5;1m\x1b[48;2;1;5;6m", ""},
         {"SGR the palette has no use for changes nothing", "\x1b[7m\x1b[4m", ""},
+        {"ESC [s and ESC [u save and restore the cursor", "AB\x1b[sCD\x1b[uX", R"("ABCD" place(0,2) "X")"},
         {"cursor and erase sequences", "\x1b[2J\x1b[10;5H\x1b[f\x1b[3A\x1b[B\x1b[12C\x1b[D\x1b[K\x1b[0J",
          "cls place(9,4) place(0,0) up3 down right12 left eol eos"},
         {"3J, which erases the scrollback, is dropped", "\x1b[3JA\x1b[3KB\x1b[1J", R"("AB" sos)"},
@@ -597,6 +606,11 @@ TEST(DisplayCodes, MeasuresTheVisibleWidthOfALine) {
         std::size_t width;
     };
     const std::string eighty(80, 'x');
+    const std::string wrapped = eighty + "x";
+    const std::string moved_on = eighty + "xxxxx\x1b[10CX";
+    const std::string ended = eighty + "\r\nAB";
+    const std::string tab_at_the_edge = std::string(79, 'x') + "\tB";
+    const std::string after_the_tab = std::string(79, 'x') + "\tBC";
     const WidthCase cases[] = {
         {"", 0},
         {"Hello", 5},
@@ -640,8 +654,54 @@ TEST(DisplayCodes, MeasuresTheVisibleWidthOfALine) {
         {"AB\x01ZCDEF", 2},
         {"AB\x02\x7f", 4},
         {eighty, 80},
+        // Past the last column a line goes on on the next row: each row it
+        // runs onto counts a whole screen width; a row it moves to does not.
+        {wrapped, 81},
+        {moved_on, 96},
+        {ended, 80},
+        {tab_at_the_edge, 80},
+        {after_the_tab, 81},
+        {"A\x01\xff", 1},
     };
     for (const WidthCase& c : cases) EXPECT_EQ(visible_width(c.line), c.width) << '"' << c.line << '"';
+}
+
+// The caller's screen as the BBS drives it: the terminal holds the cursor on
+// the last column until the next character, where the BBS's own column is 0
+// already; the top row goes off the screen below the last.
+TEST(DisplayScreen, KeepsTheCursorAsTheCallersTerminalDoes) {
+    Screen screen;
+    EXPECT_EQ(screen.write(100), 80U) << "a row takes no more than its columns";
+    EXPECT_EQ(screen.cursor(), (Position{0, 79}));
+    EXPECT_TRUE(screen.wrap_pending());
+    EXPECT_EQ(screen.column(), 0U);
+    screen.carriage_return();
+    screen.line_feed();
+    EXPECT_EQ(screen.cursor(), (Position{1, 0})) << "80 characters and CR LF take one row";
+    EXPECT_EQ(screen.lines(), 1U);
+    EXPECT_EQ(screen.write(3), 3U);
+    screen.line_feed();
+    EXPECT_EQ(screen.cursor(), (Position{2, 3})) << "a bare LF keeps the column";
+    screen.right(200);
+    EXPECT_EQ(screen.cursor().column, 79U) << "moves stop at the edge";
+    EXPECT_FALSE(screen.wrap_pending());
+    screen.save();
+    for (int i = 0; i < 30; ++i) screen.new_line();
+    EXPECT_EQ(screen.cursor(), (Position{23, 0}));
+    EXPECT_EQ(screen.scrolled(), 9U);
+    EXPECT_EQ(screen.absolute_row(), 32U);
+    screen.restore();
+    EXPECT_EQ(screen.cursor(), (Position{2, 79}));
+    screen.down(100);
+    EXPECT_EQ(screen.cursor().row, 23U) << "a move down never scrolls";
+    EXPECT_EQ(screen.scrolled(), 9U);
+    screen.clear();
+    EXPECT_EQ(screen.cursor(), (Position{0, 0}));
+    EXPECT_EQ(screen.lines(), 0U);
+    Screen wide(Terminal{.columns = 40, .rows = 5});
+    EXPECT_EQ(wide.write(50), 40U);
+    EXPECT_EQ(wide.write(1), 1U);
+    EXPECT_EQ(wide.cursor(), (Position{1, 1})) << "the next character goes on on the next row";
 }
 
 TEST(Cp437, MapsTheGlyphsOfThePc) {

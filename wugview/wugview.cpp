@@ -1,6 +1,7 @@
 #include "wugview/wugview.h"
 
 #include <CLI/CLI.hpp>
+#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -205,16 +206,11 @@ class Run {
         TextReader reader(is_stdin(name) ? stdin_ : static_cast<ByteSource&>(file));
         view_->begin_file();
         begin_text();
-        Chunk chunk;
-        while (reader.read_chunk(chunk)) {
-            // The parser ends the text at a zero byte, as the BBS does.
-            parser_.feed(as_sent(chunk.bytes(), chunk.line_end() == LineEnd::crlf));
-            if (!drain_if_large()) break;
-        }
+        const int error = feed_text(reader, parser_);
         end_text();
         view_->end_file();
-        if (reader.failed()) {
-            fail(name, reader.error());
+        if (error != 0) {
+            fail(name, error);
         } else if (named_as_datafile(name)) {
             note_about(name, wugview::texts::looks_like_datafile);
         }
@@ -338,9 +334,7 @@ class Run {
             view_->attributes(display::Attributes{});
         }
         TextReader reader(file);
-        Chunk chunk;
-        while (reader.read_chunk(chunk))
-            inner.feed(as_sent(chunk.bytes(), chunk.line_end() == LineEnd::crlf));
+        (void)feed_text(reader, inner);
         inner.finish();
         // A file the BBS types or shows by Ctrl-A ends its last line, even
         // after a code that ended its text.
@@ -351,7 +345,8 @@ class Run {
                 break;
             case InPlace::type:
                 parser_.continue_with(display::Attributes{});
-                if (inner.shown_attributes() != display::Attributes{}) view_->attributes(display::Attributes{});
+                if (inner.shown_attributes() != display::Attributes{})
+                    view_->attributes(display::Attributes{});
                 break;
             case InPlace::ctrl_a:
             case InPlace::menu:
@@ -360,6 +355,30 @@ class Run {
                 break;
         }
         return true;
+    }
+
+    // A file's text to the parser as the BBS reads it: up to its first
+    // Ctrl-Z, unless that is the byte of a Ctrl-A code, and then on to the
+    // next (the parser ends the text there, or at a zero byte). Returns the
+    // errno value of a failed read, 0 for none.
+    int feed_text(TextReader& reader, display::Parser& parser) {
+        Chunk chunk;
+        while (reader.read_chunk(chunk)) {
+            parser.feed(as_sent(chunk.bytes(), chunk.line_end() == LineEnd::crlf));
+            if (!drain_if_large()) return 0;
+        }
+        if (reader.failed()) return reader.error();
+        if (!reader.ctrl_z() || !parser.awaiting_code()) return 0;
+        parser.feed("\x1a");
+        std::array<char, 4096> block{};
+        while (!parser.ended()) {
+            const ReadResult got = reader.read_past_end(block);
+            if (got.failed()) return got.error;
+            if (got.size == 0) break;
+            parser.feed(std::string_view(block.data(), got.size));
+            if (!drain_if_large()) break;
+        }
+        return 0;
     }
 
     // A chunk's text as the BBS sends it from the file: its LF a CR LF

@@ -63,10 +63,6 @@ bool settles(std::string_view from_at) noexcept {
            from_at.size() >= max_at_code_length;
 }
 
-constexpr unsigned char lower(unsigned char byte) noexcept {
-    return byte >= 'A' && byte <= 'Z' ? static_cast<unsigned char>(byte - 'A' + 'a') : byte;
-}
-
 constexpr Colour colour(unsigned value) noexcept { return static_cast<Colour>(value & 7U); }
 
 // Cursor right by (byte - 127) columns: 0x80 one column, 0xFF 128.

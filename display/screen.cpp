@@ -5,6 +5,7 @@
 namespace wug::display {
 
 std::size_t Screen::write(std::size_t count) noexcept {
+    returned_ = false;
     if (wrap_pending_) {
         wrap_pending_ = false;
         cursor_.column = 0;
@@ -22,7 +23,8 @@ std::size_t Screen::write(std::size_t count) noexcept {
 }
 
 void Screen::new_line() noexcept {
-    carriage_return();
+    // The LF of a CR LF: the CR has told where the line ended.
+    if (!returned_) carriage_return();
     next_row();
 }
 
@@ -30,6 +32,7 @@ void Screen::carriage_return() noexcept {
     last_cr_column_ = column();
     cursor_.column = 0;
     wrap_pending_ = false;
+    returned_ = true;
 }
 
 void Screen::line_feed() noexcept {
@@ -41,6 +44,7 @@ void Screen::line_feed() noexcept {
 }
 
 void Screen::next_row() noexcept {
+    returned_ = false;
     ++lines_;
     if (cursor_.row + 1 < terminal_.rows) {
         ++cursor_.row;
@@ -51,26 +55,31 @@ void Screen::next_row() noexcept {
 
 void Screen::up(std::size_t count) noexcept {
     wrap_pending_ = false;
+    returned_ = false;
     cursor_.row -= std::min(cursor_.row, count);
 }
 
 void Screen::down(std::size_t count) noexcept {
     wrap_pending_ = false;
+    returned_ = false;
     cursor_.row = std::min(cursor_.row + std::min(count, terminal_.rows), terminal_.rows - 1);
 }
 
 void Screen::left(std::size_t count) noexcept {
     wrap_pending_ = false;
+    returned_ = false;
     cursor_.column -= std::min(cursor_.column, count);
 }
 
 void Screen::right(std::size_t count) noexcept {
     wrap_pending_ = false;
+    returned_ = false;
     cursor_.column = std::min(cursor_.column + std::min(count, terminal_.columns), terminal_.columns - 1);
 }
 
 void Screen::place(std::size_t row, std::size_t column) noexcept {
     wrap_pending_ = false;
+    returned_ = false;
     cursor_.row = std::min(row, terminal_.rows - 1);
     cursor_.column = std::min(column, terminal_.columns - 1);
 }

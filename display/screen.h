@@ -75,6 +75,7 @@ class Screen {
     Terminal terminal_;
     Position cursor_;
     bool wrap_pending_ = false;
+    bool returned_ = false;  // the last thing done was a carriage return
     std::size_t last_cr_column_ = 0;
     std::uint64_t lines_ = 0;
     std::uint64_t scrolled_ = 0;

@@ -16,6 +16,18 @@ namespace wug::wugcheck {
 
 namespace {
 
+// The text as the display file holds it and the BBS sends it: vornwug
+// writes each LF as CR LF, and a Ctrl-A before it takes the CR for its code.
+template <typename Feed>
+void as_written(std::string_view text, Feed&& feed) {
+    for (std::size_t end = text.find('\n'); end != std::string_view::npos; end = text.find('\n')) {
+        feed(text.substr(0, end));
+        feed(std::string_view("\r\n"));
+        text.remove_prefix(end + 1);
+    }
+    if (!text.empty()) feed(text);
+}
+
 // wugcheck measures the stand-ins wugview shows without samples.
 const display::Samples& no_samples() {
     static const display::Samples samples;
@@ -97,11 +109,19 @@ RowCount::RowCount(const ScreenState& from) : parts_(std::make_unique<Parts>(fro
 
 RowCount::~RowCount() = default;
 
-void RowCount::feed(std::string_view shown) { parts_->parser.feed(shown); }
+void RowCount::feed(std::string_view shown) {
+    as_written(shown, [this](std::string_view piece) { parts_->parser.feed(piece); });
+}
 
-ScreenState RowCount::state() const { return parts_->follow.state(parts_->screen); }
+ScreenState RowCount::state() {
+    parts_->parser.settle();
+    return parts_->follow.state(parts_->screen);
+}
 
-const ScreenFollow& RowCount::follow() const { return parts_->follow; }
+const ScreenFollow& RowCount::follow() {
+    parts_->parser.settle();
+    return parts_->follow;
+}
 
 // One parse of the shown text for the width of its lines, the rows of the
 // whole and the codes it holds.
@@ -154,8 +174,10 @@ void ShownText::begin_line(std::uint64_t line, std::uint64_t column) {
 }
 
 void ShownText::feed(std::string_view shown) {
-    parts_->parser.feed(shown);
-    fed_ += shown.size();
+    as_written(shown, [this](std::string_view piece) {
+        parts_->parser.feed(piece);
+        fed_ += piece.size();
+    });
 }
 
 std::uint64_t ShownText::column_of(std::uint64_t offset) const noexcept {
@@ -195,7 +217,7 @@ void ShownText::code(unsigned char byte, std::uint64_t offset) {
     if (ended_) return;
     // Where the Ctrl-A itself stands: the byte before its code.
     const std::uint64_t at = column_of(offset == 0 ? 0 : offset - 1);
-    if (byte == '\n') {
+    if (byte == '\r' || byte == '\n') {
         report_.add(line_, Severity::warning, texts::code_at_line_end(at));
         return;
     }

@@ -46,8 +46,10 @@ class RowCount {
     RowCount& operator=(const RowCount&) = delete;
 
     void feed(std::string_view shown);
-    [[nodiscard]] ScreenState state() const;
-    [[nodiscard]] const ScreenFollow& follow() const;
+    // Once the text is over: a code held back to see how it goes on is
+    // decided as the end of the text decides it.
+    [[nodiscard]] ScreenState state();
+    [[nodiscard]] const ScreenFollow& follow();
 
   private:
     struct Parts;

@@ -375,7 +375,7 @@ class CellView : public View {
         style_ = plain_style;
         marks_ = 0;
         rows_in_use_ = 0;
-        cursor_row_ = 0;
+        passed_ = 0;
         top_ = 0;
         paused_ = false;
     }
@@ -420,7 +420,6 @@ class CellView : public View {
 
     void glyphs(std::string_view cp437, Position at) override {
         Row& here = reach(at.row);
-        cursor_row_ = at.row;
         const std::size_t column = std::min(at.column, here.cells.size());
         const std::size_t count = std::min(cp437.size(), here.cells.size() - column);
         blank_up_to(here, column);
@@ -450,7 +449,7 @@ class CellView : public View {
                     rows_in_use_ = 0;
                     top_ = 0;
                 }
-                cursor_row_ = 0;
+                passed_ = 0;
                 paused_ = false;
                 return;
             case Action::clear_to_end_of_line:
@@ -488,9 +487,11 @@ class CellView : public View {
             default:
                 break;
         }
-        // Rows the cursor reaches are the screen's, written to or not.
+        // Rows the cursor reaches are the screen's, written to or not; those
+        // a line end has passed stay in the view.
         (void)reach(cursor.row);
-        cursor_row_ = cursor.row;
+        if (what == Action::new_line || what == Action::line_feed || what == Action::pause)
+            passed_ = std::max(passed_, cursor.row);
     }
 
   protected:
@@ -531,17 +532,18 @@ class CellView : public View {
             write_row(row(0));
             --rows_in_use_;
         }
+        passed_ -= std::min<std::size_t>(passed_, 1);
         top_ = (top_ + 1) % rows;
     }
 
-    // The rows in use, but for empty ones from the cursor's on, which are
+    // The rows in use, but for empty ones no line end has passed, which are
     // only where more text would have gone; the screen is empty after.
     void write_screen() {
-        while (rows_in_use_ > cursor_row_ && row(rows_in_use_ - 1).length == 0) --rows_in_use_;
+        while (rows_in_use_ > passed_ && row(rows_in_use_ - 1).length == 0) --rows_in_use_;
         for (std::size_t i = 0; i < rows_in_use_; ++i) write_row(row(i));
         rows_in_use_ = 0;
         top_ = 0;
-        cursor_row_ = 0;
+        passed_ = 0;
     }
 
     // Cells skipped over on the way to `column` are blanks.
@@ -564,7 +566,7 @@ class CellView : public View {
     std::array<Row, rows> rows_;
     std::size_t top_ = 0;
     std::size_t rows_in_use_ = 0;
-    std::size_t cursor_row_ = 0;
+    std::size_t passed_ = 0;  // the rows above this one a line end has passed
     std::uint16_t style_ = plain_style;
     std::uint16_t marks_ = 0;  // of the sections the text is in
     bool paused_ = false;      // the BBS waited for a key since the last clear

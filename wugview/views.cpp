@@ -464,7 +464,8 @@ class CellView : public View {
             case Action::clear_to_end_of_screen:
                 cut(reach(cursor.row), cursor.column);
                 rows_in_use_ = cursor.row + 1;
-                break;
+                passed_ = std::min(passed_, cursor.row);
+                return;
             case Action::clear_to_start_of_screen:
                 for (std::size_t i = 0; i < cursor.row; ++i) reach(i).length = 0;
                 blank(reach(cursor.row), cursor.column + 1);

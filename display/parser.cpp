@@ -15,23 +15,19 @@ constexpr std::size_t no_run = std::numeric_limits<std::size_t>::max();
 // Bytes that take a cell: the printable ones, DEL, and the control bytes
 // the BBS shows as their CP437 glyphs (stock menus draw with 0x12 and 0x1C).
 // The others end the text or move the cursor, or are Ctrl-A, ESC and BEL.
-constexpr bool is_glyph(unsigned char byte) noexcept {
-    switch (byte) {
-        case 0x00:
-        case 0x01:
-        case 0x07:
-        case 0x08:
-        case '\t':
-        case '\n':
-        case 0x0C:
-        case '\r':
-        case 0x1A:
-        case esc:
-            return false;
-        default:
-            return true;
-    }
+// With the @, which may start an @-code, left out as well.
+constexpr std::array<bool, 256> glyph_bytes(bool at_too) {
+    std::array<bool, 256> glyph{};
+    glyph.fill(true);
+    for (const char byte : std::string_view("\x00\x01\x07\x08\t\n\x0c\r\x1a\x1b", 10))
+        glyph.at(static_cast<unsigned char>(byte)) = false;
+    if (!at_too) glyph.at(static_cast<unsigned char>('@')) = false;
+    return glyph;
 }
+constexpr std::array<bool, 256> glyphs_and_at = glyph_bytes(true);
+constexpr std::array<bool, 256> glyphs_but_at = glyph_bytes(false);
+
+constexpr bool is_glyph(unsigned char byte) noexcept { return glyphs_and_at.at(byte); }
 
 // A zero byte ends the text as the end of a string does, and the BBS reads
 // a menu file only up to its first Ctrl-Z.
@@ -40,10 +36,9 @@ constexpr bool ends_text(unsigned char byte) noexcept { return byte == 0x00 || b
 // How many glyph bytes `text` begins with, taken as one run before the
 // state machine sees a byte, as text is mostly glyphs.
 std::size_t glyph_run(std::string_view text, bool stop_at_at) noexcept {
+    const std::array<bool, 256>& glyph = stop_at_at ? glyphs_but_at : glyphs_and_at;
     std::size_t i = 0;
-    while (i < text.size() && is_glyph(static_cast<unsigned char>(text[i])) &&
-           !(stop_at_at && text[i] == '@'))
-        ++i;
+    while (i < text.size() && glyph[static_cast<unsigned char>(text[i])]) ++i;
     return i;
 }
 

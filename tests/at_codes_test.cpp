@@ -137,8 +137,10 @@ INSTANTIATE_TEST_SUITE_P(
         Found{"@FILL:-=@", "control:fill FILL:-= 9 arg=-="}, Found{"@CRLF@", "control:crlf CRLF 6"},
         Found{"@!HR@", "control:ctrl_a !HR 5 arg=HR"}, Found{"@AT@", "control:at AT 4"},
         Found{"@U+2713@", "control:character U+2713 8 U+10003"},
-        Found{"@U+2713,FB@", "control:character U+2713,FB 11 arg=,FB U+10003"}, Found{"@U+@", "none"},
-        Found{"@U+XYZ@", "none"}, Found{"@CHECKMARK@", "control:character CHECKMARK 11 U+10003"},
+        Found{"@U+2713,FB@", "control:character U+2713,FB 11 arg=,FB U+10003"},
+        Found{"@U+@", "control:character U+ 4"}, Found{"@U+,41@", "control:character U+,41 7 arg=,41"},
+        Found{"@U+110000@", "control:character U+110000 10 U+1114112"}, Found{"@U+XYZ@", "none"},
+        Found{"@CHECKMARK@", "control:character CHECKMARK 11 U+10003"},
         Found{"@WIDE:Hi@", "control:wide_text WIDE:Hi 9 arg=Hi"},
         // Hot spots show their text only.
         Found{"@~Quit~Q@", "hot_spot ~Quit~Q 9 arg=Quit"}, Found{"@`Read`R@", "hot_spot `Read`R 9 arg=Read"},
@@ -153,14 +155,14 @@ INSTANTIATE_TEST_SUITE_P(
         Found{"@NOPAUSE@", "invisible NOPAUSE 9"}, Found{"@POFF@", "invisible POFF 6"},
         Found{"@PON@", "invisible PON 5"}, Found{"@HOT@", "invisible HOT 5"},
         Found{"@HOT:off@", "invisible HOT:off 9 arg=off"}, Found{"@DELAY:5@", "invisible DELAY:5 9 arg=5"},
-        Found{"@BELL@", "invisible BELL 6"}, Found{"@EXEC:?door@", "runs EXEC:?door 12 arg=:?door"},
-        Found{"@EXEC_XTRN:LORD@", "runs EXEC_XTRN:LORD 16 arg=_XTRN:LORD"},
+        Found{"@BELL@", "invisible BELL 6"}, Found{"@EXEC:?door@", "runs EXEC:?door 12 arg=?door"},
+        Found{"@EXEC_XTRN:LORD@", "runs EXEC_XTRN:LORD 16 arg=LORD"}, Found{"@EXEC@", "none"},
         Found{"@JS:load('x')@", "runs JS:load('x') 14 arg=load('x')"}, Found{"@HANGUP@", "runs HANGUP 8"},
         // Values, aliases and prefixes among them.
         Found{"@BOARDNAME@", "value BOARDNAME 11"}, Found{"@NODE@", "value NODE 6"},
         Found{"@NODE2@", "value NODE2 7 arg=2"}, Found{"@NODEX@", "none"},
-        Found{"@MAILW:0|TL11@", "value MAILW:0 14 arg=0"}, Found{"@SMB_AREA@", "value SMB_AREA 10 arg=AREA"},
-        Found{"@FILE_NAME@", "value FILE_NAME 11"},
+        Found{"@MAILW:0|TL11@", "value MAILW:0 14 arg=0"}, Found{"@SMB_AREA@", "value SMB_AREA 10"},
+        Found{"@SMB_FOO@", "none"}, Found{"@FILE_NAME@", "value FILE_NAME 11"},
         Found{"@DATE:%H:%M-L9@", "value DATE:%H:%M-L9 15 arg=%H:%M-L9"}));
 
 struct Modified {
@@ -248,7 +250,7 @@ INSTANTIATE_TEST_SUITE_P(
         Expanded{"@TNODES@", 0, "4"}, Expanded{"@BOARDNAME@", 0, "Example BBS"},
         Expanded{"@BOARDNAME@", 0, "Vorn's Place", {{"BBS", "Vorn's Place"}}},
         Expanded{"@BBS@", 0, "Example BBS", {{"BOARDNAME", "Vorn's Place"}}},
-        Expanded{"@NN@", 0, "3", {{"NODE", "3"}}}, Expanded{"@NODE2@", 0, "Node 2: waiting for a caller"},
+        Expanded{"@NN@", 0, "3", {{"NODE", "3"}}}, Expanded{"@NODE2@", 0, "  2  Waiting for a caller\r\n"},
         Expanded{"@NODE2@", 0, "Node 2: Vorn", {{"NODE2", "Node 2: Vorn"}}}, Expanded{"@Yes@", 0, "Yes"},
         Expanded{"@Yes@", 0, "Sure", {{"Yes", "Sure"}}}, Expanded{"@GL@", 0, "1   "},
         Expanded{"@GR@", 0, "   1"}, Expanded{"@GR@", 0, "  12", {{"GR", "12"}}},
@@ -280,7 +282,7 @@ INSTANTIATE_TEST_SUITE_P(
         Expanded{"@MAILW:0|TL11@", 0, "0          "},
         Expanded{"@MAILW:0|TL11@", 0, "1,234,567  ", {{"MAILW", "1234567"}}},
         Expanded{"@USER-U@", 0, "GUEST"}, Expanded{"@USER-U8@", 0, "GUEST   "},
-        Expanded{"@NODE-L2@", 0, "1 "}, Expanded{"@TTOTAL:C|L9@", 0, "0:01:00  "},
+        Expanded{"@NODE-L2@", 0, "1 "}, Expanded{"@TTOTAL:C|L9@", 0, "1m       "},
         Expanded{"@CREDITS:V|R9@", 0, "     1000"},
         Expanded{"@MAXCALLS|TR5@", 0, "    2", {{"MAXCALLS", "2"}}}, Expanded{"@USER|UR8@", 0, "   GUEST"},
         Expanded{"@USER-W@", 0, "G u e s t "},
@@ -296,11 +298,12 @@ INSTANTIATE_TEST_SUITE_P(
                  {{"WHO", "Node 1: Guest at the main menu\r\nNode 2: Vorn"}}},
         // Characters, in CP437 where the code page has them.
         Expanded{"@AT@", 0, "@"}, Expanded{"@AT@", 79, ""}, Expanded{"@AT-R3@", 0, "  @"},
-        Expanded{"@U+221A@", 0, "\xFB"}, Expanded{"@U+e9@", 0, "\x82"}, Expanded{"@U+41@", 0, "A"},
-        Expanded{"@U+2713@", 0, "?"}, Expanded{"@U+2713,FB@", 0, "\xFB"}, Expanded{"@U+2713!FB@", 0, "\xFB"},
-        Expanded{"@U+2713:v@", 0, "v"}, Expanded{"@U+1@", 0, "?"}, Expanded{"@CHECKMARK@", 0, "\xFB"},
-        Expanded{"@ELLIPSIS@", 0, "..."}, Expanded{"@COPY@", 0, "(C)"}, Expanded{"@SOUNDCOPY@", 0, "(P)"},
-        Expanded{"@REGISTERED@", 0, "(R)"}, Expanded{"@TRADEMARK@", 0, "(TM)"},
+        Expanded{"@U+221A@", 0, "\xFB"}, Expanded{"@U+e9@", 0, "\x82"}, Expanded{"@U+41@", 0, ""},
+        Expanded{"@U+2713@", 0, "\xFB"}, Expanded{"@U+2713,FB@", 0, "\xFB"},
+        Expanded{"@U+2713!FB@", 0, "\xFB"}, Expanded{"@U+2713:v@", 0, "v"}, Expanded{"@U+1@", 0, ""},
+        Expanded{"@CHECKMARK@", 0, "\xFB"}, Expanded{"@ELLIPSIS@", 0, "..."}, Expanded{"@COPY@", 0, "(C)"},
+        Expanded{"@SOUNDCOPY@", 0, "(P)"}, Expanded{"@REGISTERED@", 0, "(R)"},
+        Expanded{"@TRADEMARK@", 0, "(TM)"},
         Expanded{"@DEGREE_C@", 0,
                  "\xF8"
                  "C"},
@@ -477,6 +480,10 @@ TEST(AtCodeCatalogue, EveryNameFound) {
             EXPECT_EQ(entry.name.find_first_of("abcdefghijklmnopqrstuvwxyz"), std::string_view::npos)
                 << entry.name;
             if (entry.match != Match::exact) continue;
+            if (entry.as_typed) {
+                EXPECT_FALSE(find_at_code('@' + std::string(entry.name) + '@')) << entry.name;
+                continue;
+            }
             // The display loop takes @CLEAR@ first; with a modifier it is the expander's.
             const bool loop_first = table.data() == at_code_catalogue().data() && entry.name == "CLEAR";
             const auto code = find_at_code('@' + std::string(entry.name) + (loop_first ? "|@" : "@"));
@@ -494,7 +501,7 @@ TEST(AtCodeCatalogue, EveryNameFound) {
     // An alias names a value with a stand-in of its own.
     for (const AtCodeEntry& entry : at_code_catalogue()) {
         if (entry.kind != AtKind::value || !entry.sample.empty() || entry.stamp != Stamp::sample) continue;
-        if (entry.match == Match::prefix && entry.key.empty()) continue;
+        if (entry.as_typed || (entry.match == Match::prefix && entry.key.empty())) continue;
         const auto code = find_at_code('@' + std::string(entry.key) + '@');
         ASSERT_TRUE(code) << entry.name;
         ASSERT_NE(code->entry, nullptr) << entry.name;

@@ -134,7 +134,10 @@ constexpr AtCodeEntry bytes(std::string_view name, std::int64_t count, char unit
 constexpr Match prefix = Match::prefix;
 
 // The stand-ins are what a small board would print: a sysop previewing a
-// menu sees where each value goes and about how wide it is.
+// menu sees where each value goes and about how wide it is. Durations,
+// credits and byte counts are amounts, printed in the BBS's formats; the
+// time limits are the BBS's own defaults (999 minutes). The dates are in
+// the numeric form, as wide as the BBS's other form (`Jan03'27`).
 constexpr std::array catalogue{
     bytes("ACCBAL", 1000, 'B'),
     alias("ACCBAL:", "ACCBAL", prefix),
@@ -433,9 +436,9 @@ constexpr std::array catalogue{
     invisible("MNE:", prefix),
     invisible("MORE"),
     value("MOUSE", "Off"),
-    minutes("MPERC", 60),
+    minutes("MPERC", 999),
     alias("MPERC:", "MPERC", prefix),
-    minutes("MPERD", 120),
+    minutes("MPERD", 999),
     alias("MPERD:", "MPERD", prefix),
     value("MSGCLS", "Off"),
     value("MSGLEFT", "0"),
@@ -635,7 +638,7 @@ constexpr std::array catalogue{
     made("TIME", Stamp::time, 8),
     made("TIME:", Stamp::strftime, 0, prefix),
     alias("TIMELEFT", "MINLEFT"),
-    minutes("TIMELIMIT", 60),
+    minutes("TIMELIMIT", 999),
     alias("TIMELIMIT:", "TIMELIMIT", prefix),
     minutes("TIMEON", 1),
     alias("TIMEON:", "TIMEON", prefix),
@@ -654,9 +657,9 @@ constexpr std::array catalogue{
     value("TNODES", "4"),
     minutes("TOTALTIME", 1),
     alias("TOTALTIME:", "TOTALTIME", prefix),
-    duration("TPERC", 3600, 'T'),
+    duration("TPERC", 999 * 60, 'T'),
     alias("TPERC:", "TPERC", prefix),
-    duration("TPERD", 7200, 'T'),
+    duration("TPERD", 999 * 60, 'T'),
     alias("TPERD:", "TPERD", prefix),
     symbol("TRADEMARK", U'\u2122', "(TM)"),
     duration("TTODAY", 60, 'T'),

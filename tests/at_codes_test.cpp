@@ -163,7 +163,24 @@ INSTANTIATE_TEST_SUITE_P(
         Found{"@NODE2@", "value NODE2 7 arg=2"}, Found{"@NODEX@", "none"},
         Found{"@MAILW:0|TL11@", "value MAILW:0 14 arg=0"}, Found{"@SMB_AREA@", "value SMB_AREA 10"},
         Found{"@SMB_FOO@", "none"}, Found{"@FILE_NAME@", "value FILE_NAME 11"},
-        Found{"@DATE:%H:%M-L9@", "value DATE:%H:%M-L9 15 arg=%H:%M-L9"}));
+        Found{"@DATE:%H:%M-L9@", "value DATE:%H:%M-L9 15 arg=%H:%M-L9"},
+        // Names the BBS knows that the rules file lists, as the BBS takes them.
+        Found{"@UPTIME-L7@", "value UPTIME 11"}, Found{"@LTODAY|L5@", "value LTODAY 11"},
+        Found{"@TTODAY@", "value TTODAY 8"}, Found{"@TPERD@", "value TPERD 7"},
+        Found{"@MSGREPLY@", "value MSGREPLY 10"}, Found{"@MSGREREAD@", "value MSGREREAD 11"},
+        Found{"@BTODAY@", "value BTODAY 8"}, Found{"@CDTPERD@", "value CDTPERD 9"},
+        Found{"@DLB|R9@", "value DLB 8"}, Found{"@TLEFT:M@", "value TLEFT:M 9 arg=M"},
+        Found{"@STATS.DLB:G@", "value STATS.DLB:G 13 arg=G"},
+        Found{"@STATS.LOGONS@", "value STATS.LOGONS 14"},
+        Found{"@STATS.NOSUCH@", "invisible STATS.NOSUCH 14 arg=NOSUCH"},
+        Found{"@LOCAL-IP-L12@", "value LOCAL-IP 14"}, Found{"@MAILR#0@", "value MAILR#0 9 arg=0"},
+        Found{"@YESNO:0@", "value YESNO:0 9 arg=0"}, Found{"@LASTON:%Y@", "value LASTON:%Y 11 arg=%Y"},
+        Found{"@FREE@", "value FREE 6"}, Found{"@UNKNOWN_USER@", "value UNKNOWN_USER 14"},
+        Found{"@PROP:x@", "invisible PROP:x 8 arg=x"}, Found{"@MSG_VOTED@", "invisible MSG_VOTED 11"},
+        Found{"@GETDIM@", "invisible GETDIM 8"}, Found{"@NODE01@", "value NODE01 8 arg=01"},
+        // Outside a message or file listing, and without JavaScript, shown as typed.
+        Found{"@FILE_SIZE@", "none"}, Found{"@FILE_BYTES:K@", "none"}, Found{"@CURMSGNUM@", "none"},
+        Found{"@MSG_SUBJECT-L20@", "none"}, Found{"@JS_VER@", "none"}));
 
 struct Modified {
     std::string code;
@@ -321,7 +338,42 @@ INSTANTIATE_TEST_SUITE_P(
         // Codes that print nothing.
         Expanded{"@CLS@", 0, ""}, Expanded{"@EOF@", 0, ""}, Expanded{"@PAUSE@", 0, ""},
         Expanded{"@INCLUDE:x.msg@", 0, ""}, Expanded{"@SYSONLY@", 0, ""}, Expanded{"@EXEC:x@", 0, ""},
-        Expanded{"@!HR@", 0, ""}));
+        Expanded{"@!HR@", 0, ""},
+        // As the BBS printed them for its test user: durations in their
+        // formats (the time limits of 999 minutes), credits and bytes.
+        Expanded{"@TIMELIMIT@", 0, "999"}, Expanded{"@TIMELIMIT:A@", 0, "16:39:00"},
+        Expanded{"@TIMELIMIT:B@", 0, "16:39"}, Expanded{"@TIMELIMIT:C@", 0, "16.6h"},
+        Expanded{"@TIMELIMIT:D@", 0, "16.6 hours"}, Expanded{"@TIMELIMIT:S@", 0, "59940"},
+        Expanded{"@TIMELIMIT:V@", 0, "16h 39m"}, Expanded{"@TIMELIMIT:W@", 0, "16 hours 39 minutes"},
+        Expanded{"@TIMELIMIT:VM@", 0, "16h 39m"}, Expanded{"@TIMELIMIT:x@", 0, "999"},
+        Expanded{"@TPERD@", 0, "16:39"}, Expanded{"@TPERC:M@", 0, "999"},
+        Expanded{"@MPERD:F@", 0, "16:39:00"}, Expanded{"@TBANKED@", 0, "00:00"},
+        Expanded{"@TBANKED:F@", 0, "00:00:00"}, Expanded{"@TBANKED:A@", 0, "0"},
+        Expanded{"@TBANKED:C@", 0, "0m"}, Expanded{"@TBANKED:W@", 0, "0 minutes"},
+        Expanded{"@STATS.TIMEON:T@", 0, "00:00"}, Expanded{"@STATS.TTODAY:D@", 0, "0 minutes"},
+        Expanded{"@CDTLEFT@", 0, "10.0M"}, Expanded{"@CDTLEFT:B@", 0, "10485760"},
+        Expanded{"@CDTLEFT:G@", 0, "0.01"}, Expanded{"@CDTLEFT:K@", 0, "10240"},
+        Expanded{"@CDTLEFT:M@", 0, "10.0"}, Expanded{"@DLB:G@", 0, "0.00"},
+        Expanded{"@STATS.ULB:M@", 0, "0.0"}, Expanded{"@DLB|R9@", 0, "        0"},
+        Expanded{"@LTODAY|L5@", 0, "1    "}, Expanded{"@TTODAY-R8@", 0, "   00:00", {{"TTODAY", "00:00"}}},
+        Expanded{"@UPTIME-L7@", 0, "0m     ", {{"UPTIME", "0m"}}},
+        Expanded{"@TLEFT:M@", 0, "546", {{"TLEFT:M", "546"}}}, Expanded{"@STATS.NOSUCH@", 0, ""},
+        Expanded{"@STATS.LOGONS|Z3@", 0, "000"}, Expanded{"@MSGREPLY@", 0, "A"},
+        Expanded{"@MSGREREAD@", 0, "R"}, Expanded{"@BTODAY@", 0, "0"}, Expanded{"@CDTPERD@", 0, "0"},
+        Expanded{"@MAILW#1@", 0, "0"}, Expanded{"@FILEKB:0@", 0, "0.0"}, Expanded{"@YESNO:0|L5@", 0, "Yes  "},
+        Expanded{"@FREE-L6@", 0, "FREE  "}, Expanded{"@LANG@", 0, "English"},
+        Expanded{"@UNKNOWN_USER@", 0, "UNKNOWN USER"}, Expanded{"@BDATEFMT|L12@", 0, "MM/DD/YYYY  "},
+        Expanded{"@BUILD_DATE@", 0, "Jan  3 2027"}, Expanded{"@FIRSTTIMEON@", 0, "12:00 pm"},
+        Expanded{"@DATETIMEZONE@", 0, "Fri Dec 25 2026 12:00 pm UTC"},
+        Expanded{"@DATETIMEZONE@", 0, "Fri Dec 25 2026 01:00 pm CET", {{"TIMEZONE", "CET"}}, 3600},
+        Expanded{"@DATETIME_UTC@", 0, "Fri Dec 25 2026 12:00 pm", {}, 3600}, Expanded{"@EXDATE@", 0, "never"},
+        Expanded{"@USER|UW@", 0, "TESTER", {{"USER", "Tester"}}},
+        // Characters as the BBS picks them: its own likenesses, ASCII and
+        // unknown ones as nothing, a , or : fallback before the glyph.
+        Expanded{"@U+A5@", 0, "\x9E"}, Expanded{"@U+C0@", 0, "\x85"}, Expanded{"@U+B5@", 0, ""},
+        Expanded{"@U+2013!41@", 0, "-"}, Expanded{"@U+20AC!41@", 0, "A"}, Expanded{"@U+2713,41@", 0, "A"},
+        Expanded{"@U+41,42@", 0, "B"}, Expanded{"@U+20AC:EUR@", 0, "EUR"}, Expanded{"@U+@", 0, ""},
+        Expanded{"@U+110000@", 0, ""}, Expanded{"@U+263A@", 0, ""}));
 
 // The date and time codes keep their widths whatever the clock says.
 TEST(AtCodeClock, FixedWidths) {
@@ -360,12 +412,14 @@ TEST(AtCodeClock, FixedWidths) {
 
 TEST(AtCodeWidth, FixedOrTheValues) {
     const std::vector<std::pair<std::string, bool>> cases{
-        {"@DATE@", true},      {"@TIME@", true},     {"@DATETIME@", true}, {"@SYSDATE@", true},
-        {"@BBS-L30@", true},   {"@BBS-L@", true},    {"@BBS-R5@", true},   {"@BBS-C5@", true},
-        {"@NODE-Z3@", true},   {"@USER-U10@", true}, {"@GR@", true},       {"@AT@", true},
-        {"@CLS@", true},       {"@BBS@", false},     {"@BBS-Z@", false},   {"@TUSER-T5@", false},
-        {"@USER-U@", false},   {"@USER-W@", false},  {"@Yes@", false},     {"@DATE:%Y@", false},
-        {"@BOARDNAME@", false}};
+        {"@DATE@", true},       {"@TIME@", true},       {"@DATETIME@", true},    {"@SYSDATE@", true},
+        {"@BBS-L30@", true},    {"@BBS-L@", true},      {"@BBS-R5@", true},      {"@BBS-C5@", true},
+        {"@NODE-Z3@", true},    {"@USER-U10@", true},   {"@GR@", true},          {"@AT@", true},
+        {"@CLS@", true},        {"@BBS@", false},       {"@BBS-Z@", false},      {"@TUSER-T5@", false},
+        {"@USER-U@", false},    {"@USER-W@", false},    {"@Yes@", false},        {"@DATE:%Y@", false},
+        {"@BOARDNAME@", false}, {"@BUILD_DATE@", true}, {"@FIRSTTIMEON@", true}, {"@DATETIME_UTC@", true},
+        {"@UPTIME-L7@", true},  {"@TTODAY@", false},    {"@EXDATE@", false},     {"@DATETIMEZONE@", false},
+        {"@CDTLEFT@", false}};
     for (const auto& [text, fixed] : cases) EXPECT_EQ(width_is_fixed(*find_at_code(text)), fixed) << text;
 }
 

@@ -138,7 +138,7 @@ constexpr Match prefix = Match::prefix;
 // credits and byte counts are amounts, printed in the BBS's formats; the
 // time limits are the BBS's own defaults (999 minutes). The dates are in
 // the numeric form, as wide as the BBS's other form (`Jan03'27`).
-constexpr std::array catalogue{
+constexpr auto catalogue = std::to_array<AtCodeEntry>({
     bytes("ACCBAL", 1000, 'B'),
     alias("ACCBAL:", "ACCBAL", prefix),
     value("ADDR1", "1 Main Street"),
@@ -700,7 +700,7 @@ constexpr std::array catalogue{
     value("YESCHAR", "Y"),
     prefix_value("YESNO:", "Yes"),
     value("ZIP", "12345"),
-};
+});
 
 // Compared by the display loop before the expander sees the name. The
 // access requirement of @IFSEC@ is anything to the next @ on the line: its
@@ -1176,6 +1176,10 @@ std::string decimal(double value, int decimals) {
 
 std::string two_digits(std::int64_t n) { return n < 10 ? '0' + std::to_string(n) : std::to_string(n); }
 
+std::string count_of(std::int64_t n, std::string_view unit) {
+    return std::to_string(n) + ' ' + std::string(unit) + (n == 1 ? "" : "s");
+}
+
 // A duration as the BBS prints it in the format `letter` names (see
 // AtCodeEntry). Past a day the tenths and words stay in hours: the BBS's
 // form for days was not seen.
@@ -1206,13 +1210,13 @@ std::string duration_text(std::int64_t seconds, char letter) {
             return std::to_string(minutes) + 'm';
         case 'D':
             if (hours > 0) return decimal(in_hours, 1) + " hours";
-            return std::to_string(minutes) + " minutes";
+            return count_of(minutes, "minute");
         case 'V':
             if (hours > 0) return std::to_string(hours) + "h " + std::to_string(minutes) + 'm';
             return std::to_string(minutes) + 'm';
         case 'W':
-            if (hours > 0) return std::to_string(hours) + " hours " + std::to_string(minutes) + " minutes";
-            return std::to_string(minutes) + " minutes";
+            if (hours > 0) return count_of(hours, "hour") + ' ' + count_of(minutes, "minute");
+            return count_of(minutes, "minute");
         default:
             return std::to_string(hours) + ':' + two_digits(minutes) + ':' + two_digits(rest);
     }

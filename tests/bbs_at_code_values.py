@@ -1402,8 +1402,33 @@ CONTROLS = {
     '@SHOW:x@': b'ab[]|\r\ncd\r\n',
     '@HANGUP@': b'ab[',
     '@LOGOFF@': b'ab[\x1b[1;31m\x07\r\n!ERROR checking /tmp/sbbs-show-cq2n05mo/bbs/text/menu/logoff.asc\r\n\r\nThe sysop has been notified.\r\n[Hit a key] \x08 \x08\x08 \x08\x08 \x08\x08 \x08\x08 \x08\x08 \x08\x08 \x08\x08 \x08\x08 \x08\x08 \x08\x08 \x08\x08 \x08\x1b[0;37;40m\r\n',
+    '@EOF@': b'ab[',
+    '@CLEAR@': b'ab[\x1b[2J\x1b[H]|\r\ncd My BBS\r\n',
+    '@80COLS@': b'ab[]|\r\ncd My BBS\r\n',
+    '@CENTER@': b'ab[\r\x1b[39C]|\r\ncd My BBS\r\n',
+    '@SYSONLY@': b'ab[]|\r\ncd My BBS\r\n',
+    '@ELSE@': b'ab[',
+    '@ENDIF@': b'ab[]|\r\ncd My BBS\r\n',
+    '@WRAP@': b'ab[]|\r\ncd My BBS\r\n',
+    '@WORDWRAP@': b'ab[]|\r\ncd My BBS\r\n',
+    '@WRAPOFF@': b'ab[]|\r\ncd My BBS\r\n',
+    '@TRUNCATE@': b'ab[]|\r\ncd My BBS\r\n',
+    '@TRUNCOFF@': b'ab[]|\r\ncd My BBS\r\n',
+    '@QON@': b'ab[]|\r\ncd My BBS\r\n',
+    '@STOP@': b'ab[]|\r\ncd My BBS\r\n',
+    '@QOFF@': b'ab[]|\r\ncd My BBS\r\n',
+    '@NOSTOP@': b'ab[]|\r\ncd My BBS\r\n',
+    '@NOCODE@': b'ab[]|\r\ncd @BBS@\r\n',
+    '@XON@': b'ab[]|\r\ncd My BBS\r\n',
+    '@XOFF@': b'ab[]|\r\ncd My BBS\r\n',
+    '@LINEDELAY@': b'ab[]|\r\ncd My BBS\r\n',
+    '@IFSEC=SYSOP@': b'ab[]|\r\ncd My BBS\r\n',
+    '@IFSEC:SYSOP@': b'ab[]|\r\ncd My BBS\r\n',
+    '@LINEDELAY:1@': b'ab[]|\r\ncd My BBS\r\n',
+    '@CLEAR-L5@': b'ab[\x1b[2J\x1b[H     ]|\r\ncd My BBS\r\n',
 }
 
+# For the display loop's codes above the file was `ab[CODE]|\r\ncd @BBS@\r\n`.
 # The same call after @DELAY:550@ in each of several files one after the other (about 55 s
 # each): the durations as they grow. The last code of a line may be cut at the right margin.
 DURING_A_CALL = [

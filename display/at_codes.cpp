@@ -1413,6 +1413,16 @@ std::string character_of(const AtCode& code) {
     return {};
 }
 
+// The spaces a modifier's width gives a code that has no value of its own
+// after what it does (@POS:n|L5@: the spaces to column n, then five more),
+// up to the last column but one.
+std::string padding(const Format& format, std::size_t column, std::size_t screen_width) {
+    std::string spaces = formatted({}, format, false);
+    const std::size_t room = column + 1 < screen_width ? screen_width - 1 - column : 0;
+    if (spaces.size() > room) spaces.resize(room);
+    return spaces;
+}
+
 // What a code prints before any cut at the margin.
 std::string printed(const AtCode& code, const Samples& samples, std::size_t column, std::size_t screen_width,
                     bool centred) {
@@ -1433,19 +1443,24 @@ std::string printed(const AtCode& code, const Samples& samples, std::size_t colu
         case Control::character:
             return formatted(character_of(code), code.format, centred);
         case Control::wide_text:
-            return double_wide(code.argument);
+            return formatted(double_wide(code.argument), code.format, true);
         case Control::pos: {
             const std::size_t target = code.column > 0 ? code.column - 1 : 0;
-            return target > column ? std::string(target - column, ' ') : std::string{};
+            std::string out = target > column ? std::string(target - column, ' ') : std::string{};
+            return out + padding(code.format, column + out.size(), screen_width);
         }
         case Control::fill: {
-            const std::size_t centre_stop = code.format.modifier == Modifier::centre ? column : 0;
-            const std::size_t end = last > centre_stop ? last - centre_stop : 0;
-            if (code.argument.empty() || end <= column) return {};
+            // With C the fill stops as far from the right edge as it
+            // started from the left.
+            const std::size_t end = code.format.modifier == Modifier::centre
+                                        ? (screen_width > column ? screen_width - column : 0)
+                                        : last;
             std::string out;
-            while (out.size() < end - column) out += code.argument;
-            out.resize(end - column);
-            return out;
+            if (!code.argument.empty() && end > column) {
+                while (out.size() < end - column) out += code.argument;
+                out.resize(end - column);
+            }
+            return out + padding(code.format, column + out.size(), screen_width);
         }
         default:
             return {};

@@ -334,7 +334,10 @@ INSTANTIATE_TEST_SUITE_P(
         Expanded{"@POS:10@", 3, "      "}, Expanded{"@POS:10@", 9, ""}, Expanded{"@POS:10@", 12, ""},
         Expanded{"@FILL:-@", 0, std::string(79, '-')}, Expanded{"@FILL:-@", 70, std::string(9, '-')},
         Expanded{"@FILL:-=@", 75, "-=-="}, Expanded{"@FILL:-@", 79, ""},
-        Expanded{"@FILL:*|C@", 10, std::string(59, '*')},
+        Expanded{"@FILL:*|C@", 10, std::string(60, '*') + std::string(9, ' ')},
+        Expanded{"@FILL:=|C@", 3, std::string(74, '=') + "  "},
+        Expanded{"@FILL:-|L5@", 1, std::string(78, '-')}, Expanded{"@POS:30|L5@", 1, std::string(33, ' ')},
+        Expanded{"@WIDE:Hi|R8@", 0, "    H i "}, Expanded{"@WIDE:Hi|L8@", 0, "H i     "},
         // Codes that print nothing.
         Expanded{"@CLS@", 0, ""}, Expanded{"@EOF@", 0, ""}, Expanded{"@PAUSE@", 0, ""},
         Expanded{"@INCLUDE:x.msg@", 0, ""}, Expanded{"@SYSONLY@", 0, ""}, Expanded{"@EXEC:x@", 0, ""},

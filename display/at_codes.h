@@ -27,7 +27,8 @@ enum class AtKind : std::uint8_t {
     hot_spot,   // a mouse hot spot: its text (`argument`) is shown, its keys are not
     file,       // shows another file in place: `file` says how, `argument` names it
     section,    // starts or ends text some callers do not see: `section` says which
-    invisible,  // nothing on the screen: pauses, delays, hot-spot state, abort, pacing, bells
+    invisible,  // nothing on the screen: pauses, delays, hot-spot state, abort, pacing, bells, and
+                // values the BBS leaves empty in a display file (@MSG_VOTED@, @STATS.x@ it has no x for)
     runs,       // would run a program or script, change state or hang up: never run, nothing shown
     value,      // a value of the board, the caller or the clock: shown as a stand-in
 };

@@ -27,7 +27,8 @@ enum class AtKind : std::uint8_t {
     hot_spot,   // a mouse hot spot: its text (`argument`) is shown, its keys are not
     file,       // shows another file in place: `file` says how, `argument` names it
     section,    // starts or ends text some callers do not see: `section` says which
-    invisible,  // nothing on the screen: pauses, delays, hot-spot state, abort, pacing, bells
+    invisible,  // nothing on the screen: pauses, delays, hot-spot state, abort, pacing, bells, and
+                // values the BBS leaves empty in a display file (@MSG_VOTED@, @STATS.x@ it has no x for)
     runs,       // would run a program or script, change state or hang up: never run, nothing shown
     value,      // a value of the board, the caller or the clock: shown as a stand-in
 };
@@ -110,11 +111,15 @@ enum class Stamp : std::uint8_t {
     date,      // local MM/DD/YY
     time,      // local hh:mm am
     datetime,  // local Www Mmm DD YYYY hh:mm am
-    date_utc,  // the two in UTC
+    date_utc,  // the three in UTC
     time_utc,
-    strftime,      // the argument as a date format, local
-    strftime_utc,  // and in UTC
-    node_status,   // the status line of the node named by the argument
+    datetime_utc,
+    datetime_zone,  // local, then a space and the TIMEZONE value
+    strftime,       // the argument as a date format, local
+    strftime_utc,   // and in UTC
+    node_status,    // the status line of the node named by the argument
+    duration,       // `amount` seconds in the format the argument's letter or `unit` picks
+    bytes,          // `amount` bytes or credits, likewise
 };
 
 enum class Match : std::uint8_t {
@@ -139,6 +144,19 @@ struct AtCodeEntry {
     unsigned fixed_width = 0;      // the columns the BBS always prints it in; 0 when it fixes none
     bool right_justified = false;  // within them
     char32_t code_point = 0;       // a symbol's character
+    // A duration's seconds or a byte count's bytes, and the letter of the
+    // format the name alone prints (`NAME:x` picks another):
+    // durations   h H:MM:SS   A H:MM:SS with the zero hours and minutes left off
+    //             B H:MM with zero hours left off   F HH:MM:SS   T HH:MM
+    //             M minutes   S seconds   C 9.1h / 5m   D 9.1 hours / 5 minutes
+    //             V 9h 6m   W 9 hours 6 minutes
+    // byte counts B bytes   K KiB   M MiB, one decimal   G GiB, two   V the
+    //             largest of K, M and G that is at least 1, one decimal
+    std::int64_t amount = 0;
+    char unit = 0;
+    // The BBS knows the name only while it lists a message or a file, or in
+    // a build with JavaScript: in a display file it is shown as typed.
+    bool as_typed = false;
 };
 
 // What the BBS's expander knows, by name, sorted.

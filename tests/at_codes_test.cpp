@@ -137,8 +137,10 @@ INSTANTIATE_TEST_SUITE_P(
         Found{"@FILL:-=@", "control:fill FILL:-= 9 arg=-="}, Found{"@CRLF@", "control:crlf CRLF 6"},
         Found{"@!HR@", "control:ctrl_a !HR 5 arg=HR"}, Found{"@AT@", "control:at AT 4"},
         Found{"@U+2713@", "control:character U+2713 8 U+10003"},
-        Found{"@U+2713,FB@", "control:character U+2713,FB 11 arg=,FB U+10003"}, Found{"@U+@", "none"},
-        Found{"@U+XYZ@", "none"}, Found{"@CHECKMARK@", "control:character CHECKMARK 11 U+10003"},
+        Found{"@U+2713,FB@", "control:character U+2713,FB 11 arg=,FB U+10003"},
+        Found{"@U+@", "control:character U+ 4"}, Found{"@U+,41@", "control:character U+,41 7 arg=,41"},
+        Found{"@U+110000@", "control:character U+110000 10 U+1114112"}, Found{"@U+XYZ@", "none"},
+        Found{"@CHECKMARK@", "control:character CHECKMARK 11 U+10003"},
         Found{"@WIDE:Hi@", "control:wide_text WIDE:Hi 9 arg=Hi"},
         // Hot spots show their text only.
         Found{"@~Quit~Q@", "hot_spot ~Quit~Q 9 arg=Quit"}, Found{"@`Read`R@", "hot_spot `Read`R 9 arg=Read"},
@@ -153,15 +155,32 @@ INSTANTIATE_TEST_SUITE_P(
         Found{"@NOPAUSE@", "invisible NOPAUSE 9"}, Found{"@POFF@", "invisible POFF 6"},
         Found{"@PON@", "invisible PON 5"}, Found{"@HOT@", "invisible HOT 5"},
         Found{"@HOT:off@", "invisible HOT:off 9 arg=off"}, Found{"@DELAY:5@", "invisible DELAY:5 9 arg=5"},
-        Found{"@BELL@", "invisible BELL 6"}, Found{"@EXEC:?door@", "runs EXEC:?door 12 arg=:?door"},
-        Found{"@EXEC_XTRN:LORD@", "runs EXEC_XTRN:LORD 16 arg=_XTRN:LORD"},
+        Found{"@BELL@", "invisible BELL 6"}, Found{"@EXEC:?door@", "runs EXEC:?door 12 arg=?door"},
+        Found{"@EXEC_XTRN:LORD@", "runs EXEC_XTRN:LORD 16 arg=LORD"}, Found{"@EXEC@", "none"},
         Found{"@JS:load('x')@", "runs JS:load('x') 14 arg=load('x')"}, Found{"@HANGUP@", "runs HANGUP 8"},
         // Values, aliases and prefixes among them.
         Found{"@BOARDNAME@", "value BOARDNAME 11"}, Found{"@NODE@", "value NODE 6"},
         Found{"@NODE2@", "value NODE2 7 arg=2"}, Found{"@NODEX@", "none"},
-        Found{"@MAILW:0|TL11@", "value MAILW:0 14 arg=0"}, Found{"@SMB_AREA@", "value SMB_AREA 10 arg=AREA"},
-        Found{"@FILE_NAME@", "value FILE_NAME 11"},
-        Found{"@DATE:%H:%M-L9@", "value DATE:%H:%M-L9 15 arg=%H:%M-L9"}));
+        Found{"@MAILW:0|TL11@", "value MAILW:0 14 arg=0"}, Found{"@SMB_AREA@", "value SMB_AREA 10"},
+        Found{"@SMB_FOO@", "none"}, Found{"@FILE_NAME@", "value FILE_NAME 11"},
+        Found{"@DATE:%H:%M-L9@", "value DATE:%H:%M-L9 15 arg=%H:%M-L9"},
+        // Names the BBS knows that the rules file lists, as the BBS takes them.
+        Found{"@UPTIME-L7@", "value UPTIME 11"}, Found{"@LTODAY|L5@", "value LTODAY 11"},
+        Found{"@TTODAY@", "value TTODAY 8"}, Found{"@TPERD@", "value TPERD 7"},
+        Found{"@MSGREPLY@", "value MSGREPLY 10"}, Found{"@MSGREREAD@", "value MSGREREAD 11"},
+        Found{"@BTODAY@", "value BTODAY 8"}, Found{"@CDTPERD@", "value CDTPERD 9"},
+        Found{"@DLB|R9@", "value DLB 8"}, Found{"@TLEFT:M@", "value TLEFT:M 9 arg=M"},
+        Found{"@STATS.DLB:G@", "value STATS.DLB:G 13 arg=G"},
+        Found{"@STATS.LOGONS@", "value STATS.LOGONS 14"},
+        Found{"@STATS.NOSUCH@", "invisible STATS.NOSUCH 14 arg=NOSUCH"},
+        Found{"@LOCAL-IP-L12@", "value LOCAL-IP 14"}, Found{"@MAILR#0@", "value MAILR#0 9 arg=0"},
+        Found{"@YESNO:0@", "value YESNO:0 9 arg=0"}, Found{"@LASTON:%Y@", "value LASTON:%Y 11 arg=%Y"},
+        Found{"@FREE@", "value FREE 6"}, Found{"@UNKNOWN_USER@", "value UNKNOWN_USER 14"},
+        Found{"@PROP:x@", "invisible PROP:x 8 arg=x"}, Found{"@MSG_VOTED@", "invisible MSG_VOTED 11"},
+        Found{"@GETDIM@", "invisible GETDIM 8"}, Found{"@NODE01@", "value NODE01 8 arg=01"},
+        // Outside a message or file listing, and without JavaScript, shown as typed.
+        Found{"@FILE_SIZE@", "none"}, Found{"@FILE_BYTES:K@", "none"}, Found{"@CURMSGNUM@", "none"},
+        Found{"@MSG_SUBJECT-L20@", "none"}, Found{"@JS_VER@", "none"}));
 
 struct Modified {
     std::string code;
@@ -248,7 +267,7 @@ INSTANTIATE_TEST_SUITE_P(
         Expanded{"@TNODES@", 0, "4"}, Expanded{"@BOARDNAME@", 0, "Example BBS"},
         Expanded{"@BOARDNAME@", 0, "Vorn's Place", {{"BBS", "Vorn's Place"}}},
         Expanded{"@BBS@", 0, "Example BBS", {{"BOARDNAME", "Vorn's Place"}}},
-        Expanded{"@NN@", 0, "3", {{"NODE", "3"}}}, Expanded{"@NODE2@", 0, "Node 2: waiting for a caller"},
+        Expanded{"@NN@", 0, "3", {{"NODE", "3"}}}, Expanded{"@NODE2@", 0, "  2  Waiting for a caller\r\n"},
         Expanded{"@NODE2@", 0, "Node 2: Vorn", {{"NODE2", "Node 2: Vorn"}}}, Expanded{"@Yes@", 0, "Yes"},
         Expanded{"@Yes@", 0, "Sure", {{"Yes", "Sure"}}}, Expanded{"@GL@", 0, "1   "},
         Expanded{"@GR@", 0, "   1"}, Expanded{"@GR@", 0, "  12", {{"GR", "12"}}},
@@ -280,7 +299,7 @@ INSTANTIATE_TEST_SUITE_P(
         Expanded{"@MAILW:0|TL11@", 0, "0          "},
         Expanded{"@MAILW:0|TL11@", 0, "1,234,567  ", {{"MAILW", "1234567"}}},
         Expanded{"@USER-U@", 0, "GUEST"}, Expanded{"@USER-U8@", 0, "GUEST   "},
-        Expanded{"@NODE-L2@", 0, "1 "}, Expanded{"@TTOTAL:C|L9@", 0, "0:01:00  "},
+        Expanded{"@NODE-L2@", 0, "1 "}, Expanded{"@TTOTAL:C|L9@", 0, "1m       "},
         Expanded{"@CREDITS:V|R9@", 0, "     1000"},
         Expanded{"@MAXCALLS|TR5@", 0, "    2", {{"MAXCALLS", "2"}}}, Expanded{"@USER|UR8@", 0, "   GUEST"},
         Expanded{"@USER-W@", 0, "G u e s t "},
@@ -296,11 +315,12 @@ INSTANTIATE_TEST_SUITE_P(
                  {{"WHO", "Node 1: Guest at the main menu\r\nNode 2: Vorn"}}},
         // Characters, in CP437 where the code page has them.
         Expanded{"@AT@", 0, "@"}, Expanded{"@AT@", 79, ""}, Expanded{"@AT-R3@", 0, "  @"},
-        Expanded{"@U+221A@", 0, "\xFB"}, Expanded{"@U+e9@", 0, "\x82"}, Expanded{"@U+41@", 0, "A"},
-        Expanded{"@U+2713@", 0, "?"}, Expanded{"@U+2713,FB@", 0, "\xFB"}, Expanded{"@U+2713!FB@", 0, "\xFB"},
-        Expanded{"@U+2713:v@", 0, "v"}, Expanded{"@U+1@", 0, "?"}, Expanded{"@CHECKMARK@", 0, "\xFB"},
-        Expanded{"@ELLIPSIS@", 0, "..."}, Expanded{"@COPY@", 0, "(C)"}, Expanded{"@SOUNDCOPY@", 0, "(P)"},
-        Expanded{"@REGISTERED@", 0, "(R)"}, Expanded{"@TRADEMARK@", 0, "(TM)"},
+        Expanded{"@U+221A@", 0, "\xFB"}, Expanded{"@U+e9@", 0, "\x82"}, Expanded{"@U+41@", 0, ""},
+        Expanded{"@U+2713@", 0, "\xFB"}, Expanded{"@U+2713,FB@", 0, "\xFB"},
+        Expanded{"@U+2713!FB@", 0, "\xFB"}, Expanded{"@U+2713:v@", 0, "v"}, Expanded{"@U+1@", 0, ""},
+        Expanded{"@CHECKMARK@", 0, "\xFB"}, Expanded{"@ELLIPSIS@", 0, "..."}, Expanded{"@COPY@", 0, "(C)"},
+        Expanded{"@SOUNDCOPY@", 0, "(P)"}, Expanded{"@REGISTERED@", 0, "(R)"},
+        Expanded{"@TRADEMARK@", 0, "(TM)"},
         Expanded{"@DEGREE_C@", 0,
                  "\xF8"
                  "C"},
@@ -314,11 +334,52 @@ INSTANTIATE_TEST_SUITE_P(
         Expanded{"@POS:10@", 3, "      "}, Expanded{"@POS:10@", 9, ""}, Expanded{"@POS:10@", 12, ""},
         Expanded{"@FILL:-@", 0, std::string(79, '-')}, Expanded{"@FILL:-@", 70, std::string(9, '-')},
         Expanded{"@FILL:-=@", 75, "-=-="}, Expanded{"@FILL:-@", 79, ""},
-        Expanded{"@FILL:*|C@", 10, std::string(59, '*')},
+        Expanded{"@FILL:*|C@", 10, std::string(60, '*') + std::string(9, ' ')},
+        Expanded{"@FILL:=|C@", 3, std::string(74, '=') + "  "},
+        Expanded{"@FILL:-|L5@", 1, std::string(78, '-')}, Expanded{"@POS:30|L5@", 1, std::string(33, ' ')},
+        Expanded{"@WIDE:Hi|R8@", 0, "    H i "}, Expanded{"@WIDE:Hi|L8@", 0, "H i     "},
         // Codes that print nothing.
         Expanded{"@CLS@", 0, ""}, Expanded{"@EOF@", 0, ""}, Expanded{"@PAUSE@", 0, ""},
         Expanded{"@INCLUDE:x.msg@", 0, ""}, Expanded{"@SYSONLY@", 0, ""}, Expanded{"@EXEC:x@", 0, ""},
-        Expanded{"@!HR@", 0, ""}));
+        Expanded{"@!HR@", 0, ""},
+        // As the BBS printed them for its test user: durations in their
+        // formats (the time limits of 999 minutes), credits and bytes.
+        Expanded{"@TIMELIMIT@", 0, "999"}, Expanded{"@TIMELIMIT:A@", 0, "16:39:00"},
+        Expanded{"@TIMELIMIT:B@", 0, "16:39"}, Expanded{"@TIMELIMIT:C@", 0, "16.6h"},
+        Expanded{"@TIMELIMIT:D@", 0, "16.6 hours"}, Expanded{"@TIMELIMIT:S@", 0, "59940"},
+        Expanded{"@TIMELIMIT:V@", 0, "16h 39m"}, Expanded{"@TIMELIMIT:W@", 0, "16 hours 39 minutes"},
+        Expanded{"@TIMELIMIT:VM@", 0, "16h 39m"}, Expanded{"@TIMELIMIT:x@", 0, "999"},
+        Expanded{"@TPERD@", 0, "16:39"}, Expanded{"@TPERC:M@", 0, "999"},
+        Expanded{"@MPERD:F@", 0, "16:39:00"}, Expanded{"@TBANKED@", 0, "00:00"},
+        Expanded{"@TBANKED:F@", 0, "00:00:00"}, Expanded{"@TBANKED:A@", 0, "0"},
+        Expanded{"@TBANKED:C@", 0, "0m"}, Expanded{"@TBANKED:W@", 0, "0 minutes"},
+        Expanded{"@STATS.TIMEON:T@", 0, "00:00"}, Expanded{"@STATS.TTODAY:D@", 0, "0 minutes"},
+        Expanded{"@TUSED:A@", 0, "1:00"}, Expanded{"@TUSED:D@", 0, "1 minute"},
+        Expanded{"@TUSED:W@", 0, "1 minute"}, Expanded{"@TUSED:V@", 0, "1m"}, Expanded{"@TUSED:B@", 0, "1"},
+        Expanded{"@TUSED:T@", 0, "00:01"}, Expanded{"@CDTLEFT@", 0, "10.0M"},
+        Expanded{"@CDTLEFT:B@", 0, "10485760"}, Expanded{"@CDTLEFT:G@", 0, "0.01"},
+        Expanded{"@CDTLEFT:K@", 0, "10240"}, Expanded{"@CDTLEFT:M@", 0, "10.0"},
+        Expanded{"@DLB:G@", 0, "0.00"}, Expanded{"@STATS.ULB:M@", 0, "0.0"},
+        Expanded{"@DLB|R9@", 0, "        0"}, Expanded{"@LTODAY|L5@", 0, "1    "},
+        Expanded{"@TTODAY-R8@", 0, "   00:00", {{"TTODAY", "00:00"}}},
+        Expanded{"@UPTIME-L7@", 0, "0m     ", {{"UPTIME", "0m"}}},
+        Expanded{"@TLEFT:M@", 0, "546", {{"TLEFT:M", "546"}}}, Expanded{"@STATS.NOSUCH@", 0, ""},
+        Expanded{"@STATS.LOGONS|Z3@", 0, "000"}, Expanded{"@MSGREPLY@", 0, "A"},
+        Expanded{"@MSGREREAD@", 0, "R"}, Expanded{"@BTODAY@", 0, "0"}, Expanded{"@CDTPERD@", 0, "0"},
+        Expanded{"@MAILW#1@", 0, "0"}, Expanded{"@FILEKB:0@", 0, "0.0"}, Expanded{"@YESNO:0|L5@", 0, "Yes  "},
+        Expanded{"@FREE-L6@", 0, "FREE  "}, Expanded{"@LANG@", 0, "English"},
+        Expanded{"@UNKNOWN_USER@", 0, "UNKNOWN USER"}, Expanded{"@BDATEFMT|L12@", 0, "MM/DD/YYYY  "},
+        Expanded{"@BUILD_DATE@", 0, "Jan  3 2027"}, Expanded{"@FIRSTTIMEON@", 0, "12:00 pm"},
+        Expanded{"@DATETIMEZONE@", 0, "Fri Dec 25 2026 12:00 pm UTC"},
+        Expanded{"@DATETIMEZONE@", 0, "Fri Dec 25 2026 01:00 pm CET", {{"TIMEZONE", "CET"}}, 3600},
+        Expanded{"@DATETIME_UTC@", 0, "Fri Dec 25 2026 12:00 pm", {}, 3600}, Expanded{"@EXDATE@", 0, "never"},
+        Expanded{"@USER|UW@", 0, "TESTER", {{"USER", "Tester"}}},
+        // Characters as the BBS picks them: its own likenesses, ASCII and
+        // unknown ones as nothing, a , or : fallback before the glyph.
+        Expanded{"@U+A5@", 0, "\x9E"}, Expanded{"@U+C0@", 0, "\x85"}, Expanded{"@U+B5@", 0, ""},
+        Expanded{"@U+2013!41@", 0, "-"}, Expanded{"@U+20AC!41@", 0, "A"}, Expanded{"@U+2713,41@", 0, "A"},
+        Expanded{"@U+41,42@", 0, "B"}, Expanded{"@U+20AC:EUR@", 0, "EUR"}, Expanded{"@U+@", 0, ""},
+        Expanded{"@U+110000@", 0, ""}, Expanded{"@U+263A@", 0, ""}));
 
 // The date and time codes keep their widths whatever the clock says.
 TEST(AtCodeClock, FixedWidths) {
@@ -357,12 +418,14 @@ TEST(AtCodeClock, FixedWidths) {
 
 TEST(AtCodeWidth, FixedOrTheValues) {
     const std::vector<std::pair<std::string, bool>> cases{
-        {"@DATE@", true},      {"@TIME@", true},     {"@DATETIME@", true}, {"@SYSDATE@", true},
-        {"@BBS-L30@", true},   {"@BBS-L@", true},    {"@BBS-R5@", true},   {"@BBS-C5@", true},
-        {"@NODE-Z3@", true},   {"@USER-U10@", true}, {"@GR@", true},       {"@AT@", true},
-        {"@CLS@", true},       {"@BBS@", false},     {"@BBS-Z@", false},   {"@TUSER-T5@", false},
-        {"@USER-U@", false},   {"@USER-W@", false},  {"@Yes@", false},     {"@DATE:%Y@", false},
-        {"@BOARDNAME@", false}};
+        {"@DATE@", true},       {"@TIME@", true},       {"@DATETIME@", true},    {"@SYSDATE@", true},
+        {"@BBS-L30@", true},    {"@BBS-L@", true},      {"@BBS-R5@", true},      {"@BBS-C5@", true},
+        {"@NODE-Z3@", true},    {"@USER-U10@", true},   {"@GR@", true},          {"@AT@", true},
+        {"@CLS@", true},        {"@BBS@", false},       {"@BBS-Z@", false},      {"@TUSER-T5@", false},
+        {"@USER-U@", false},    {"@USER-W@", false},    {"@Yes@", false},        {"@DATE:%Y@", false},
+        {"@BOARDNAME@", false}, {"@BUILD_DATE@", true}, {"@FIRSTTIMEON@", true}, {"@DATETIME_UTC@", true},
+        {"@UPTIME-L7@", true},  {"@TTODAY@", false},    {"@EXDATE@", false},     {"@DATETIMEZONE@", false},
+        {"@CDTLEFT@", false}};
     for (const auto& [text, fixed] : cases) EXPECT_EQ(width_is_fixed(*find_at_code(text)), fixed) << text;
 }
 
@@ -477,6 +540,10 @@ TEST(AtCodeCatalogue, EveryNameFound) {
             EXPECT_EQ(entry.name.find_first_of("abcdefghijklmnopqrstuvwxyz"), std::string_view::npos)
                 << entry.name;
             if (entry.match != Match::exact) continue;
+            if (entry.as_typed) {
+                EXPECT_FALSE(find_at_code('@' + std::string(entry.name) + '@')) << entry.name;
+                continue;
+            }
             // The display loop takes @CLEAR@ first; with a modifier it is the expander's.
             const bool loop_first = table.data() == at_code_catalogue().data() && entry.name == "CLEAR";
             const auto code = find_at_code('@' + std::string(entry.name) + (loop_first ? "|@" : "@"));
@@ -494,7 +561,7 @@ TEST(AtCodeCatalogue, EveryNameFound) {
     // An alias names a value with a stand-in of its own.
     for (const AtCodeEntry& entry : at_code_catalogue()) {
         if (entry.kind != AtKind::value || !entry.sample.empty() || entry.stamp != Stamp::sample) continue;
-        if (entry.match == Match::prefix && entry.key.empty()) continue;
+        if (entry.as_typed || (entry.match == Match::prefix && entry.key.empty())) continue;
         const auto code = find_at_code('@' + std::string(entry.key) + '@');
         ASSERT_TRUE(code) << entry.name;
         ASSERT_NE(code->entry, nullptr) << entry.name;

@@ -823,10 +823,8 @@ void Parser::code(unsigned char byte) {
             put_glyphs("\x1a");
             break;
         case Effect::time:
-            put_glyphs(time_stand_in);
-            break;
         case Effect::date:
-            put_glyphs(date_stand_in);
+            clock_code(entry.effect == Effect::time);
             break;
         case Effect::include:
             if (includes_) {
@@ -846,6 +844,17 @@ void Parser::code(unsigned char byte) {
         default:
             break;  // toggles, pauses, delays and unknown codes show nothing
     }
+}
+
+void Parser::clock_code(bool time) {
+    if (samples_ == nullptr) {
+        put_glyphs(time ? time_stand_in : date_stand_in);
+        return;
+    }
+    // What @TIME@ and @DATE@ show, as the BBS prints the same for both.
+    static const AtCode time_code = *find_at_code("@TIME@");
+    static const AtCode date_code = *find_at_code("@DATE@");
+    expansion(stand_in(time ? time_code : date_code, *samples_));
 }
 
 void Parser::attribute_code(unsigned char byte) {

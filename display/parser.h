@@ -153,7 +153,8 @@ class Parser {
     // Whether a Ctrl-A waits for its code's byte.
     [[nodiscard]] bool awaiting_code() const noexcept { return state_ == State::ctrl_a; }
 
-    // The stand-ins for Ctrl-A T and D, as wide as the time and date.
+    // The stand-ins for Ctrl-A T and D without @-codes, as wide as the time
+    // and date.
     static constexpr std::string_view time_stand_in = "hh:mm am";
     static constexpr std::string_view date_stand_in = "MM/DD/YY";
 
@@ -187,6 +188,9 @@ class Parser {
     void expansion(std::string_view text);
     void code(unsigned char byte);
     void attribute_code(unsigned char byte);
+    // Ctrl-A T or D: the time or date as @TIME@ and @DATE@ show it, or
+    // without @-codes their stand-ins.
+    void clock_code(bool time);
     void control(unsigned char byte);
     void csi_byte(unsigned char byte);
     void finish_csi(char final);

@@ -28,6 +28,7 @@ import sys
 import tempfile
 import threading
 
+import bbs_at_code_values
 import bbs_cases
 from terminal_test import read_capture
 
@@ -304,6 +305,12 @@ def main():
             print("SKIP: %s" % skip)
             return SKIP
 
+        # The test user's and the board's values as the BBS printed them,
+        # in the form --samples takes.
+        sample_file = os.path.join(work, "samples.txt")
+        with open(sample_file, "w", encoding="utf-8") as f:
+            f.write(bbs_at_code_values.samples().decode("cp437"))
+
         tmux = Tmux(work)
         try:
             def draw(setting, i):
@@ -317,7 +324,7 @@ def main():
                 with open(raw, "w", encoding="utf-8", newline="") as f:
                     f.write(BBS_START + text)
                 bbs_screen = tmux.screen("stty -opost; cat %s" % shlex.quote(raw))
-                argv = [wugview] + (["--ice"] if ice else []) + ["--text-dir", text_dir]
+                argv = [wugview] + (["--ice"] if ice else []) + ["--text-dir", text_dir, "--samples", sample_file]
                 samples = dict(bbs_cases.USER_SAMPLES)
                 samples.update(samples_from(text, cases[i].moments))
                 for name, value in samples.items():

@@ -211,18 +211,19 @@ def rules_test(wugview, work):
 
 def glyph_test(wugview, work):
     """The glyphs the BBS shows for Ctrl-A A and z, for raw control bytes and
-    DEL, the stand-ins of the time and date and the mark of a file shown in
+    DEL, the time and date and what it says of a file it cannot show in
     place, in the browser's own text of the page."""
     source = os.path.join(work, "glyphs.msg")
     with open(source, "wb") as f:
         f.write(b"\x01A\x01z\x02\x12\x1c\x7f|\x01T|\x01D|\x01\"menu.asc\r\n\x01")
     page = os.path.join(work, "glyphs.html")
     with open(page, "wb") as f:
-        subprocess.run([wugview, "--html", source], stdout=f, check=True, timeout=60)
+        subprocess.run([wugview, "--html", "--sample", "TIME=03:10 pm", "--sample", "DATE=01/03/27", source],
+                       stdout=f, check=True, timeout=60)
     parsed = Elements()
     parsed.feed(browser(work, "--dump-dom", "file://" + page).decode())
     # A file not found is told of as the BBS tells its sysop, with the path it tried.
-    want = ("\u263a\u2192\u263b\u2195\u221f\u2302|hh:mm am|MM/DD/YY|\nFile not found.\n%s\n\n\u263a\n"
+    want = ("\u263a\u2192\u263b\u2195\u221f\u2302|03:10 pm|01/03/27|\nFile not found.\n%s\n\n\u263a\n"
             % os.path.join(work, "menu.asc"))
     if parsed.pre_texts != [want]:
         print("FAIL: the glyphs are %r, not %r" % (parsed.pre_texts, want))

@@ -272,7 +272,8 @@ CASES = [
      [[seg("Xyz")]]),
     ("Ctrl-A Z ends the text", b"A\x01ZB\r\nC", [[seg("A")]]),
     ("z, A and control bytes show glyphs", b"\x01z\x01A\x02\x12\x1c\x7f", [[seg("\u2192\u263a\u263b\u2195\u221f\u2302")]]),
-    ("T and D: 8 columns each", b"\x01T \x01D", [[seg("hh:mm am MM/DD/YY")]]),
+    ("T and D: the time and date, 8 columns each", b"\x01T \x01D", [[seg("03:10 pm 01/03/27")]],
+     ["--sample", "TIME=03:10 pm", "--sample", "DATE=01/03/27"]),
     ("toggles, pauses and delays show the text", b"A\x01!B\x01\x02C\x01)D\x01PE\x01,F", [[seg("ABCDEF")]]),
     ("a file shown in place that is not there", b"A\x01\"menu.asc\r\nB",
      # The path tried, for the sysop, as the BBS shows it, then the line end after the name.

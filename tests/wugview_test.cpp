@@ -124,8 +124,8 @@ const std::vector<CodeRow>& code_rows() {
         {"Z ends the text", "A\001ZB\nC", start + "A" + restore + "\n", "A\n", "A\n"},
         {"z and A show the Ctrl-Z and Ctrl-A glyphs", "\001z\001A\001a", start + "→☺☺" + restore + "\n",
          "→☺☺\n", "→☺☺\n"},
-        {"T and D: stand-ins 8 columns wide", "\001T \001D", start + "hh:mm am MM/DD/YY" + restore + "\n",
-         "hh:mm am MM/DD/YY\n", "hh:mm am MM/DD/YY\n"},
+        {"T and D: the time and date as @TIME@ and @DATE@ show them, 8 columns wide", "\001T \001D",
+         start + "12:00 am 01/01/70" + restore + "\n", "12:00 am 01/01/70\n", "12:00 am 01/01/70\n"},
         {"a pause shows its prompt and rubs it out; delays and sync show nothing",
          "A\001PB\001Q\001,\001;\001.\001SC",
          start + "A\033[0;91;40m[Hit a key] " +

@@ -349,6 +349,14 @@ void Parser::scan(std::string_view text, std::uint64_t base, bool final) {
             skip_line_ends_ = false;
         }
         if (state_ == State::text && text[i] == '@' && at_codes_on()) {
+            // Once a truncated line has reached its last column but one the
+            // BBS drops the rest of it, its codes too.
+            flush_run(text, i);
+            if (truncate_ && screen_->column() + 1 >= screen_->terminal().columns) {
+                run_start_ = i;
+                ++i;
+                continue;
+            }
             // A code cannot run past the end of the text: a zero byte or a
             // Ctrl-Z, however soon.
             std::string_view rest = text.substr(i);

@@ -71,8 +71,10 @@ AT_CASES = [
     ("@WRAP@ breaks at the last column but one", b"@WRAP@" + b"x" * 85, [[seg("x" * 79)], [seg("x" * 6)]], [], {}),
     ("@TRUNCATE@ drops from the last column but one", b"@TRUNCATE@" + b"x" * 85 + b"\r\nB",
      [[seg("x" * 79)], [seg("B")]], [], {}),
-    ("@TRUNCOFF@ and @WRAPOFF@ end them", b"@TRUNCATE@" + b"x" * 85 + b"@TRUNCOFF@yy\r\n@WRAP@@WRAPOFF@" + b"z" * 81,
-     [[seg("x" * 79 + "y")], [seg("y")], [seg("z" * 80)], [seg("z")]], [], {}),
+    ("@TRUNCOFF@ and @WRAPOFF@ end them", b"@TRUNCATE@ab@TRUNCOFF@" + b"x" * 85 + b"\r\n@WRAP@@WRAPOFF@" + b"z" * 81,
+     [[seg("ab" + "x" * 78)], [seg("x" * 7)], [seg("z" * 80)], [seg("z")]], [], {}),
+    ("a line cut at its last column but one loses its codes too", b"@TRUNCATE@" + b"x" * 85 + b"@TRUNCOFF@yy\r\n" +
+     b"z" * 85, [[seg("x" * 79)], [seg("z" * 79)]], [], {}),
     ("@!codes@ are Ctrl-A codes", b"@!HR@A@!N@B", [[seg("A", 9), seg("B")]], [], {}),
     ("@AT@, @U+hhhh@ and the symbols", b"@AT@ @U+00E9@ @COPY@ @CHECKMARK@", [[seg("@ \u00e9 (C) \u221a")]], [], {}),
     ("hot spots show their text", b"[@~Quit~Q@][@`Yes`Y@][@~*@]", [[seg("[Quit][Yes][*]")]], [], {}),

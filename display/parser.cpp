@@ -27,8 +27,6 @@ constexpr std::array<bool, 256> glyph_bytes(bool at_too) {
 constexpr std::array<bool, 256> glyphs_and_at = glyph_bytes(true);
 constexpr std::array<bool, 256> glyphs_but_at = glyph_bytes(false);
 
-constexpr bool is_glyph(unsigned char byte) noexcept { return glyphs_and_at.at(byte); }
-
 // A zero byte ends the text as the end of a string does, and the BBS reads
 // a menu file only up to its first Ctrl-Z.
 constexpr bool ends_text(unsigned char byte) noexcept { return byte == 0x00 || byte == 0x1A; }

@@ -684,7 +684,7 @@ constexpr auto catalogue = std::to_array<AtCodeEntry>({
     value("UPFILES", "0"),
     value("UPK", "0"),
     value("UPS", "0"),
-    duration("UPTIME", 9000, 'V'),
+    duration("UPTIME", 3740, 'C'),
     alias("UPTIME:", "UPTIME", prefix),
     value("USEDCDT", "0"),
     value("USER", "Guest"),
@@ -1176,6 +1176,13 @@ std::string decimal(double value, int decimals) {
 
 std::string two_digits(std::int64_t n) { return n < 10 ? '0' + std::to_string(n) : std::to_string(n); }
 
+// One decimal, none when it is 0: 9.1, 1.
+std::string tenths(double value) {
+    std::string text = decimal(value, 1);
+    if (text.ends_with(".0")) text.resize(text.size() - 2);
+    return text;
+}
+
 std::string count_of(std::int64_t n, std::string_view unit) {
     return std::to_string(n) + ' ' + std::string(unit) + (n == 1 ? "" : "s");
 }
@@ -1206,16 +1213,18 @@ std::string duration_text(std::int64_t seconds, char letter) {
             if (hours > 0) return std::to_string(hours) + ':' + two_digits(minutes);
             return std::to_string(minutes);
         case 'C':
-            if (hours > 0) return decimal(in_hours, 1) + 'h';
+            if (hours > 0) return tenths(in_hours) + 'h';
             return std::to_string(minutes) + 'm';
         case 'D':
-            if (hours > 0) return decimal(in_hours, 1) + " hours";
+            if (hours > 0) return tenths(in_hours) + (tenths(in_hours) == "1" ? " hour" : " hours");
             return count_of(minutes, "minute");
         case 'V':
-            if (hours > 0) return std::to_string(hours) + "h " + std::to_string(minutes) + 'm';
+            if (hours > 0)
+                return std::to_string(hours) + 'h' + (minutes > 0 ? ' ' + std::to_string(minutes) + 'm' : "");
             return std::to_string(minutes) + 'm';
         case 'W':
-            if (hours > 0) return count_of(hours, "hour") + ' ' + count_of(minutes, "minute");
+            if (hours > 0)
+                return count_of(hours, "hour") + (minutes > 0 ? ' ' + count_of(minutes, "minute") : "");
             return count_of(minutes, "minute");
         default:
             return std::to_string(hours) + ':' + two_digits(minutes) + ':' + two_digits(rest);

@@ -148,8 +148,8 @@ struct AtCodeEntry {
     // format the name alone prints (`NAME:x` picks another):
     // durations   h H:MM:SS   A H:MM:SS with the zero hours and minutes left off
     //             B H:MM with zero hours left off   F HH:MM:SS   T HH:MM
-    //             M minutes   S seconds   C 9.1h / 5m   D 9.1 hours / 5 minutes
-    //             V 9h 6m   W 9 hours 6 minutes
+    //             M minutes   S seconds   C 9.1h / 1h / 5m   D 9.1 hours / 1 hour / 5 minutes
+    //             V 9h 6m / 1h / 5m   W 9 hours 6 minutes / 1 hour / 1 minute
     // byte counts B bytes   K KiB   M MiB, one decimal   G GiB, two   V the
     //             largest of K, M and G that is at least 1, one decimal
     std::int64_t amount = 0;

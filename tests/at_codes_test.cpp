@@ -356,7 +356,15 @@ INSTANTIATE_TEST_SUITE_P(
         Expanded{"@STATS.TIMEON:T@", 0, "00:00"}, Expanded{"@STATS.TTODAY:D@", 0, "0 minutes"},
         Expanded{"@TUSED:A@", 0, "1:00"}, Expanded{"@TUSED:D@", 0, "1 minute"},
         Expanded{"@TUSED:W@", 0, "1 minute"}, Expanded{"@TUSED:V@", 0, "1m"}, Expanded{"@TUSED:B@", 0, "1"},
-        Expanded{"@TUSED:T@", 0, "00:01"}, Expanded{"@CDTLEFT@", 0, "10.0M"},
+        Expanded{"@TUSED:T@", 0, "00:01"},
+        // The uptime after an hour and two minutes, as the BBS printed it; W
+        // cut at the margin.
+        Expanded{"@UPTIME@", 0, "1h"}, Expanded{"@UPTIME:A@", 0, "1:02:20"},
+        Expanded{"@UPTIME:B@", 0, "1:02"}, Expanded{"@UPTIME:C@", 0, "1h"},
+        Expanded{"@UPTIME:D@", 0, "1 hour"}, Expanded{"@UPTIME:F@", 0, "01:02:20"},
+        Expanded{"@UPTIME:M@", 0, "62"}, Expanded{"@UPTIME:S@", 0, "3740"},
+        Expanded{"@UPTIME:T@", 0, "01:02"}, Expanded{"@UPTIME:V@", 0, "1h 2m"},
+        Expanded{"@UPTIME:W@", 66, "1 hour 2 minu"}, Expanded{"@CDTLEFT@", 0, "10.0M"},
         Expanded{"@CDTLEFT:B@", 0, "10485760"}, Expanded{"@CDTLEFT:G@", 0, "0.01"},
         Expanded{"@CDTLEFT:K@", 0, "10240"}, Expanded{"@CDTLEFT:M@", 0, "10.0"},
         Expanded{"@DLB:G@", 0, "0.00"}, Expanded{"@STATS.ULB:M@", 0, "0.0"},

@@ -368,7 +368,7 @@ constexpr auto catalogue = std::to_array<AtCodeEntry>({
     invisible("HOT"),
     invisible("HOT:", prefix),
     value("HOTKEYS", "On"),
-    value("ICE", "Off"),
+    made("ICE", Stamp::ice),
     alias("ID", "QWKID"),
     file("INCLUDE:", FileCode::include),
     value("INETADDR", "bbs.example.com"),
@@ -630,7 +630,7 @@ constexpr auto catalogue = std::to_array<AtCodeEntry>({
     value("TERM", "ANSI"),
     value("TERMCOLS", "Auto 80 columns"),
     value("TERMROWS", "Auto 24 rows"),
-    value("TERMTYPE", "Auto CP437 / ANSI (color)"),
+    made("TERMTYPE", Stamp::terminal_type),
     prefix_value("TEXT:", "text"),
     duration("TEXTRA", 0, 'T'),
     alias("TEXTRA:", "TEXTRA", prefix),
@@ -1460,9 +1460,9 @@ std::string printed(const AtCode& code, const Samples& samples, std::size_t colu
         }
         case Control::fill: {
             // With C the fill stops as far from the right edge as it
-            // started from the left.
+            // started from the left, but never past the last column but one.
             const std::size_t end = code.format.modifier == Modifier::centre
-                                        ? (screen_width > column ? screen_width - column : 0)
+                                        ? std::min(screen_width > column ? screen_width - column : 0, last)
                                         : last;
             std::string out;
             if (!code.argument.empty() && end > column) {
@@ -1584,6 +1584,12 @@ std::string stand_in(const AtCode& code, const Samples& samples) {
                 break;
             case Stamp::bytes:
                 text = bytes_text(source.amount, unit_letter(code.argument, "BGKMV", source.unit));
+                break;
+            case Stamp::ice:
+                text = samples.ice ? "On" : "Off";
+                break;
+            case Stamp::terminal_type:
+                text = samples.ice ? "Auto CP437 / ANSI (iCE color)" : "Auto CP437 / ANSI (color)";
                 break;
         }
     }

@@ -120,6 +120,8 @@ enum class Stamp : std::uint8_t {
     node_status,    // the status line of the node named by the argument
     duration,       // `amount` seconds in the format the argument's letter or `unit` picks
     bytes,          // `amount` bytes or credits, likewise
+    ice,            // On or Off, as the caller's terminal shows bright backgrounds
+    terminal_type,  // the caller's terminal as the BBS names it, by the same
 };
 
 enum class Match : std::uint8_t {
@@ -202,6 +204,7 @@ struct AtCode {
 struct Samples {
     std::int64_t clock = 0;       // now, in seconds since 1970 UTC
     std::int64_t utc_offset = 0;  // the seconds the board's local time is ahead of UTC
+    bool ice = false;             // the caller's terminal shows bright backgrounds
     std::map<std::string, std::string, std::less<>> values;
 };
 

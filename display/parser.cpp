@@ -493,8 +493,11 @@ void Parser::scan(std::string_view text, std::uint64_t base, bool final) {
 
 std::size_t Parser::at_code(const AtCode& found, std::string_view rest) {
     switch (found.kind) {
-        case AtKind::control:
-            return at_control(found, rest);
+        case AtKind::control: {
+            const std::size_t taken = at_control(found, rest);
+            pad_after(found);
+            return taken;
+        }
         case AtKind::value:
         case AtKind::hot_spot:
             expansion(expand(found, *samples_, screen_->column(), screen_->terminal().columns));
@@ -503,9 +506,40 @@ std::size_t Parser::at_code(const AtCode& found, std::string_view rest) {
         case AtKind::section:
         case AtKind::invisible:
         case AtKind::runs:
+            pad_after(found);
             break;
     }
     return found.length;
+}
+
+void Parser::pad_after(const AtCode& found) {
+    // What the code prints is padded with spaces to the modifier's width,
+    // and codes that print nothing are padded too; expand() pads those that
+    // print something of their own.
+    switch (found.control) {
+        case Control::pos:
+        case Control::fill:
+        case Control::at:
+        case Control::character:
+        case Control::wide_text:
+            return;
+        default:
+            break;
+    }
+    switch (found.format.modifier) {
+        case Modifier::left:
+        case Modifier::right:
+        case Modifier::centre:
+            break;
+        default:
+            return;
+    }
+    std::size_t width = std::min<std::size_t>(found.format.width.value_or(0), max_at_code_number);
+    // What the code sends counts among them: a CR LF two, a bell one.
+    std::size_t sent = found.control == Control::crlf ? 2 : 0;
+    if (found.entry != nullptr && (found.entry->name == "BEEP" || found.entry->name == "BELL")) sent = 1;
+    width -= std::min(width, sent);
+    if (width > 0) expansion(std::string(width, ' '));
 }
 
 std::size_t Parser::at_control(const AtCode& found, std::string_view rest) {

@@ -183,6 +183,9 @@ class Parser {
     // Acts on the code at the start of `rest`; returns the bytes it takes.
     std::size_t at_code(const AtCode& found, std::string_view rest);
     std::size_t at_control(const AtCode& found, std::string_view rest);
+    // The spaces a width modifier asks for after a code that prints nothing
+    // of its own.
+    void pad_after(const AtCode& found);
     // Text a code prints, through the parser (its Ctrl-A codes take effect)
     // but not scanned for @-codes again.
     void expansion(std::string_view text);

@@ -13,6 +13,8 @@ call of show), so their names are unique across the table.
 
 from collections import namedtuple
 
+import bbs_at_code_values
+
 Case = namedtuple("Case", "group name data files moments")
 
 
@@ -120,7 +122,18 @@ def value_cases(kind, names, forms):
     names = [n for n in names if n not in CRASHES_THE_BBS]
     for start in range(0, len(names), NAMES_PER_FILE):
         part = names[start:start + NAMES_PER_FILE]
+        # What depends on the moment, the call or the machine is read from
+        # what the BBS prints first: the name, and each form of it with :x.
         moments = [n for n in part if n in MOMENT_NAMES]
+        for name in part:
+            for form in forms:
+                code = form.format(name)
+                inner = code[code.index("@") + 1:code.rindex("@")]
+                if "|" in inner or inner in moments:
+                    continue
+                measured = bbs_at_code_values.VALUES.get("@%s@" % inner)
+                if measured and measured[1] in ("moment", "call", "build"):
+                    moments.append(inner)
         data = b""
         for name in part:
             data += (name + " " + "".join(form.format(name) for form in forms) + "\r\n").encode()

@@ -308,8 +308,12 @@ def main():
         # The test user's and the board's values as the BBS printed them,
         # in the form --samples takes.
         sample_file = os.path.join(work, "samples.txt")
+        # What the caller's setting decides wugview shows itself.
+        by_setting = (b"ICE=", b"TERMTYPE=")
         with open(sample_file, "w", encoding="utf-8") as f:
-            f.write(bbs_at_code_values.samples().decode("cp437"))
+            for line in bbs_at_code_values.samples().splitlines(keepends=True):
+                if not line.startswith(by_setting):
+                    f.write(line.decode("cp437"))
 
         tmux = Tmux(work)
         try:

@@ -634,6 +634,7 @@ int run(std::span<const std::string_view> args, const wugview::Clock& clock, Byt
     }
     if (!entries.empty()) options.entries = entries == "1" ? 1 : 2;
     options.samples.clock = clock.now;
+    options.samples.ice = options.terminal.ice;
     options.samples.utc_offset = clock.utc_offset;
     for (const std::string& file : sample_files) {
         if (!read_samples(file, options.samples, standard_output, standard_error)) return failure;

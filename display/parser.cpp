@@ -500,16 +500,43 @@ std::size_t Parser::at_code(const AtCode& found, std::string_view rest) {
         }
         case AtKind::value:
         case AtKind::hot_spot:
+            if (found.entry != nullptr && found.entry->name == "STR" && string_set_) {
+                // The string @SETSTR@ set, as the value's own.
+                AtCode set = found;
+                set.entry = nullptr;
+                set.name = "STR";
+                Samples with_it;
+                with_it.values.emplace("STR", string_);
+                expansion(expand(set, with_it, screen_->column(), screen_->terminal().columns));
+                break;
+            }
             expansion(expand(found, *samples_, screen_->column(), screen_->terminal().columns));
             break;
         case AtKind::file:
         case AtKind::section:
         case AtKind::invisible:
         case AtKind::runs:
+            state_of_the_call(found);
             pad_after(found);
             break;
     }
     return found.length;
+}
+
+void Parser::state_of_the_call(const AtCode& found) {
+    if (found.entry == nullptr) return;
+    const std::string_view name = found.entry->name;
+    if (name == "RAINBOW") {
+        // The rest in the rainbow's colours, round and round.
+        rainbow_ = 0;
+        rainbow_repeats_ = true;
+    } else if (name == "HANGUP") {
+        // The caller is gone: nothing after it reaches the screen.
+        state_ = State::ended;
+    } else if (name == "SETSTR:") {
+        string_.assign(found.argument);
+        string_set_ = true;
+    }
 }
 
 void Parser::pad_after(const AtCode& found) {
@@ -1032,6 +1059,8 @@ void Parser::reset() {
     held_.clear();
     held_offset_ = 0;
     fed_ = 0;
+    string_.clear();
+    string_set_ = false;
 }
 
 CodeKind code_kind(unsigned char code) noexcept { return code_table.at(code).kind; }

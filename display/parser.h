@@ -186,6 +186,9 @@ class Parser {
     // The spaces a width modifier asks for after a code that prints nothing
     // of its own.
     void pad_after(const AtCode& found);
+    // What a code that prints nothing changes for the rest of the call:
+    // the rainbow, a hang-up, the string @STR@ shows.
+    void state_of_the_call(const AtCode& found);
     // Text a code prints, through the parser (its Ctrl-A codes take effect)
     // but not scanned for @-codes again.
     void expansion(std::string_view text);
@@ -242,6 +245,8 @@ class Parser {
     std::string held_;
     std::uint64_t held_offset_ = 0;
     std::uint64_t fed_ = 0;  // the bytes fed since reset()
+    std::string string_;     // set by @SETSTR:x@
+    bool string_set_ = false;
 };
 
 // What a byte that follows Ctrl-A does (letters in either case, except

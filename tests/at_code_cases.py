@@ -88,8 +88,8 @@ AT_CASES = [
      [[seg("T")], [seg("A")], [seg("T")], [], [seg("B")], [seg("T")]], [], {"t.msg": b"T"}),
     ("@SYSONLY@ and @IFSEC@ text is shown", b"@SYSONLY@S@SYSONLY@ @IFSEC:LEVEL 90@I@ELSE@E@ENDIF@.",
      [[seg("S IE.")]], [], {}),
-    ("pauses, delays, hot-spot state and codes that run something show nothing",
-     b"A@PAUSE@B@MORE@C@HOT@D@DELAY:5@E@BELL@F@POFF@G@EXEC:x@H@JS:y@I@HANGUP@J", [[seg("ABCDEFGHIJ")]], [], {}),
+    ("pauses, delays, hot-spot state and codes that run something show nothing; after a hang-up, nothing",
+     b"A@PAUSE@B@MORE@C@HOT@D@DELAY:5@E@BELL@F@POFF@G@EXEC:x@H@JS:y@I@HANGUP@J", [[seg("ABCDEFGHI")]], [], {}),
 ]
 
 # The case whose --html marks are checked: its text and the classes of

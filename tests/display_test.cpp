@@ -423,6 +423,12 @@ const std::vector<Case>& at_code_cases() {
          "at(PAUSE@0) at(EXEC:x@7) at(INCLUDE:f@15) at(SYSONLY@26)"},
         {"no code past a zero byte or a Ctrl-Z", "@BBS\x1a@"s + "@BBS" + '\0' + "@", R"("@BBS")"},
         {"a sample's codes take effect, unscanned", "@USER@", R"(at(USER@0) {1/0} "@BBS@")"},
+        {"@RAINBOW@ colours the rest, round and round", "@RAINBOW@AB",
+         R"(at(RAINBOW@0) {15/0} "A" {7/0} "B")"},
+        {"after @HANGUP@ nothing", "A@HANGUP@B", R"("A" at(HANGUP@1))"},
+        {"@SETSTR@ sets what @STR@ shows", "@SETSTR:x@@STR@", R"(at(SETSTR:x@0) at(STR@10) "x")"},
+        {"a width pads a code that prints nothing, a bell among its columns", "@CLS-L3@A@BEEP-L3@B",
+         R"(at(CLS@0) cls "   A" at(BEEP@9) "  B")"},
     };
     return cases;
 }

@@ -329,3 +329,25 @@ EXAMPLES = [("news1.msg", "2", "1"), ("news2.msg", "1", "2")]
 def all_cases():
     return (ctrl_a_cases() + at_code_cases() + control_byte_cases() + column_cases() + scrolling_cases() +
             file_cases() + clear_cases())
+
+
+# Where wugview shows on purpose what the BBS does not, or the BBS shows what
+# no preview can know, with the reason. Each is still compared: a case here
+# that differs is reported as such and does not fail the suite, and a case
+# here that no longer differs fails it, so that the list stays true.
+DIFFERS_ON_PURPOSE = {
+    "@EXEC:@": "the BBS runs the module, which its test tree lacks, and says so; wugview never runs anything",
+    "@WHO@": "the BBS runs the node list module, which its test tree lacks; wugview never runs anything",
+    "@LOGOFF@": "the BBS runs the log-off module, which its test tree lacks; wugview never runs anything",
+    "@GETDIM@": "the BBS asks the terminal for its size and the scripted caller's answer comes back as text",
+    "@IFSEC ELSE ENDIF@": "wugview shows every branch, for every caller the sysop previews for, and --html marks them",
+    "@XON XOFF@": "the colour codes of another family of BBS software that @XON@ turns on are not read",
+    "text.dat strings": "the text of the BBS's own text.dat strings is the board's; wugview shows their names",
+    "value names with a parameter":
+        "the user's own dates formatted by an argument, text.dat string 1 and a character in the control range"
+        " are the board's; wugview formats its clock and shows a stand-in",
+    "values TIMER .. UPAUSE": "@TIMER@ counts on between the two times the BBS prints it",
+    "Ctrl-A Ctrl-X (0x18)": "the BBS hides the text from this test user although the user holds every flag;"
+                            " wugview shows toggled text as the sysop previews it",
+    "raw ESC colours": "reverse video (SGR 7) is no colour of the sixteen and reaches no view",
+}

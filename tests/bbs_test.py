@@ -344,21 +344,36 @@ def main():
             tmux.close()
 
     failures = 0
+    differing = 0
+    on_purpose = 0
     for group in dict.fromkeys(c.group for c in cases):
         for i, c in enumerate(cases):
             if c.group != group:
                 continue
+            reason = bbs_cases.DIFFERS_ON_PURPOSE.get(c.name)
             for setting in settings:
                 lines = results[setting, i]
                 if lines:
-                    failures += 1
-                    print("DIFF [%s] %s (%s):" % (group, c.name, setting))
+                    differing += 1
+                    if reason:
+                        on_purpose += 1
+                        print("DIFFERS ON PURPOSE [%s] %s (%s): %s" % (group, c.name, setting, reason))
+                        if not every_row:
+                            continue
+                    else:
+                        failures += 1
+                        print("DIFF [%s] %s (%s):" % (group, c.name, setting))
                     shown = lines if every_row else lines[:3 * ROWS_SHOWN]
                     more = (len(lines) - len(shown)) // 3
                     print("  " + "\n  ".join(shown) + ("\n  ... %d more rows differ" % more if more else ""))
+                elif reason:
+                    failures += 1
+                    print("FAIL [%s] %s (%s): the same as the BBS's now; take it out of DIFFERS_ON_PURPOSE" % (
+                        group, c.name, setting))
     total = len(cases) * len(settings)
-    print("%d of %d screens the same as the BBS's, %d differ (%d cases, settings: %s)" % (
-        total - failures, total, failures, len(cases), ", ".join(settings)))
+    print("%d of %d screens the same as the BBS's, %d differ (%d of them on purpose); %d failures "
+          "(%d cases, settings: %s)" % (total - differing, total, differing, on_purpose, failures, len(cases),
+                                        ", ".join(settings)))
     return 1 if failures else 0
 
 

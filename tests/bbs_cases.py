@@ -113,13 +113,18 @@ NAMES_PER_FILE = 16
 # The BBS's terminal server dies on this name (its output ends at the
 # code, and the next call of the same run finds no server): not compared.
 CRASHES_THE_BBS = {"CONFNUM"}
+# Values that change between the two times the BBS prints them in one file
+# (a timer; the free disk space, which the other tests running beside this
+# one change): left out of the comparison, as no value given beforehand can
+# be the one the BBS prints later.
+CHANGE_AS_THEY_ARE_READ = {"TIMER", "FREESPACE", "FREESPACEG", "FREESPACEK", "FREESPACEM", "FREESPACET"}
 
 
 def value_cases(kind, names, forms):
     """Cases of names, NAMES_PER_FILE a file, each on a line of its own in
     the forms given ({0} is the name)."""
     cases = []
-    names = [n for n in names if n not in CRASHES_THE_BBS]
+    names = [n for n in names if n not in CRASHES_THE_BBS and n not in CHANGE_AS_THEY_ARE_READ]
     for start in range(0, len(names), NAMES_PER_FILE):
         part = names[start:start + NAMES_PER_FILE]
         # What depends on the moment, the call or the machine is read from
@@ -346,7 +351,6 @@ DIFFERS_ON_PURPOSE = {
     "value names with a parameter":
         "the user's own dates formatted by an argument, text.dat string 1 and a character in the control range"
         " are the board's; wugview formats its clock and shows a stand-in",
-    "values TIMER .. UPAUSE": "@TIMER@ counts on between the two times the BBS prints it",
     "Ctrl-A Ctrl-X (0x18)": "the BBS hides the text from this test user although the user holds every flag;"
                             " wugview shows toggled text as the sysop previews it",
     "raw ESC colours": "reverse video (SGR 7) is no colour of the sixteen and reaches no view",

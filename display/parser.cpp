@@ -401,6 +401,20 @@ void Parser::scan(std::string_view text, std::uint64_t base, bool final) {
             case State::text:
                 // Not a glyph: glyph_run has taken those.
                 flush_run(text, i);
+                if (byte == '\r' && !skip_line_ends_) {
+                    // CR LF is one new line. A CR that ends the piece waits
+                    // for the next to see whether an LF follows.
+                    if (i + 1 == text.size() && !final && !expanding_) {
+                        held_ = text.substr(i);
+                        held_offset_ = base + i;
+                        return;
+                    }
+                    if (i + 1 < text.size() && text[i + 1] == '\n') {
+                        new_line();
+                        i += 2;
+                        continue;
+                    }
+                }
                 if (byte == static_cast<unsigned char>(ctrl_a_byte)) {
                     state_ = State::ctrl_a;
                 } else if (byte == esc) {

@@ -3,7 +3,7 @@
 // on standard error but, with --entries, the note that a file looks like a
 // display file, and output that holds nothing a terminal or browser would
 // take as an order beyond colours and cursor moves (saving and restoring the
-// cursor among them).
+// cursor, and the backspaces that rub out a pause's prompt, among them).
 
 #include <algorithm>
 #include <cstdio>
@@ -77,6 +77,11 @@ void check_terminal(const std::string& out, bool escapes_allowed) {
             if ((out[end] == 'J' || out[end] == 'K') && largest > 2)
                 fail("an erase of the scrollback", out, i);
             i = end + 1;
+            continue;
+        }
+        // A backspace is a step left, with which a pause's prompt is rubbed out.
+        if (out[i] == '\b' && escapes_allowed) {
+            ++i;
             continue;
         }
         const std::size_t length = text_character(out, i);

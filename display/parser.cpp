@@ -282,12 +282,15 @@ void Parser::put_glyphs(std::string_view cp437) {
 void Parser::write_glyphs(std::string_view cp437) {
     Screen& screen = *screen_;
     while (!cp437.empty()) {
+        // The row goes off the screen before the glyphs come, so that the
+        // handler sees the same however the text was cut.
         const std::uint64_t scrolled = screen.scrolled();
+        screen.wrap();
+        if (screen.scrolled() != scrolled)
+            handler_.action(Action::scroll, static_cast<unsigned>(screen.scrolled() - scrolled), screen);
         const std::size_t count = screen.write(cp437.size());
         const Position now = screen.cursor();
         const std::size_t end = screen.wrap_pending() ? screen.terminal().columns : now.column;
-        if (screen.scrolled() != scrolled)
-            handler_.action(Action::scroll, static_cast<unsigned>(screen.scrolled() - scrolled), screen);
         handler_.glyphs(cp437.substr(0, count), Position{now.row, end - count});
         cp437.remove_prefix(count);
     }
@@ -686,11 +689,13 @@ std::size_t Parser::at_control(const AtCode& found, std::string_view rest) {
 
 void Parser::expansion(std::string_view text) {
     if (text.empty()) return;
-    expanding_ = true;
+    // What a code prints may itself print more (a sample's Ctrl-A T): the
+    // text around it is still no file's text.
+    const bool outer = std::exchange(expanding_, true);
     feed(text);
     // A code the text leaves open is no part of the file's text after it.
-    if (state_ != State::text && state_ != State::ended) finish();
-    expanding_ = false;
+    if (!outer && state_ != State::text && state_ != State::ended) finish();
+    expanding_ = outer;
 }
 
 void Parser::end_include_name() {

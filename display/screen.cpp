@@ -4,13 +4,16 @@
 
 namespace wug::display {
 
+void Screen::wrap() noexcept {
+    if (!wrap_pending_) return;
+    wrap_pending_ = false;
+    cursor_.column = 0;
+    next_row();
+}
+
 std::size_t Screen::write(std::size_t count) noexcept {
     returned_ = false;
-    if (wrap_pending_) {
-        wrap_pending_ = false;
-        cursor_.column = 0;
-        next_row();
-    }
+    wrap();
     const std::size_t room = terminal_.columns - cursor_.column;
     const std::size_t now = std::clamp<std::size_t>(count, 1, room);
     if (now == room) {

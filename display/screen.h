@@ -52,6 +52,9 @@ class Screen {
     // them: returns how many went on it (at least one). A glyph after the
     // last column first takes the cursor to the next line, which may scroll.
     std::size_t write(std::size_t count) noexcept;
+    // Where the last column has been written, the cursor goes to the start
+    // of the next line, as the next glyph takes it; else nothing.
+    void wrap() noexcept;
     // The start of the next line (CR LF).
     void new_line() noexcept;
     void carriage_return() noexcept;

@@ -18,14 +18,14 @@ namespace {
 
 // The text as the display file holds it and the BBS sends it: vornwug
 // writes each LF as CR LF, and a Ctrl-A before it takes the CR for its code.
-// The parser reads a CR LF as an LF alone, so only a line that ends in a
-// Ctrl-A is given its CR.
+// Each line goes to `feed` whole, with its line end, through `line`.
 template <typename Feed>
-void as_written(std::string_view text, Feed&& feed) {
-    for (std::size_t end = text.find("\x01\n"); end != std::string_view::npos; end = text.find("\x01\n")) {
-        feed(text.substr(0, end + 1));
-        feed(std::string_view("\r\n"));
-        text.remove_prefix(end + 2);
+void as_written(std::string_view text, std::string& line, Feed&& feed) {
+    for (std::size_t end = text.find('\n'); end != std::string_view::npos; end = text.find('\n')) {
+        line.assign(text.substr(0, end));
+        line += "\r\n";
+        feed(std::string_view(line));
+        text.remove_prefix(end + 1);
     }
     if (!text.empty()) feed(text);
 }
@@ -103,6 +103,7 @@ struct RowCount::Parts {
     display::Screen screen;
     ScreenFollow follow;
     display::Parser parser{follow, screen, true};
+    std::string line;  // as written
 };
 
 RowCount::RowCount() : RowCount(ScreenState{}) {}
@@ -112,7 +113,7 @@ RowCount::RowCount(const ScreenState& from) : parts_(std::make_unique<Parts>(fro
 RowCount::~RowCount() = default;
 
 void RowCount::feed(std::string_view shown) {
-    as_written(shown, [this](std::string_view piece) { parts_->parser.feed(piece); });
+    as_written(shown, parts_->line, [this](std::string_view piece) { parts_->parser.feed(piece); });
 }
 
 ScreenState RowCount::state() {
@@ -148,6 +149,7 @@ struct ShownText::Parts final : public display::Handler {
     display::LineWidth width;
     ScreenFollow follow;
     display::Parser parser{*this};
+    std::string line;  // as written
 };
 
 ShownText::ShownText(Report& report, Place place)
@@ -176,7 +178,7 @@ void ShownText::begin_line(std::uint64_t line, std::uint64_t column) {
 }
 
 void ShownText::feed(std::string_view shown) {
-    as_written(shown, [this](std::string_view piece) {
+    as_written(shown, parts_->line, [this](std::string_view piece) {
         parts_->parser.feed(piece);
         fed_ += piece.size();
     });

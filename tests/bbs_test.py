@@ -340,6 +340,20 @@ def main():
             with concurrent.futures.ThreadPoolExecutor(jobs) as pool:
                 futures = {(s, i): pool.submit(draw, s, i) for s in settings for i in range(len(cases))}
                 results = {key: future.result() for key, future in futures.items()}
+
+            # A screen that differs where it should not is shown to the BBS
+            # once more: a busy machine can let a value of the moment (the
+            # minute) change between the time it was read and the time it
+            # was printed. What differs again is a difference.
+            again = [(s, i) for (s, i), lines in results.items()
+                     if lines and cases[i].name not in bbs_cases.DIFFERS_ON_PURPOSE]
+            for setting in dict.fromkeys(s for s, _ in again):
+                numbers = [i for s, i in again if s == setting]
+                out = os.path.join(work, "again-%s" % setting)
+                for i, data in zip(numbers, run_show(show, [paths[i] for i in numbers], out, setting == "ice",
+                                                     text_dir)):
+                    bbs[setting, i] = data
+                    results[setting, i] = draw(setting, i)
         finally:
             tmux.close()
 

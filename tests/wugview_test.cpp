@@ -46,6 +46,12 @@ struct ViewCase {
     std::string output;
 };
 
+// The path the BBS tells of for a file beside standard input's, the current
+// folder, in the system's own spelling.
+std::string beside(std::string_view name) {
+    return std::string(".") + (test::on_windows ? "\\" : "/") + std::string(name);
+}
+
 // What the terminal view writes, whose line ends are CR LF, from a table
 // that writes them as \n.
 std::string dos(std::string_view text) {
@@ -139,8 +145,9 @@ const std::vector<CodeRow>& code_rows() {
         {"display toggles: the sysop sees the text", "A\001!B\001\002C\001)D",
          start + "ABCD" + restore + "\n", "ABCD\n", "ABCD\n"},
         {"\" and a file that is not there is told of as the BBS tells its sysop", "A\001\"menu.asc\nB",
-         start + "A\nFile not found.\n./menu.asc\n\nB" + restore + "\n",
-         "A\nFile not found.\n./menu.asc\n\nB\n", "A\nFile not found.\n./menu.asc\n\nB\n"},
+         start + "A\nFile not found.\n" + beside("menu.asc") + "\n\nB" + restore + "\n",
+         "A\nFile not found.\n" + beside("menu.asc") + "\n\nB\n",
+         "A\nFile not found.\n" + beside("menu.asc") + "\n\nB\n"},
         {"anything else vanishes, ESC and all", "A\001=\001O\001\033[31mB", start + "A[31mB" + restore + "\n",
          "A[31mB\n", "A[31mB\n"},
         {"a Ctrl-A as the very last byte shows", "A\001", start + "A☺" + restore + "\n", "A☺\n", "A☺\n"},
@@ -436,7 +443,7 @@ TEST_F(WugviewRun, ShowsTheFileACodeNamesInPlace) {
               dos("\033[0;31;40mA\033[0;97;40mPdeeper\n\n\033[0;31;40mB" + restore + "\n"));
     EXPECT_EQ(wugview({"--plain", "--text-dir", "text", "sub/main.msg"}).out, "AT\n\nB\n");
     EXPECT_EQ(wugview({"--plain", "--text-dir", "none", "sub/main.msg"}).out,
-              "A\nFile not found.\nnone/part.asc\n\nB\n");
+              std::string("A\nFile not found.\nnone") + (test::on_windows ? "\\" : "/") + "part.asc\n\nB\n");
     write_file("dir.msg", "\001\"..\001\"sub\n");
     EXPECT_EQ(wugview({"--plain", "dir.msg"}).out, "\nFile not found.\n..\n\nFile not found.\nsub\n\n")
         << "a folder is no file to show";

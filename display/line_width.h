@@ -32,8 +32,8 @@ class LineWidth final : public Handler {
   private:
     std::size_t columns_ = Terminal{}.columns;
     std::size_t widest_ = 0;
-    std::uint64_t wrapped_ = 0;  // rows the text ran onto since it last moved to a row
-    bool at_margin_ = false;     // the last glyphs filled their row
+    std::size_t wrapped_ = 0;  // rows the text ran onto since it last moved to a row
+    bool at_margin_ = false;   // the last glyphs filled their row
 };
 
 // The columns a line takes on a screen as wide as the caller's: Ctrl-A

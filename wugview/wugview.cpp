@@ -278,17 +278,13 @@ class Run {
     // A menu that is not there is an error to the BBS, which it tells in
     // bright red with the last path it tried and waits for a key.
     void say_menu_missing(const std::filesystem::path& path) {
-        const display::Attributes around = parser_.attributes();
-        display::Parser inner(*view_, screen_, false);
-        inner.continue_with(around);
-        inner.feed(std::string(wugview::texts::menu_missing_before) + visible(path.string()) +
-                   std::string(wugview::texts::menu_missing_after));
-        inner.pause();
+        say(std::string(wugview::texts::menu_missing_before) + visible(path.string()) +
+                std::string(wugview::texts::menu_missing_after),
+            parser_.attributes());
+        display::Parser(*view_, screen_, false).pause();
         // The colours of before, then a new line.
-        inner.continue_with(around);
         view_->attributes(parser_.shown_attributes());
-        inner.feed("\n");
-        inner.finish();
+        say("\n", parser_.attributes());
     }
 
     // A path as the BBS shows it, its control bytes as ?.

@@ -79,12 +79,18 @@ constexpr AtCodeEntry other(std::string_view name, AtKind kind, Match match = Ma
     return entry;
 }
 
-constexpr AtCodeEntry invisible(std::string_view name, Match match = Match::exact) {
-    return other(name, AtKind::invisible, match);
+constexpr AtCodeEntry invisible(std::string_view name, Match match = Match::exact,
+                                Control effect = Control::none) {
+    AtCodeEntry entry = other(name, AtKind::invisible, match);
+    entry.control = effect;
+    return entry;
 }
 
-constexpr AtCodeEntry runs(std::string_view name, Match match = Match::exact) {
-    return other(name, AtKind::runs, match);
+constexpr AtCodeEntry runs(std::string_view name, Match match = Match::exact,
+                           Control effect = Control::none) {
+    AtCodeEntry entry = other(name, AtKind::runs, match);
+    entry.control = effect;
+    return entry;
 }
 
 constexpr AtCodeEntry section(std::string_view name, Section which, Match match = Match::exact) {
@@ -165,8 +171,8 @@ constexpr auto catalogue = std::to_array<AtCodeEntry>({
     value("BDATE", "07/04/90", 8),
     made("BDATE:", Stamp::strftime, 0, prefix),
     value("BDATEFMT", "MM/DD/YYYY", 10),
-    invisible("BEEP"),
-    invisible("BELL"),
+    invisible("BEEP", Match::exact, Control::bell),
+    invisible("BELL", Match::exact, Control::bell),
     value("BIRTH", "07/04/1990"),
     made("BIRTH:", Stamp::strftime, 0, prefix),
     alias("BIRTHFMT", "BDATEFMT"),
@@ -360,7 +366,7 @@ constexpr auto catalogue = std::to_array<AtCodeEntry>({
     value("GRP", "Main"),
     value("GRPL", "Main"),
     value("HANDLE", "Guest"),
-    runs("HANGUP"),
+    runs("HANGUP", Match::exact, Control::hang_up),
     control("HOME", Control::home),
     alias("HOMEPHONE", "PHONE"),
     value("HOST", "client.example.com"),
@@ -548,7 +554,7 @@ constexpr auto catalogue = std::to_array<AtCodeEntry>({
     value("QWKID", "EXAMPLE"),
     value("QWKNAME", "Mail"),
     value("QWKTAG", "Mail"),
-    invisible("RAINBOW"),
+    invisible("RAINBOW", Match::exact, Control::rainbow),
     invisible("RAINBOW:", prefix),
     value("RAWIO", "Off"),
     alias("REAL", "FIRSTREAL"),
@@ -563,7 +569,7 @@ constexpr auto catalogue = std::to_array<AtCodeEntry>({
     value("SEC", "50"),
     alias("SECURITY", "SEC"),
     value("SERVED", "1"),
-    runs("SETSTR:", prefix),
+    runs("SETSTR:", prefix, Control::set_string),
     alias("SEX", "GENDER"),
     value("SHELL", "Classic"),
     section("SHOW", Section::show),

@@ -65,6 +65,12 @@ enum class Control : std::uint8_t {
     at,                   // an @: expand() gives it
     character,            // `code_point`: expand() gives its CP437 stand-in
     wide_text,            // `argument` double wide: expand() gives it
+    // Of the codes that print nothing or would run something: what they
+    // change for the rest of the call.
+    rainbow,     // the rest in the rainbow's colours
+    hang_up,     // the caller is gone: nothing after it is shown
+    set_string,  // `argument` is what @STR@ shows from here on
+    bell,        // a bell, which a width modifier counts as a column
 };
 
 enum class Section : std::uint8_t {

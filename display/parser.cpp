@@ -517,7 +517,7 @@ std::size_t Parser::at_code(const AtCode& found, std::string_view rest) {
         }
         case AtKind::value:
         case AtKind::hot_spot:
-            if (found.entry != nullptr && found.entry->name == "STR" && string_set_) {
+            if (found.entry != nullptr && found.entry->key == "STR" && string_set_) {
                 // The string @SETSTR@ set, as the value's own.
                 AtCode set = found;
                 set.entry = nullptr;
@@ -541,18 +541,21 @@ std::size_t Parser::at_code(const AtCode& found, std::string_view rest) {
 }
 
 void Parser::state_of_the_call(const AtCode& found) {
-    if (found.entry == nullptr) return;
-    const std::string_view name = found.entry->name;
-    if (name == "RAINBOW") {
-        // The rest in the rainbow's colours, round and round.
-        rainbow_ = 0;
-        rainbow_repeats_ = true;
-    } else if (name == "HANGUP") {
-        // The caller is gone: nothing after it reaches the screen.
-        state_ = State::ended;
-    } else if (name == "SETSTR:") {
-        string_.assign(found.argument);
-        string_set_ = true;
+    switch (found.control) {
+        case Control::rainbow:
+            // Round and round.
+            rainbow_ = 0;
+            rainbow_repeats_ = true;
+            break;
+        case Control::hang_up:
+            state_ = State::ended;
+            break;
+        case Control::set_string:
+            string_.assign(found.argument);
+            string_set_ = true;
+            break;
+        default:
+            break;
     }
 }
 
@@ -580,8 +583,7 @@ void Parser::pad_after(const AtCode& found) {
     }
     std::size_t width = std::min<std::size_t>(found.format.width.value_or(0), max_at_code_number);
     // What the code sends counts among them: a CR LF two, a bell one.
-    std::size_t sent = found.control == Control::crlf ? 2 : 0;
-    if (found.entry != nullptr && (found.entry->name == "BEEP" || found.entry->name == "BELL")) sent = 1;
+    const std::size_t sent = found.control == Control::crlf ? 2 : found.control == Control::bell ? 1 : 0;
     width -= std::min(width, sent);
     if (width > 0) expansion(std::string(width, ' '));
 }
@@ -681,6 +683,10 @@ std::size_t Parser::at_control(const AtCode& found, std::string_view rest) {
         case Control::word_wrap:
         case Control::pcboard_colours_on:
         case Control::pcboard_colours_off:
+        case Control::rainbow:  // those of codes that are no controls
+        case Control::hang_up:
+        case Control::set_string:
+        case Control::bell:
         case Control::none:
             break;
     }

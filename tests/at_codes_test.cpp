@@ -19,7 +19,7 @@ using namespace std::string_literals;
 
 constexpr std::array<std::string_view, 7> kind_names{"control",   "hot_spot", "file", "section",
                                                      "invisible", "runs",     "value"};
-constexpr std::array<std::string_view, 31> control_names{"none",
+constexpr std::array<std::string_view, 35> control_names{"none",
                                                          "eof",
                                                          "clear",
                                                          "cls",
@@ -49,7 +49,11 @@ constexpr std::array<std::string_view, 31> control_names{"none",
                                                          "ctrl_a",
                                                          "at",
                                                          "character",
-                                                         "wide_text"};
+                                                         "wide_text",
+                                                         "rainbow",
+                                                         "hang_up",
+                                                         "set_string",
+                                                         "bell"};
 constexpr std::array<std::string_view, 6> section_names{"none", "sysonly", "ifsec", "else", "endif", "show"};
 constexpr std::array<std::string_view, 5> file_names{"none", "include", "type", "menu", "cond_menu"};
 
@@ -155,9 +159,10 @@ INSTANTIATE_TEST_SUITE_P(
         Found{"@NOPAUSE@", "invisible NOPAUSE 9"}, Found{"@POFF@", "invisible POFF 6"},
         Found{"@PON@", "invisible PON 5"}, Found{"@HOT@", "invisible HOT 5"},
         Found{"@HOT:off@", "invisible HOT:off 9 arg=off"}, Found{"@DELAY:5@", "invisible DELAY:5 9 arg=5"},
-        Found{"@BELL@", "invisible BELL 6"}, Found{"@EXEC:?door@", "runs EXEC:?door 12 arg=?door"},
+        Found{"@BELL@", "invisible:bell BELL 6"}, Found{"@EXEC:?door@", "runs EXEC:?door 12 arg=?door"},
         Found{"@EXEC_XTRN:LORD@", "runs EXEC_XTRN:LORD 16 arg=LORD"}, Found{"@EXEC@", "none"},
-        Found{"@JS:load('x')@", "runs JS:load('x') 14 arg=load('x')"}, Found{"@HANGUP@", "runs HANGUP 8"},
+        Found{"@JS:load('x')@", "runs JS:load('x') 14 arg=load('x')"},
+        Found{"@HANGUP@", "runs:hang_up HANGUP 8"},
         // Values, aliases and prefixes among them.
         Found{"@BOARDNAME@", "value BOARDNAME 11"}, Found{"@NODE@", "value NODE 6"},
         Found{"@NODE2@", "value NODE2 7 arg=2"}, Found{"@NODEX@", "none"},

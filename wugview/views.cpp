@@ -38,10 +38,7 @@ class TerminalView final : public View {
         wanted_ = Attributes{};
         shown_.reset();
         escaped_ = false;
-        scrolled_ = 0;
-        at_ = {};
-        target_ = {};
-        column_known_ = true;
+        start_afresh();
     }
 
     void end_text() override {
@@ -62,10 +59,7 @@ class TerminalView final : public View {
         out_ += utf8;
         out_ += "\r\n";
         // What follows starts on this line as on a fresh screen.
-        scrolled_ = 0;
-        at_ = {};
-        target_ = {};
-        column_known_ = true;
+        start_afresh();
     }
 
     void glyphs(std::string_view cp437, Position at) override {
@@ -76,7 +70,7 @@ class TerminalView final : public View {
         at_.column = at.column + cp437.size();
         // At the right margin a terminal holds the cursor on the last column
         // or goes past it, as its width is: the next move starts afresh.
-        if (at_.column >= display::Terminal{}.columns) column_known_ = false;
+        if (at_.column >= screen_columns) column_known_ = false;
         target_ = at_;
     }
 
@@ -90,7 +84,7 @@ class TerminalView final : public View {
         // The cursor held on the last column is where the glyphs before it
         // left the terminal's.
         target_ = {scrolled_ + screen.cursor().row,
-                   screen.wrap_pending() ? display::Terminal{}.columns : screen.cursor().column};
+                   screen.wrap_pending() ? screen_columns : screen.cursor().column};
         switch (what) {
             case Action::clear_screen:
                 if (no_clear_) {
@@ -103,10 +97,7 @@ class TerminalView final : public View {
                 // A BBS caller's terminal homes the cursor on a clear; not
                 // every other terminal does.
                 escape("\x1b[2J\x1b[H");
-                scrolled_ = 0;
-                at_ = {};
-                target_ = {};
-                column_known_ = true;
+                start_afresh();
                 break;
             case Action::clear_to_end_of_screen:
                 erase("\x1b[J");
@@ -144,6 +135,14 @@ class TerminalView final : public View {
         std::uint64_t row = 0;  // counted as Screen::absolute_row()
         std::size_t column = 0;
     };
+
+    // The terminal's cursor and the screen's both at the top left.
+    void start_afresh() {
+        scrolled_ = 0;
+        at_ = {};
+        target_ = {};
+        column_known_ = true;
+    }
 
     void escape(std::string_view bytes) {
         out_ += bytes;
@@ -505,7 +504,7 @@ class CellView : public View {
         std::uint16_t style = plain_style;
     };
     struct Row {
-        std::array<Cell, display::Terminal{}.columns> cells;
+        std::array<Cell, screen_columns> cells;
         std::size_t length = 0;  // the cells in the row; those after them are not
     };
 

@@ -260,13 +260,11 @@ class Run {
             if (options_.text_dir.empty() && path.has_parent_path())
                 tries.push_back(folder_ / path.filename());
         }
+        const InPlace how = code.file == display::FileCode::include ? InPlace::include
+                            : code.file == display::FileCode::type  ? InPlace::type
+                                                                    : InPlace::menu;
         for (const std::filesystem::path& path : tries) {
-            if (name.empty() || !std::filesystem::is_regular_file(path, error_)) continue;
-            if (code.file == display::FileCode::type && screen_.cursor().row != 0) say("\n", {});
-            const InPlace how = code.file == display::FileCode::include ? InPlace::include
-                                : code.file == display::FileCode::type  ? InPlace::type
-                                                                        : InPlace::menu;
-            if (show_in_place(path, true, how)) return;
+            if (show_in_place(path, !name.empty(), how)) return;
         }
         if (code.file == display::FileCode::menu) {
             say_menu_missing(tries.back());
@@ -321,6 +319,8 @@ class Run {
         if (named && std::filesystem::is_regular_file(path, error))
             file = StdioFile::open_read(path.string());
         if (!file.is_open()) return false;
+        // A file typed starts on a line of its own, but on the top row.
+        if (how == InPlace::type && screen_.cursor().row != 0) say("\n", {});
         const display::Attributes around = parser_.attributes();
         display::Parser inner(*view_, screen_, false);
         inner.use_at_codes(options_.samples);
@@ -533,7 +533,6 @@ class Run {
     display::Screen screen_;  // the caller's, which files shown in place share
     display::Parser parser_;
     std::filesystem::path folder_{"."};  // of the display file shown
-    std::error_code error_;              // of a look for a file, which then is not there
     std::string sent_;                   // a chunk as as_sent() gives it
     int status_ = success;
     bool output_failed_ = false;

@@ -174,6 +174,22 @@ void report_failure(ByteSink& err, std::string_view program, std::string_view wh
     write_text(err, message);
 }
 
+void report_usage_error(ByteSink& err, std::string_view program, std::string_view why) {
+    std::string message(program);
+    message += ": ";
+    message += why;
+    message += '\n';
+    write_text(err, message);
+}
+
+std::string wrong_argument_count(std::size_t given, std::size_t needed) {
+    std::string why = given == 0 ? std::string("no") : std::to_string(given);
+    why += given == 1 ? " argument given, " : " arguments given, ";
+    why += std::to_string(needed);
+    why += " needed";
+    return why;
+}
+
 void report_file_failure(ByteSink& err, std::string_view program, std::string_view doing,
                          std::string_view name, std::string_view why) {
     report_failure(err, program, std::string(doing) + std::string(name) + folder_of(name), why);

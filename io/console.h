@@ -150,4 +150,13 @@ inline constexpr std::string_view reading_terminal =
 // shows it.
 void report_failure(ByteSink& err, std::string_view program, std::string_view what, std::string_view why);
 
+// "PROGRAM: WHY", a line of its own on standard error, for what was wrong
+// with a command line; a value quoted in `why` is shown as shown_name()
+// shows it by the caller.
+void report_usage_error(ByteSink& err, std::string_view program, std::string_view why);
+
+// "N arguments given, NEEDED needed", why a command line of the wrong
+// length is wrong.
+[[nodiscard]] std::string wrong_argument_count(std::size_t given, std::size_t needed);
+
 }  // namespace wug

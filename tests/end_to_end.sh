@@ -92,6 +92,8 @@ expect 2 "$vornwug"
 cp out usage.txt
 expect 2 "$vornwug" out.msg 3 1
 same out usage.txt "vornwug usage screen for a wrong type"
+printf 'vornwug: the datafile type must be 1 or 2, not "3"\n' >want
+same err want "vornwug's line for a wrong type"
 for asked in -h --help; do
     expect 0 "$vornwug" "$asked"
     same out usage.txt "vornwug $asked"
@@ -100,6 +102,8 @@ expect 2 "$wugsum"
 cp out usage.txt
 expect 2 "$wugsum" a b
 same out usage.txt "wugsum usage screen for two arguments"
+printf 'wugsum: 2 arguments given, 1 needed\n' >want
+same err want "wugsum's line for two arguments"
 for asked in -h --help; do
     expect 0 "$wugsum" "$asked"
     same out usage.txt "wugsum $asked"

@@ -199,25 +199,28 @@ TEST_F(VornwugRun, ShowsTheUsageScreenAndTouchesNothing) {
     struct Case {
         std::vector<std::string_view> args;
         int status;
+        // The line on standard error that says what was wrong.
+        std::string_view why;
     };
     const Case cases[] = {
-        {{}, 2},
-        {{"out.msg", "1"}, 2},
-        {{"out.msg", "1", "1", "x"}, 2},
-        {{"out.msg", "3", "1"}, 2},
-        {{"out.msg", "0", "1"}, 2},
-        {{"out.msg", "-1", "1"}, 2},
-        {{"out.msg", "x", "1"}, 2},
-        {{"out.msg", "65539", "1"}, 2},
-        {{"-h"}, 0},
-        {{"--help"}, 0},
-        {{"-h", "1"}, 2},
-        {{"--help", "x", "y", "z"}, 2},
-        {{"-help"}, 2},
-        {{"out.msg"}, 2},
-        {{"--version", "1"}, 2},
-        {{"--version", "x", "y", "z"}, 2},
-        {{"-version"}, 2},
+        {{}, 2, "vornwug: no arguments given, 3 needed\n"},
+        {{"out.msg", "1"}, 2, "vornwug: 2 arguments given, 3 needed\n"},
+        {{"out.msg", "1", "1", "x"}, 2, "vornwug: 4 arguments given, 3 needed\n"},
+        {{"out.msg", "3", "1"}, 2, "vornwug: the datafile type must be 1 or 2, not \"3\"\n"},
+        {{"out.msg", "0", "1"}, 2, "vornwug: the datafile type must be 1 or 2, not \"0\"\n"},
+        {{"out.msg", "-1", "1"}, 2, "vornwug: the datafile type must be 1 or 2, not \"-1\"\n"},
+        {{"out.msg", "x", "1"}, 2, "vornwug: the datafile type must be 1 or 2, not \"x\"\n"},
+        {{"out.msg", "65539", "1"}, 2, "vornwug: the datafile type must be 1 or 2, not \"65539\"\n"},
+        {{"out.msg", "\x1b]0;x\a", "1"}, 2, "vornwug: the datafile type must be 1 or 2, not \"?]0;x?\"\n"},
+        {{"-h"}, 0, ""},
+        {{"--help"}, 0, ""},
+        {{"-h", "1"}, 2, "vornwug: 2 arguments given, 3 needed\n"},
+        {{"--help", "x", "y", "z"}, 2, "vornwug: 4 arguments given, 3 needed\n"},
+        {{"-help"}, 2, "vornwug: 1 argument given, 3 needed\n"},
+        {{"out.msg"}, 2, "vornwug: 1 argument given, 3 needed\n"},
+        {{"--version", "1"}, 2, "vornwug: 2 arguments given, 3 needed\n"},
+        {{"--version", "x", "y", "z"}, 2, "vornwug: 4 arguments given, 3 needed\n"},
+        {{"-version"}, 2, "vornwug: 1 argument given, 3 needed\n"},
     };
     const std::string usage =
         "\r\n\r\n--------------------------------------------------------------\r\n"
@@ -235,7 +238,7 @@ TEST_F(VornwugRun, ShowsTheUsageScreenAndTouchesNothing) {
         const std::string line = c.args.empty() ? "(none)" : std::string(c.args.front());
         EXPECT_EQ(run.status, c.status) << line << " and " << c.args.size() << " arguments";
         EXPECT_EQ(run.console, usage) << line;
-        EXPECT_EQ(run.errors, "") << line;
+        EXPECT_EQ(run.errors, c.why) << line;
         EXPECT_EQ(read_file("out.msg"), "old display") << line;
     }
     EXPECT_EQ(listing(), (std::vector<std::string>{"footer1.wug", "header1.wug", "out.msg", "wug1.dat"}));

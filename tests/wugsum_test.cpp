@@ -100,19 +100,26 @@ TEST_F(WugsumRun, ShowsTheUsageScreen) {
         "sample usage:\r\n~~~~~~~~~~~~~\r\nwugsum [input file]\r\n\r\n"
         "input file:\r\n~~~~~~~~~~~~\r\nthe name of the file containing the WUGs\r\n\r\n";
     // A wrong command line is a usage error; asked for, the screen is not.
+    // Below it on standard error, what was wrong.
     struct Case {
         std::vector<std::string_view> args;
         int status;
+        std::string_view why;
     };
     const Case cases[] = {
-        {{}, 2},         {{"a", "b"}, 2},         {{"-h", "b"}, 2},        {{"-h"}, 0},
-        {{"--help"}, 0}, {{"--version", "b"}, 2}, {{"a", "--version"}, 2},
+        {{}, 2, "wugsum: no arguments given, 1 needed\n"},
+        {{"a", "b"}, 2, "wugsum: 2 arguments given, 1 needed\n"},
+        {{"-h", "b"}, 2, "wugsum: 2 arguments given, 1 needed\n"},
+        {{"-h"}, 0, ""},
+        {{"--help"}, 0, ""},
+        {{"--version", "b"}, 2, "wugsum: 2 arguments given, 1 needed\n"},
+        {{"a", "--version"}, 2, "wugsum: 2 arguments given, 1 needed\n"},
     };
     for (const Case& c : cases) {
         const Outcome run = wugsum(c.args);
         EXPECT_EQ(run.status, c.status) << c.args.size() << " arguments";
         EXPECT_EQ(run.console, usage);
-        EXPECT_EQ(run.errors, "");
+        EXPECT_EQ(run.errors, c.why);
     }
 }
 

@@ -52,5 +52,8 @@ inline constexpr std::string_view cannot_draw = "cannot draw a WUG from ";
 inline constexpr std::string_view cannot_create = "cannot create ";
 inline constexpr std::string_view cannot_write = "cannot write ";
 inline constexpr std::string_view count_is_zero = "its count line comes to 0";
+// After the usage screen, for a type other than 1 or 2; the type follows,
+// quoted.
+inline constexpr std::string_view type_must_be = "the datafile type must be 1 or 2, not ";
 
 }  // namespace wug::vornwug::texts

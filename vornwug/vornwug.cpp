@@ -79,6 +79,15 @@ int stop_if_unwritten(ReplacedFile& output, std::string_view name, Failures& fai
                            output.error());
 }
 
+// The usage screen, then below it, where a terminal shows it last, what was
+// wrong.
+int usage_error(TextWriter& console, ByteSink& err, std::string_view why) {
+    console.write(vornwug::texts::usage);
+    (void)console.flush();
+    report_usage_error(err, vornwug::texts::program, why);
+    return usage;
+}
+
 int run_steps(std::span<const std::string_view> args, std::int64_t clock, TextWriter& console, ByteSink& err,
               Step& step) {
     vornwug::Generator generator(clock);
@@ -92,16 +101,13 @@ int run_steps(std::span<const std::string_view> args, std::int64_t clock, TextWr
         return success;
     }
     // A timed event with a mistyped command line must not report success.
-    if (args.size() != 4) {
-        console.write(vornwug::texts::usage);
-        return usage;
-    }
+    if (args.size() != 4)
+        return usage_error(console, err, wrong_argument_count(args.empty() ? 0 : args.size() - 1, 3));
     // Only 1 and 2 name a layout; any other type would scan without reading.
     const std::int16_t type = to_int16(args[2]);
-    if (type < 1 || type > 2) {
-        console.write(vornwug::texts::usage);
-        return usage;
-    }
+    if (type < 1 || type > 2)
+        return usage_error(console, err,
+                           std::string(vornwug::texts::type_must_be) + '"' + shown_name(args[2]) + '"');
     const Layout layout = type == 1 ? Layout::single_line : Layout::multi_line;
     step = vornwug::texts::open_datafile_failed;
     const display::frame::Names names = display::frame::names_for(args[3]);

@@ -42,6 +42,9 @@ int run_steps(std::span<const std::string_view> args, TextWriter& console, ByteS
     }
     if (args.size() != 2) {
         console.write(wugsum::texts::usage);
+        // Below the screen, where a terminal shows it last.
+        (void)console.flush();
+        report_usage_error(err, wugsum::texts::program, wrong_argument_count(args.empty() ? 0 : args.size() - 1, 1));
         return usage;
     }
     step = wugsum::texts::open_failed;

@@ -486,11 +486,13 @@ TEST_F(VornwugRun, AFailingConsoleFailsTheRun) {
     StringSink errors;
     const std::vector<std::string_view> args = {"vornwug", "out.msg", "1", "1"};
     EXPECT_EQ(run_vornwug(args, 0, console, errors), 1);
+    EXPECT_EQ(errors.data, "");
+    // A usage error still says what was wrong.
     StringSink usage_console;
     usage_console.fail_writes = true;
     const std::vector<std::string_view> usage_args = {"vornwug"};
     EXPECT_EQ(run_vornwug(usage_args, 0, usage_console, errors), 1);
-    EXPECT_EQ(errors.data, "");
+    EXPECT_EQ(errors.data, "vornwug: no arguments given, 3 needed\n");
 }
 
 }  // namespace

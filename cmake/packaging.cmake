@@ -2,12 +2,20 @@
 # and run on Windows. The program list (WUG_PROGRAMS) decides what goes in.
 include(GNUInstallDirs)
 
-# The man pages carry the project's version: @PROJECT_VERSION@ in their
-# source is filled in here, so it is written in one place only.
+# The man pages are installed as they are in man/, so `man -l man/NAME.1`
+# reads what the package holds (their @-codes are text, never filled in);
+# every version they name is held to the project's here.
 set(wug_doc_build ${CMAKE_BINARY_DIR}/doc)
 set(wug_man_pages)
 foreach(program IN LISTS WUG_PROGRAMS)
-  configure_file(${PROJECT_SOURCE_DIR}/man/${program}.1 ${wug_doc_build}/${program}.1 @ONLY)
+  set(page ${PROJECT_SOURCE_DIR}/man/${program}.1)
+  file(STRINGS ${page} versions REGEX "\"(vornwug|wugsum) [0-9][0-9.]*\"")
+  foreach(line IN LISTS versions)
+    if(NOT line MATCHES "\"(vornwug|wugsum) ${PROJECT_VERSION}\"")
+      message(FATAL_ERROR "man/${program}.1 names another version than ${PROJECT_VERSION}: ${line}")
+    endif()
+  endforeach()
+  configure_file(${page} ${wug_doc_build}/${program}.1 COPYONLY)
   list(APPEND wug_man_pages ${wug_doc_build}/${program}.1)
 endforeach()
 

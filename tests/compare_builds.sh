@@ -1,7 +1,9 @@
 #!/bin/sh
 # The same bytes from two builds (Linux x86-64 and Windows under Wine, or an
 # ARM build under qemu-user) on the examples and on inputs that exercise the
-# text mode, for several clocks.
+# text mode, for several clocks, those past January 2038 among them, with
+# every input last written in 2040 (a 32-bit build whose calls keep 32-bit
+# times fails to see such a file).
 # Usage: compare_builds.sh BIN_A BIN_B   (folders holding vornwug_at, wugsum, wugview, wugmake and wugcheck)
 # Set RUN_A / RUN_B to prefix a build's programs (RUN_B defaults to Wine) and
 # EXE_A / EXE_B to their suffix (EXE_B defaults to .exe). An ARM build:
@@ -32,6 +34,8 @@ inputs() {
     cp header3.wug header4.wug; cp header3.wug header5.wug
     printf 'no newline at the end' >footer3.wug
     cp footer3.wug footer4.wug; cp footer3.wug footer5.wug
+    printf 'in @INCLUDE:%%zheader3.wug@ place\r\n\001"footer3.wug\r\n' >shows.msg
+    touch -d '2040-01-01 00:00:00 UTC' ./*
     cd - >/dev/null || exit 1
 }
 inputs "$work/a"
@@ -44,7 +48,7 @@ own_lines() {
     grep -E '^(vornwug|wugsum): ' "$1/stderr" | sed -E 's/ in .*: ([^:]*)$/ in FOLDER: \1/' >"$1/own"
 }
 
-for clock in 0 1 12345 65535 1766400000; do
+for clock in 0 1 12345 65535 1766400000 2147483648 4102444800; do
     for case in "2 1" "1 2" "2 3" "1 3" "2 4" "1 4" "1 5" "2 5" "3 1" "2 9"; do
         set -- $case
         (cd "$work/a" && $run_a "$a/vornwug_at$exe_a" "$clock" out.msg "$1" "$2" >console 2>stderr; echo $? >status)
@@ -76,7 +80,8 @@ done
 (cd "$work/a" && $run_a "$a/vornwug_at$exe_a" 12345 news.msg 2 1 >/dev/null 2>&1)
 (cd "$work/b" && $run_b "$b/vornwug_at$exe_b" 12345 news.msg 2 1 >/dev/null 2>&1)
 for args in "news.msg" "--plain news.msg header3.wug" "--html news.msg footer3.wug" "--no-clear news.msg news.msg" \
-            "-e 2 wug1.dat wug3.dat" "-p -e 1 wug2.dat wug4.dat" "-H -e 2 wug4.dat wug5.dat" "news.msg missing.msg"; do
+            "-e 2 wug1.dat wug3.dat" "-p -e 1 wug2.dat wug4.dat" "-H -e 2 wug4.dat wug5.dat" "news.msg missing.msg" \
+            "--plain --text-dir . shows.msg"; do
     (cd "$work/a" && $run_a "$a/wugview$exe_a" $args >console 2>/dev/null; echo $? >status)
     (cd "$work/b" && $run_b "$b/wugview$exe_b" $args >console 2>/dev/null; echo $? >status)
     cmp -s "$work/a/console" "$work/b/console" && cmp -s "$work/a/status" "$work/b/status" ||

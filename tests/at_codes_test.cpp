@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -77,6 +79,16 @@ std::string describe(const std::optional<AtCode>& code) {
         out += " at=" + std::to_string(code->column) + ',' + std::to_string(code->row);
     if (code->code_point != 0) out += " U+" + std::to_string(static_cast<std::uint32_t>(code->code_point));
     return out;
+}
+
+// A case's name for the test list: its number and the letters and digits
+// of its input, which ctest prints instead of the raw bytes of the case.
+std::string case_name(std::size_t index, std::string_view input) {
+    std::string name = std::to_string(index);
+    name += '_';
+    for (const char c : input.substr(0, std::min<std::size_t>(input.size(), 32)))
+        if (std::isalnum(static_cast<unsigned char>(c)) != 0) name += c;
+    return name;
 }
 
 struct Found {
@@ -185,7 +197,8 @@ INSTANTIATE_TEST_SUITE_P(
         Found{"@GETDIM@", "invisible GETDIM 8"}, Found{"@NODE01@", "value NODE01 8 arg=01"},
         // Outside a message or file listing, and without JavaScript, shown as typed.
         Found{"@FILE_SIZE@", "none"}, Found{"@FILE_BYTES:K@", "none"}, Found{"@CURMSGNUM@", "none"},
-        Found{"@MSG_SUBJECT-L20@", "none"}, Found{"@JS_VER@", "none"}));
+        Found{"@MSG_SUBJECT-L20@", "none"}, Found{"@JS_VER@", "none"}),
+    [](const auto& test) { return case_name(test.index, test.param.text); });
 
 struct Modified {
     std::string code;
@@ -238,7 +251,8 @@ INSTANTIATE_TEST_SUITE_P(
                     Modified{"@USER-W@", "USER", format(Modifier::wide, std::nullopt)},
                     Modified{"@USER->@", "USER", format(Modifier::no_cut, std::nullopt)},
                     Modified{"@DATE:%H:%M-L9@", "DATE:%H:%M-L9", {}},
-                    Modified{"@FILL:-|C@", "FILL:-", format(Modifier::centre, 10)}));
+                    Modified{"@FILL:-|C@", "FILL:-", format(Modifier::centre, 10)}),
+    [](const auto& test) { return case_name(test.index, test.param.code); });
 
 // 12:00:00 UTC on Friday 25 December 2026.
 constexpr std::int64_t christmas_noon = 1798200000;
@@ -392,7 +406,8 @@ INSTANTIATE_TEST_SUITE_P(
         Expanded{"@U+A5@", 0, "\x9E"}, Expanded{"@U+C0@", 0, "\x85"}, Expanded{"@U+B5@", 0, ""},
         Expanded{"@U+2013!41@", 0, "-"}, Expanded{"@U+20AC!41@", 0, "A"}, Expanded{"@U+2713,41@", 0, "A"},
         Expanded{"@U+41,42@", 0, "B"}, Expanded{"@U+20AC:EUR@", 0, "EUR"}, Expanded{"@U+@", 0, ""},
-        Expanded{"@U+110000@", 0, ""}, Expanded{"@U+263A@", 0, ""}));
+        Expanded{"@U+110000@", 0, ""}, Expanded{"@U+263A@", 0, ""}),
+    [](const auto& test) { return case_name(test.index, test.param.code); });
 
 // The date and time codes keep their widths whatever the clock says.
 TEST(AtCodeClock, FixedWidths) {
@@ -486,7 +501,8 @@ INSTANTIATE_TEST_SUITE_P(
                             14},
                     Centred{"\x01@BBS@", "\x01@BBS@", 6},
                     Centred{std::string(300, 'x') + "\r\n", std::string(max_centred_line, 'x'),
-                            max_centred_line}));
+                            max_centred_line}),
+    [](const auto& test) { return case_name(test.index, test.param.rest); });
 
 TEST(CentredColumn, OnEightyColumns) {
     EXPECT_EQ(centred_column(5), 37U);  // "Hello" starts in column 38

@@ -53,17 +53,35 @@ def chromium():
     return None
 
 
-def browser(work, *args):
+def run_browser(work, *args):
     profile = tempfile.mkdtemp(dir=work)
     argv = [chromium(), "--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
             "--disable-background-networking", "--disable-component-update", "--disable-sync",
             "--user-data-dir=" + profile, "--hide-scrollbars", "--force-device-scale-factor=1"]
     if os.geteuid() == 0:
         argv.append("--no-sandbox")  # Chromium's sandbox refuses to run as root
-    result = subprocess.run(argv + list(args), capture_output=True, timeout=120, stdin=subprocess.DEVNULL)
+    return subprocess.run(argv + list(args), capture_output=True, timeout=120, stdin=subprocess.DEVNULL)
+
+
+def browser(work, *args):
+    result = run_browser(work, *args)
     if result.returncode != 0:
         raise AssertionError("chromium failed: %s" % result.stderr.decode(errors="replace")[-2000:])
     return result.stdout
+
+
+def cannot_start(work):
+    """Why chromium cannot run here, or None. Without a sandbox it can use
+    (no chromium-sandbox, no user namespaces for this user) it refuses to
+    start, and the pages it would show are a caller's files: it is not run
+    without one, and the test is skipped."""
+    result = run_browser(work, "--dump-dom", "about:blank")
+    if result.returncode == 0:
+        return None
+    if b"No usable sandbox" in result.stderr:
+        return ("chromium has no usable sandbox for this user (Debian: apt-get install chromium-sandbox, "
+                "or allow unprivileged user namespaces)")
+    return None
 
 
 def read_png(path):
@@ -386,6 +404,10 @@ def main():
     wugview = os.path.abspath(sys.argv[1])
     checked = failures = 0
     with tempfile.TemporaryDirectory() as work:
+        why = cannot_start(work)
+        if why:
+            print("SKIP: " + why)
+            return SKIP
         for test in (colour_test, rules_test, glyph_test, at_code_test, dom_test):
             count, failed = test(wugview, work)
             checked += count

@@ -1,0 +1,12 @@
+#!/bin/sh
+# After the tests, what was skipped and why, from the tests' log: CTest
+# itself names a skipped test but keeps its reason to the log, and a test
+# that skipped some of its cases passes.
+# Usage: skip_reasons.sh LOG
+[ -f "$1" ] || exit 0
+awk '
+    /^[0-9]+\/[0-9]+ Testing: / { name = $3 }
+    /^SKIP: / {
+        if (!heading++) print "Skipped, in whole or in part:"
+        print "  " name ": " substr($0, 7)
+    }' "$1"

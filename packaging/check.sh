@@ -52,7 +52,13 @@ check_tree() {
 # cmake --install, honouring the prefix and DESTDIR.
 DESTDIR=$work/dest cmake --install "$build" --prefix /opt/wug >/dev/null
 check_tree "$work/dest/opt/wug"
-echo "install: ok"
+# The README's removal: nothing of the package is left, its own folders
+# neither, and no manifest for a later package build to trip on.
+DESTDIR=$work/dest cmake -P "$(dirname "$0")/uninstall.cmake" "$build" >/dev/null
+left=$(find "$work/dest" -type f -o -type l -o -type d -path '*/doc/vornwug*')
+[ -z "$left" ] || { echo "left after the removal: $left" >&2; exit 1; }
+[ ! -e "$build/install_manifest.txt" ] || { echo "the install manifest is left after the removal" >&2; exit 1; }
+echo "install and removal: ok"
 
 # The Debian package.
 rm -f "$build"/vornwug_*.deb

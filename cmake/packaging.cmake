@@ -23,7 +23,9 @@ if(WIN32)
   # One folder: the programs at the top, beside the texts a sysop reads
   # first, with Windows line ends.
   set(wug_text_files)
-  foreach(pair IN ITEMS "README.md|README.txt" "packaging/copyright|COPYING.txt")
+  # README.txt is the quick start for Windows: the README is for building
+  # on Linux.
+  foreach(pair IN ITEMS "packaging/README-windows.txt|README.txt" "packaging/copyright|COPYING.txt")
     string(REPLACE "|" ";" pair "${pair}")
     list(GET pair 0 from)
     list(GET pair 1 to)

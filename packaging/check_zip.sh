@@ -35,7 +35,7 @@ for program in $programs; do
     fi
 done
 # Notepad's line ends: every LF after a CR, and as many as the source has.
-for pair in README.txt:README.md COPYING.txt:packaging/copyright; do
+for pair in README.txt:packaging/README-windows.txt COPYING.txt:packaging/copyright; do
     text=$top/${pair%%:*}
     source=$(dirname "$0")/../${pair#*:}
     lf=$(tr -cd '\n' <"$text" | wc -c)
@@ -43,6 +43,10 @@ for pair in README.txt:README.md COPYING.txt:packaging/copyright; do
     [ "$lf" -eq "$crlf" ] && [ "$lf" -eq "$(wc -l <"$source")" ] ||
         { echo "${pair%%:*} does not have CR LF line ends" >&2; exit 1; }
 done
+# The quick start is the Windows one: the event's Windows command line, none
+# of a Linux shell's commands.
+grep -q 'cmd=C:\\vornwug\\vornwug.exe' "$top/README.txt" && ! grep -Eq 'apt-get|export PATH|printf' "$top/README.txt" ||
+    { echo "README.txt is not the Windows quick start" >&2; exit 1; }
 if grep -E 'unit_tests|vornwug_at|gtest' "$work/contents"; then
     echo "test files in the zip" >&2
     exit 1

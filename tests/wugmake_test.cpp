@@ -317,6 +317,112 @@ TEST(WugmakeText, TakesADatafileAsOne) {
         << two_lines.err;
 }
 
+// What a run said before its last line, the summary.
+std::string notes_of(const std::string& err) {
+    const std::size_t last = err.rfind('\n', err.size() < 2 ? 0 : err.size() - 2);
+    return last == std::string::npos ? std::string() : err.substr(0, last + 1);
+}
+
+// Datafiles from other machines: lines ending in CR alone, a byte order
+// mark before the count, text saved as UTF-8. Each is read as its maker
+// meant, said in a note, and written as any other: CR LF, CP437.
+TEST(WugmakeText, ReadsADatafileFromAnotherMachine) {
+    const std::string ascii_head = repeat("ascii\n", 1000);  // past the first 4096 bytes
+    const std::string mark = "\xEF\xBB\xBF";
+    const std::string mac_note =
+        "wugmake: standard input: a datafile whose lines end in CR alone (Mac line ends): each CR read as a "
+        "line end, written as CR LF\n";
+    const std::string utf8_note =
+        "wugmake: standard input: a datafile in UTF-8: converted to CP437, which the BBS shows (give "
+        "--encoding cp437 to keep its bytes)\n";
+    const std::string marked_note =
+        "wugmake: standard input: a datafile in UTF-8 (a byte order mark begins it): converted to CP437, "
+        "which the BBS shows (give --encoding cp437 to keep its bytes)\n";
+    const std::string dash_note =
+        "wugmake: standard input:3: U+2014 is not in CP437; written as -- (reported once)\n";
+    struct Case {
+        std::string_view what;
+        std::vector<std::string_view> args;
+        std::string input;
+        std::string datafile;
+        std::string notes;  // before the summary
+    };
+    const Case cases[] = {
+        {"Mac line ends",
+         {},
+         "2\r;\rMac one.\r;\rMac two.\r;\r",
+         multi({{"Mac one."}, {"Mac two."}}),
+         mac_note},
+        {"Mac line ends: a blank line kept, the last WUG open, no last CR",
+         {},
+         "  2 \r;\ra\r\rb\r;\rc",
+         multi({{"a", "", "b"}, {"c"}}),
+         mac_note},
+        {"Mac line ends: a CR LF among them is one line end",
+         {},
+         "1\r;\ra\r\nb\r;\r",
+         multi({{"a", "b"}}),
+         mac_note},
+        {"a lone CR after a CR LF count line opens no WUG",
+         {},
+         "1\r\n;\r\na\r;b\r\n;\r\n",
+         multi({{"a", " ;b"}}),
+         ""},
+        {"a byte order mark before the count",
+         {},
+         mark + "2\r\n;\r\nCaf\xC3\xA9\r\n;\r\nb\r\n;\r\n",
+         multi({{"Caf\x82"}, {"b"}}),
+         marked_note},
+        {"a byte order mark on ASCII text", {}, mark + "1\n;\na\n;\n", multi({{"a"}}), marked_note},
+        {"a byte order mark and Mac line ends",
+         {},
+         mark + "1\r;\r\xE2\x80\x94\r;\r",
+         multi({{"--"}}),
+         mac_note + marked_note + dash_note},
+        {"UTF-8 without a mark",
+         {},
+         "1\r\n;\r\nCaf\xC3\xA9 au lait \xE2\x80\x94\r\n;\r\n",
+         multi({{"Caf\x82 au lait --"}}),
+         utf8_note + dash_note},
+        {"UTF-8 kept as it is with --encoding cp437",
+         {"--encoding", "cp437"},
+         "1\r\n;\r\nCaf\xC3\xA9 \xE2\x80\x94\r\n;\r\n",
+         multi({{"Caf\xC3\xA9 \xE2\x80\x94"}}),
+         ""},
+        {"a byte order mark with --encoding cp437",
+         {"--encoding", "cp437"},
+         mark + "1\n;\na\xC3\xA9\n;\n",
+         multi({{"a\xC3\xA9"}}),
+         ""},
+        {"UTF-8 first found past the head",
+         {},
+         "1\n;\n" + ascii_head + "\xC3\xA9\n;\n",
+         count_line(1) + ";\r\n" + repeat("ascii\r\n", 1000) + "\x82\r\n;\r\n",
+         utf8_note},
+        {"UTF-8 up to a byte that is not: all CP437",
+         {},
+         "2\n;\nCaf\xC3\xA9\n;\n" + ascii_head + "\x82\n;\n",
+         count_line(2) + ";\r\nCaf\xC3\xA9\r\n;\r\n" + repeat("ascii\r\n", 1000) + "\x82\r\n;\r\n",
+         ""},
+        {"a UTF-8 sequence cut short at the end: CP437",
+         {},
+         "1\n;\nCaf\xC3",
+         count_line(1) + ";\r\nCaf\xC3\r\n;\r\n",
+         ""},
+        {"only the text before a Ctrl-Z counts",
+         {},
+         "1\n;\nCaf\xC3\xA9\n;\n\x1a\x82",
+         multi({{"Caf\x82"}}),
+         utf8_note},
+    };
+    for (const Case& c : cases) {
+        const Made made = wugmake(c.args, c.input);
+        EXPECT_EQ(made.status, 0) << c.what << "\n" << made.err;
+        EXPECT_EQ(made.out, c.datafile) << c.what;
+        EXPECT_EQ(notes_of(made.err), c.notes) << c.what;
+    }
+}
+
 // A person at the terminal is told that wugmake waits for them, and how to
 // end; nobody else is.
 class TerminalSource final : public ByteSource {

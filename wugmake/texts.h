@@ -103,6 +103,19 @@ inline std::string twin_left_out(std::string_view plain, std::string_view u8, bo
            shown_name(plain) + " is read instead, as --encoding cp437 asks";
 }
 
+// A datafile from another machine, read as its own text is written.
+
+inline std::string cr_line_ends(std::string_view name) {
+    return shown_name(name) +
+           ": a datafile whose lines end in CR alone (Mac line ends): each CR read as a line end, written as "
+           "CR LF";
+}
+
+inline std::string utf8_datafile(std::string_view name, bool marked) {
+    return shown_name(name) + ": a datafile in UTF-8" + (marked ? " (a byte order mark begins it)" : "") +
+           ": converted to CP437, which the BBS shows (give --encoding cp437 to keep its bytes)";
+}
+
 // What an input holds that a datafile cannot.
 
 inline constexpr std::string_view zero_byte = "a zero byte, which no datafile line can hold";

@@ -512,19 +512,42 @@ TEST(WugmakeText, RefusesWhatADatafileCannotHold) {
         {"a zero byte",
          {},
          past_the_head + std::string("b\0c\n", 4),
-         "standard input:1001:2: a zero byte, which no datafile line"},
+         "standard input:1001:2: a zero byte, which no datafile line can hold"},
         {"an entry too long for one line",
          {"--type", "1"},
          "ok\n" + std::string(80, 'x') + "\n",
-         "standard input:2: the entry does not fit on one line of 79 columns, as a single-line datafile"},
+         "standard input:2: the entry does not fit on one line of 79 columns, as a single-line datafile "
+         "(--type 1) "
+         "needs: --type 2 takes it"},
+        // Refused for --width alone: the options that would take it are named.
+        {"a line wider than --width",
+         {"--type", "1", "--width", "40"},
+         "ok\n" + repeat("word ", 10) + "\n",
+         "standard input:2: the entry does not fit on one line of 40 columns, as a single-line datafile "
+         "(--type 1) "
+         "needs: --type 2 takes it, and so may a --width above 40 (up to 79)"},
         {"an entry of two lines",
          {"--type", "1"},
          "ok\n%\n\nab\ncd\n%\n",
-         "standard input:4: the entry does not fit on one line of 79 columns"},
+         "standard input:4: the entry does not fit on one line of 79 columns, as a single-line datafile "
+         "(--type 1) "
+         "needs: --type 2 takes it"},
+        {"an entry of two short lines, whatever the width",
+         {"--type", "1", "--width", "40"},
+         "ab\ncd\n%\n",
+         "standard input:1: the entry does not fit on one line of 40 columns, as a single-line datafile "
+         "(--type 1) "
+         "needs: --type 2 takes it"},
         {"a cursor move wider than a line",
          {"--from", "lines"},
          "a\001\xff\n",
          "standard input:1:3: a Ctrl-A code that moves the cursor 128 columns, more than a line of 79 holds"},
+        {"a cursor move a wider line holds",
+         {"--from", "lines", "--width", "20"},
+         "a\001\x9d\n",
+         "standard input:1:3: a Ctrl-A code that moves the cursor 30 columns, more than a line of 20 holds; "
+         "a "
+         "--width of 30 or more takes it"},
         {"a Ctrl-A Z, which ends the display",
          {"--from", "lines"},
          "ab\001Zc\n",
@@ -532,16 +555,20 @@ TEST(WugmakeText, RefusesWhatADatafileCannotHold) {
         {"a time code wider than a line",
          {"--from", "lines", "--width", "5"},
          "at \001T\n",
-         "standard input:1:5: a Ctrl-A code that shows 8 columns, more than a line of 5 holds"},
-        {"no entries", {}, "\n \n", "no entries in the input"},
+         "standard input:1:5: a Ctrl-A code that shows 8 columns, more than a line of 5 holds; a --width of "
+         "8 or "
+         "more takes it"},
+        {"no entries",
+         {},
+         "\n \n",
+         "standard input:1: empty entry skipped, and 1 more in this file\nwugmake: no entries in the input"},
         {"nothing at all", {}, "", "no entries in the input"},
     };
     for (const Case& c : cases) {
         const Made made = wugmake(c.args, c.input);
         EXPECT_EQ(made.status, 1) << c.what;
         EXPECT_EQ(made.out, "") << c.what;
-        EXPECT_NE(made.err.find("wugmake: " + c.message), std::string::npos) << c.what << "\n" << made.err;
-        EXPECT_TRUE(made.err.ends_with("wugmake: nothing written\n")) << c.what << "\n" << made.err;
+        EXPECT_EQ(made.err, "wugmake: " + c.message + "\nwugmake: nothing written\n") << c.what;
     }
 }
 
@@ -745,6 +772,14 @@ TEST(WugmakeRun, HelpReadsPlainly) {
     while (!lines.empty() && lines.back().empty()) lines.pop_back();
     ASSERT_FALSE(lines.empty());
     EXPECT_TRUE(lines.back().starts_with("Examples: wugmake -o wug1.dat ")) << lines.back();
+    // Every example writes with -o: after >, the shell would empty an old
+    // datafile before wugmake could refuse a line.
+    EXPECT_EQ(lines.back().find('>'), std::string::npos) << lines.back();
+    EXPECT_NE(lines.back().find("; wugmake --type 1 --width 40 -o wug2.dat oneliners.txt"), std::string::npos)
+        << lines.back();
+    // The collections of the first are where this platform has them.
+    EXPECT_EQ(lines.back().find(" /usr/share/games/fortunes/*;") != std::string::npos, !on_windows)
+        << lines.back();
 }
 
 TEST(WugmakeRun, AFailingStandardErrorOrOutputFailsTheRun) {

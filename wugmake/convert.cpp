@@ -295,9 +295,9 @@ class FileReader final : public LineOut {
 
     [[nodiscard]] bool found_percent_line() const noexcept { return found_; }
 
-    void line(std::string_view cp437) override {
-        if (!stopped_ && !sink_->line(cp437)) stop();
-    }
+    // A datafile line the wrapping made: past its first, each goes on the
+    // input line.
+    void line(std::string_view cp437) override { emit(cp437, wrapper_.pieces() > 0); }
 
   private:
     // The bytes of a read, as raw() takes them one by one, but a line that
@@ -379,9 +379,9 @@ class FileReader final : public LineOut {
         if (lead) {
             led_.assign(1, ' ');
             led_ += shown;
-            line(led_);
+            emit(led_, false);
         } else {
-            line(shown);
+            emit(shown, false);
         }
         if (stopped_) return true;
         if (format_ == Format::lines) in_entry_ = false;
@@ -645,7 +645,7 @@ class FileReader final : public LineOut {
         if (format_ == Format::lines || !in_entry_) {
             start_entry();
         } else {
-            for (; pending_blanks_ > 0 && !stopped_; --pending_blanks_) line("");
+            for (; pending_blanks_ > 0 && !stopped_; --pending_blanks_) emit("", false);
         }
     }
 
@@ -700,6 +700,10 @@ class FileReader final : public LineOut {
         ++figures_.entries;
         ++figures_.empty;
         if (empty_in_file_++ == 0) first_empty_line_ = line_;
+    }
+
+    void emit(std::string_view cp437, bool wrapped) {
+        if (!stopped_ && !sink_->line(cp437, wrapped)) stop();
     }
 
     // --- Errors.

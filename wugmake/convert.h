@@ -30,8 +30,9 @@ class EntrySink {
     // cannot go into the datafile (the sink has said why); the input it came
     // from is then read no further.
     virtual bool begin_entry(const Place& at) = 0;
-    // One datafile line of it, CP437, without a line end.
-    virtual bool line(std::string_view cp437) = 0;
+    // One datafile line of it, CP437, without a line end; `wrapped` when it
+    // goes on the input line of the datafile line before it.
+    virtual bool line(std::string_view cp437, bool wrapped) = 0;
 };
 
 struct Figures {

@@ -38,9 +38,11 @@ inline constexpr std::string_view inputs_help =
     "The quote collections, read in order; without any, or for -, standard input. A datafile is taken as "
     "one; "
     "fortune index files (*.dat) and other files that are not text are skipped.";
-inline constexpr std::string_view examples =
-    "Examples: wugmake -o wug1.dat /usr/share/games/fortunes/*; wugmake --type 1 --width 40 oneliners.txt "
-    ">wug2.dat";
+// Every example writes with -o: a datafile named after > is emptied by the
+// shell before wugmake could refuse a line. The collections of the first are
+// where this platform keeps them, as the build says.
+inline constexpr std::string_view examples = "Examples: wugmake -o wug1.dat " WUGMAKE_COLLECTIONS
+                                             "; wugmake --type 1 --width 40 -o wug2.dat oneliners.txt";
 
 inline constexpr std::string_view standard_input_name = "standard input";
 inline constexpr std::string_view standard_output_name = "standard output";
@@ -122,14 +124,23 @@ inline constexpr std::string_view zero_byte = "a zero byte, which no datafile li
 inline constexpr std::string_view ctrl_z = "a Ctrl-Z, where a datafile's text would end";
 inline constexpr std::string_view ctrl_a_z = "a Ctrl-A Z, where the BBS would end the display";
 
+// The most columns a datafile line may take.
+inline constexpr std::uint64_t widest = 79;
+
+// What --width would take a code of `columns`, where one would.
+inline std::string wider_width(std::uint64_t columns) {
+    return columns <= widest ? "; a --width of " + std::to_string(columns) + " or more takes it"
+                             : std::string();
+}
+
 inline std::string wide_cursor_move(std::uint64_t columns, std::uint64_t line_columns) {
     return "a Ctrl-A code that moves the cursor " + std::to_string(columns) +
-           " columns, more than a line of " + std::to_string(line_columns) + " holds";
+           " columns, more than a line of " + std::to_string(line_columns) + " holds" + wider_width(columns);
 }
 // The time or the date, which the BBS shows in 8 columns.
 inline std::string wide_code(std::uint64_t columns, std::uint64_t line_columns) {
     return "a Ctrl-A code that shows " + std::to_string(columns) + " columns, more than a line of " +
-           std::to_string(line_columns) + " holds";
+           std::to_string(line_columns) + " holds" + wider_width(columns);
 }
 
 inline std::string too_many_entries(std::string_view name, std::uint64_t line, std::uint64_t most) {
@@ -137,9 +148,18 @@ inline std::string too_many_entries(std::string_view name, std::uint64_t line, s
            " a datafile can hold (vornwug's count is a 16-bit number)";
 }
 
-inline std::string not_one_line(std::string_view name, std::uint64_t line, std::uint64_t columns) {
-    return place(name, line) + ": the entry does not fit on one line of " + std::to_string(columns) +
-           " columns, as a single-line datafile (--type 1) needs";
+// `too_wide` when a line of the entry is wider than the line, rather than
+// the entry more than one line: a wider --width may take that.
+inline std::string not_one_line(std::string_view name, std::uint64_t line, std::uint64_t columns,
+                                bool too_wide) {
+    std::string text = place(name, line) + ": the entry does not fit on one line of " +
+                       std::to_string(columns) +
+                       " columns, as a single-line datafile (--type 1) needs: --type 2 takes it";
+    if (too_wide && columns < widest) {
+        text += ", and so may a --width above " + std::to_string(columns) + " (up to " +
+                std::to_string(widest) + ")";
+    }
+    return text;
 }
 
 inline constexpr std::string_view no_entries = "no entries in the input";

@@ -749,7 +749,7 @@ TEST(WugmakeRun, HelpReadsPlainly) {
     }
     for (const std::string_view option :
          {"  FILE...  ", "  -h,--help  ", "  --version  ", "  --from FORMAT  ", "  --type TYPE  ",
-          "  --width N  ", "  --encoding ENCODING  ", "  -o,--output OUTPUT  "}) {
+          "  --width N  ", "  --encoding ENCODING  ", "  --leave-out-tall  ", "  -o,--output OUTPUT  "}) {
         EXPECT_NE(help.out.find(option), std::string::npos) << option << "\n" << help.out;
     }
     std::vector<std::string> lines;
@@ -768,7 +768,7 @@ TEST(WugmakeRun, HelpReadsPlainly) {
         }
     }
     for (const std::string& text : texts) EXPECT_TRUE(text.ends_with(".")) << text;
-    EXPECT_EQ(texts.size(), 8u) << help.out;
+    EXPECT_EQ(texts.size(), 9u) << help.out;
     while (!lines.empty() && lines.back().empty()) lines.pop_back();
     ASSERT_FALSE(lines.empty());
     EXPECT_TRUE(lines.back().starts_with("Examples: wugmake -o wug1.dat ")) << lines.back();
@@ -930,6 +930,107 @@ TEST_F(WugmakeFiles, LeavesTheOutputAsItWasOnAnyError) {
         EXPECT_EQ(read_file("wug1.dat"), "old") << c.what;
         EXPECT_EQ(listing(), (std::vector<std::string>{"bad", "good", "wug1.dat"})) << c.what;
     }
+}
+
+// --leave-out-tall leaves out just the WUGs wugcheck finds taller than a
+// screen among the header and footer beside the datafile, each named with
+// the rows wugcheck gives it, and keeps the rest as they were.
+TEST_F(WugmakeFiles, LeavesOutWhatWugcheckFindsTooTall) {
+    std::vector<Entry> entries;
+    for (std::size_t rows = 14; rows <= 24; ++rows) {
+        Entry entry;
+        for (std::size_t i = 1; i <= rows; ++i) entry.push_back("row " + std::to_string(i));
+        entries.push_back(entry);
+    }
+    // A clear screen starts the count again; a line of 79 columns takes one
+    // row of the 80.
+    Entry cleared(30, "before");
+    cleared.emplace_back("\001lafter");
+    entries.push_back(cleared);
+    Entry wide(15, "line");
+    wide.emplace_back(std::string(79, 'x'));
+    wide.emplace_back(std::string(79, 'y'));
+    entries.push_back(wide);
+    std::string collection;
+    std::vector<std::uint64_t> first_lines;
+    std::uint64_t line = 1;
+    for (const Entry& entry : entries) {
+        first_lines.push_back(line);
+        for (const std::string& text : entry) collection += text + "\n";
+        collection += "%\n";
+        line += entry.size() + 1;
+    }
+    write_file("quotes", collection);
+    write_file("header2.wug", "Today's WUG\r\n\r\n");
+    write_file("footer2.wug", "\r\n-- the sysop\r\n");
+
+    for (const std::string_view number : {"1", "2"}) {
+        const std::string datafile = "wug" + std::string(number) + ".dat";
+        const Made all = wugmake({"-o", datafile, "quotes"});
+        ASSERT_EQ(all.status, 0) << all.err;
+        ASSERT_EQ(read_file(datafile), multi(entries));
+        StringSink check_out;
+        StringSink check_err;
+        const std::vector<std::string_view> check = {"wugcheck", datafile};
+        (void)run_wugcheck(check, check_out, check_err);
+
+        // What wugcheck warns of: "wugN.dat:LINE: warning: WUG K needs R rows on screen with ..."
+        std::vector<Entry> kept;
+        std::string notes;
+        std::size_t tall = 0;
+        std::size_t from = 0;
+        for (std::size_t k = 1; k <= entries.size(); ++k) {
+            const std::string needs = ": warning: WUG " + std::to_string(k) + " needs ";
+            const std::size_t at = check_out.data.find(needs, from);
+            if (at == std::string::npos) {
+                kept.push_back(entries[k - 1]);
+                continue;
+            }
+            const std::size_t rows_at = at + needs.size();
+            const std::size_t end = check_out.data.find('\n', rows_at);
+            notes += "wugmake: quotes:" + std::to_string(first_lines[k - 1]) + ": entry left out: it needs " +
+                     check_out.data.substr(rows_at, end - rows_at) + "\n";
+            ++tall;
+            from = end;
+        }
+        ASSERT_GT(tall, 1u) << check_out.data;
+        ASSERT_GT(kept.size(), 1u) << check_out.data;
+
+        const Made fit = wugmake({"--leave-out-tall", "-o", datafile, "quotes"});
+        EXPECT_EQ(fit.status, 0) << fit.err;
+        EXPECT_EQ(read_file(datafile), multi(kept)) << number;
+        EXPECT_EQ(fit.err, notes + "wugmake: " + std::to_string(entries.size()) + " entries read, " +
+                               std::to_string(kept.size()) + " WUGs written (" + std::to_string(tall) +
+                               " taller than a screen, left out), 0 lines wrapped, 0 characters replaced\n")
+            << number;
+    }
+
+    // Surroundings that leave no room for any WUG: an error before any input
+    // is read, and the old datafile kept.
+    write_file("header3.wug", repeat("header line\r\n", 30));
+    write_file("footer3.wug", "");
+    write_file("wug3.dat", "old");
+    const Made none = wugmake({"--leave-out-tall", "-o", "wug3.dat", "quotes"});
+    EXPECT_EQ(none.status, 1);
+    EXPECT_EQ(
+        none.err,
+        "wugmake: every entry would need at least 35 rows on screen with the banner, header3.wug, "
+        "footer3.wug and the credit line, more than the 24 of a screen: --leave-out-tall would leave out "
+        "every one\nwugmake: nothing written\n");
+    EXPECT_EQ(read_file("wug3.dat"), "old");
+
+    // Every entry left out is said as that, not as no entries at all.
+    const Made all_tall = wugmake({"--leave-out-tall"}, repeat("row\n", 30) + "%\n" + repeat("row\n", 40));
+    EXPECT_EQ(all_tall.status, 1);
+    EXPECT_EQ(all_tall.out, "");
+    EXPECT_EQ(
+        all_tall.err,
+        "wugmake: standard input:1: entry left out: it needs 34 rows on screen with the banner and the "
+        "credit "
+        "line, more than the 24 of a screen\n"
+        "wugmake: standard input:32: entry left out: it needs 44 rows on screen with the banner and the "
+        "credit line, more than the 24 of a screen\n"
+        "wugmake: every entry was left out as taller than a screen\nwugmake: nothing written\n");
 }
 
 TEST_F(WugmakeFiles, ReadsEveryInputForItsErrors) {

@@ -32,6 +32,10 @@ inline constexpr std::string_view width_help =
     "The visible columns a line may take, from 2 to 79 (the default).";
 inline constexpr std::string_view encoding_help =
     "What the inputs are written in: utf-8 (the default), converted to CP437, or cp437, taken as it is.";
+inline constexpr std::string_view leave_out_tall_help =
+    "Leave out each entry that needs more rows than a caller's 24-row screen, shown as vornwug shows a WUG "
+    "with the header and footer beside OUTPUT (headerN.wug and footerN.wug beside wugN.dat), with a note "
+    "naming it.";
 inline constexpr std::string_view output_help =
     "The file to write the datafile to, replaced in one step; without it, or for -, standard output.";
 inline constexpr std::string_view inputs_help =
@@ -163,6 +167,23 @@ inline std::string not_one_line(std::string_view name, std::uint64_t line, std::
 }
 
 inline constexpr std::string_view no_entries = "no entries in the input";
+
+// Entries left out as taller than a screen of `screen` rows, shown among
+// `around` (the banner, the header, ...).
+
+inline std::string left_out_tall(std::string_view name, std::uint64_t line, std::uint64_t rows,
+                                 const std::string& around, std::uint64_t screen) {
+    return place(name, line) + ": entry left out: it needs " + std::to_string(rows) +
+           " rows on screen with " + around + ", more than the " + std::to_string(screen) + " of a screen";
+}
+
+inline std::string always_too_tall(std::uint64_t rows, const std::string& around, std::uint64_t screen) {
+    return "every entry would need at least " + std::to_string(rows) + " rows on screen with " + around +
+           ", more than the " + std::to_string(screen) +
+           " of a screen: --leave-out-tall would leave out every one";
+}
+
+inline constexpr std::string_view all_left_out = "every entry was left out as taller than a screen";
 inline constexpr std::string_view nothing_written = "nothing written";
 
 // What the conversion changed or left out.
@@ -196,12 +217,14 @@ inline std::string counted(std::uint64_t n, std::string_view one, std::string_vi
     return std::to_string(n) + " " + std::string(n == 1 ? one : many);
 }
 
-inline std::string summary(std::uint64_t entries, std::uint64_t empty, std::uint64_t wugs,
+inline std::string summary(std::uint64_t entries, std::uint64_t empty, std::uint64_t wugs, std::uint64_t tall,
                            std::uint64_t wrapped, std::uint64_t replaced) {
     std::string text = counted(entries, "entry", "entries") + " read";
     if (empty > 0) text += " (" + std::to_string(empty) + " empty, skipped)";
-    return text + ", " + counted(wugs, "WUG", "WUGs") + " written, " + counted(wrapped, "line", "lines") +
-           " wrapped, " + counted(replaced, "character", "characters") + " replaced";
+    text += ", " + counted(wugs, "WUG", "WUGs") + " written";
+    if (tall > 0) text += " (" + std::to_string(tall) + " taller than a screen, left out)";
+    return text + ", " + counted(wrapped, "line", "lines") + " wrapped, " +
+           counted(replaced, "character", "characters") + " replaced";
 }
 
 }  // namespace wug::wugmake::texts

@@ -17,6 +17,7 @@
 #include "wugmake/datafile_writer.h"
 #include "wugmake/options.h"
 #include "wugmake/report.h"
+#include "wugmake/screen_fit.h"
 #include "wugmake/texts.h"
 
 namespace wug::wugmake {
@@ -107,10 +108,18 @@ class Run {
         Spool spool;
         if (stream == nullptr && spool.open()) stream = &spool;
         DatafileWriter writer(options_.layout, options_.rules.columns, report_, stream);
-        Converter converter(options_.rules, writer, report_);
+        std::optional<ScreenFit> fit;
+        if (options_.leave_out_tall) fit.emplace(writer, report_, options_.output);
+        Converter converter(options_.rules, fit ? static_cast<EntrySink&>(*fit) : writer, report_);
         std::vector<std::string> inputs = options_.inputs;
         if (inputs.empty()) inputs.emplace_back("-");
         leave_out_twins(inputs);
+        if (fit) {
+            if (const std::optional<std::uint64_t> least = fit->always_too_tall()) {
+                report_.error(texts::always_too_tall(*least, fit->surroundings(), ScreenFit::screen_rows()));
+                inputs.clear();
+            }
+        }
         for (const std::string& name : inputs) {
             // A full disk or a file-size limit: nothing read after the first
             // failed write could be written, and an endless input would be
@@ -122,12 +131,15 @@ class Run {
                 convert_file(converter, name);
             }
         }
+        if (fit) fit->finish();
         writer.finish();
         if (!writer.written()) {
             report_.error(texts::cannot_be_written(output_name()));
             return finish(exit_status::failure);
         }
-        if (report_.errors() == 0 && writer.entries() == 0) report_.error(texts::no_entries);
+        const std::uint64_t tall = fit ? fit->left_out() : 0;
+        if (report_.errors() == 0 && writer.entries() == 0)
+            report_.error(tall > 0 ? texts::all_left_out : texts::no_entries);
         if (report_.errors() > 0) {
             report_.note(texts::nothing_written);
             return finish(exit_status::failure);
@@ -136,8 +148,8 @@ class Run {
         // The summary goes out before the datafile is put in place: when
         // nobody can read the messages, the run fails and writes nothing.
         const Figures& figures = converter.figures();
-        report_.note(texts::summary(figures.entries, figures.empty, writer.entries(), figures.lines_wrapped,
-                                    figures.replaced));
+        report_.note(texts::summary(figures.entries, figures.empty, writer.entries(), tall,
+                                    figures.lines_wrapped, figures.replaced));
         if (!report_.flush()) return exit_status::failure;
 
         bool written = false;

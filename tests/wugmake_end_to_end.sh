@@ -33,6 +33,47 @@ same out want_total "wugsum on the datafile"
 expect 0 "$wugmake" wug1.dat
 same out want "a datafile read back as itself"
 
+# Datafiles from other machines, as a sysop has them: lines ending in CR
+# alone, a byte order mark from Notepad, UTF-8 without one. Each is read as
+# a datafile and written as one: CR LF, CP437, with a note.
+printf '2\r;\rMac one.\r;\rMac two.\r;\r' >mac.dat
+printf '    2\r\n;\r\nMac one.\r\n;\r\nMac two.\r\n;\r\n' >want_mac
+printf 'wugmake: mac.dat: a datafile whose lines end in CR alone (Mac line ends): each CR read as a line end, ' >want_err
+printf 'written as CR LF\nwugmake: 2 entries read, 2 WUGs written, 0 lines wrapped, 0 characters replaced\n' >>want_err
+expect 0 "$wugmake" -o wug2.dat mac.dat
+same wug2.dat want_mac "a Mac datafile"
+same err want_err "a Mac datafile: the note"
+
+printf '\357\273\2772\r\n;\r\nCaf\303\251 au lait \342\200\224\r\n;\r\nNotepad.\r\n;\r\n' >notepad.dat
+printf '    2\r\n;\r\nCaf\202 au lait --\r\n;\r\nNotepad.\r\n;\r\n' >want_utf8
+{
+    printf 'wugmake: notepad.dat: a datafile in UTF-8 (a byte order mark begins it): converted to CP437, which '
+    printf 'the BBS shows (give --encoding cp437 to keep its bytes)\n'
+    printf 'wugmake: notepad.dat:3: U+2014 is not in CP437; written as -- (reported once)\n'
+    printf 'wugmake: 2 entries read, 2 WUGs written, 0 lines wrapped, 1 character replaced\n'
+} >want_err
+expect 0 "$wugmake" -o wug2.dat notepad.dat
+same wug2.dat want_utf8 "a Notepad datafile"
+same err want_err "a Notepad datafile: the notes"
+
+# Without a mark, UTF-8 is found in the whole file, read twice; a pipe is
+# read once, what it took to find it held and given again.
+printf '2\r\n;\r\nCaf\303\251 au lait \342\200\224\r\n;\r\nNotepad.\r\n;\r\n' >utf8.dat
+{
+    printf 'wugmake: utf8.dat: a datafile in UTF-8: converted to CP437, which the BBS shows (give --encoding '
+    printf 'cp437 to keep its bytes)\n'
+    printf 'wugmake: utf8.dat:3: U+2014 is not in CP437; written as -- (reported once)\n'
+    printf 'wugmake: 2 entries read, 2 WUGs written, 0 lines wrapped, 1 character replaced\n'
+} >want_err
+expect 0 "$wugmake" -o wug2.dat utf8.dat
+same wug2.dat want_utf8 "a UTF-8 datafile"
+same err want_err "a UTF-8 datafile: the notes"
+$run "$wugmake" <utf8.dat >out 2>err || fail "a UTF-8 datafile from a pipe: exit $?"
+same out want_utf8 "a UTF-8 datafile from a pipe"
+printf '    2\r\n;\r\nCaf\303\251 au lait \342\200\224\r\n;\r\nNotepad.\r\n;\r\n' >want_kept
+expect 0 "$wugmake" --encoding cp437 -o wug2.dat utf8.dat
+same wug2.dat want_kept "a UTF-8 datafile kept as it is"
+
 # Standard output, and standard input through a pipe.
 expect 0 "$wugmake" quotes
 same out want "datafile on standard output"
@@ -53,6 +94,18 @@ for case in "bad" "missing" "quotes bad" "--type 1 quotes"; do
     grep -q '^wugmake: nothing written$' err || fail "$case: not said that nothing was written"
 done
 ls -a | grep -q '\.tmp$' && fail "temporary file left behind"
+
+# A line refused for its width names the options that would take it.
+expect 1 "$wugmake" --type 1 --width 40 -o keep.dat quotes
+{
+    printf 'wugmake: quotes:3: U+201C is not in CP437; written as " (reported once)\n'
+    printf 'wugmake: quotes:3: U+201D is not in CP437; written as " (reported once)\n'
+    printf 'wugmake: quotes:5: the entry does not fit on one line of 40 columns, as a single-line datafile '
+    printf '(--type 1) needs: --type 2 takes it, and so may a --width above 40 (up to 79)\n'
+    printf 'wugmake: nothing written\n'
+} >want_err
+same err want_err "a line too wide: the message"
+same keep.dat want_old "a line too wide: old datafile"
 
 # The output's own reason, as the system gives it.
 expect 1 "$wugmake" -o . quotes
@@ -86,6 +139,30 @@ if [ -f "$fortunes/fortunes" ] && [ -f "$fortunes/fortunes.dat" ]; then
 else
     echo "SKIP: a folder of fortune collections: no $fortunes/fortunes and its index (Debian's fortunes-min)"
 fi
+
+# Entries taller than a caller's screen left out on request, measured
+# with the header and footer beside the datafile: 2 rows of the banner, 2
+# of the header, the WUG, 1 of the footer, 2 of the credit line.
+printf 'h1\r\nh2\r\n' >header4.wug
+printf 'f\r\n' >footer4.wug
+i=1
+while [ $i -le 18 ]; do
+    [ $i -le 3 ] && printf 'short %d\n' $i >>short
+    [ $i -le 17 ] && printf 'fits %d\n' $i >>fits
+    printf 'tall %d\n' $i >>tall
+    i=$((i + 1))
+done
+{ cat short; echo %; cat tall; echo %; cat fits; } >heights
+expect 0 "$wugmake" --leave-out-tall -o wug4.dat heights
+{ printf '    2\r\n;\r\n'; sed 's/$/\r/' short; printf ';\r\n'; sed 's/$/\r/' fits; printf ';\r\n'; } >want_fit
+same wug4.dat want_fit "tall entries left out"
+{
+    printf 'wugmake: heights:5: entry left out: it needs 25 rows on screen with the banner, header4.wug, '
+    printf 'footer4.wug and the credit line, more than the 24 of a screen\n'
+    printf 'wugmake: 3 entries read, 2 WUGs written (1 taller than a screen, left out), 0 lines wrapped, '
+    printf '0 characters replaced\n'
+} >want_err
+same err want_err "tall entries left out: the note"
 
 # Usage errors and help.
 expect 2 "$wugmake" --width 80 quotes

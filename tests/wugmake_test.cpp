@@ -317,6 +317,112 @@ TEST(WugmakeText, TakesADatafileAsOne) {
         << two_lines.err;
 }
 
+// What a run said before its last line, the summary.
+std::string notes_of(const std::string& err) {
+    const std::size_t last = err.rfind('\n', err.size() < 2 ? 0 : err.size() - 2);
+    return last == std::string::npos ? std::string() : err.substr(0, last + 1);
+}
+
+// Datafiles from other machines: lines ending in CR alone, a byte order
+// mark before the count, text saved as UTF-8. Each is read as its maker
+// meant, said in a note, and written as any other: CR LF, CP437.
+TEST(WugmakeText, ReadsADatafileFromAnotherMachine) {
+    const std::string ascii_head = repeat("ascii\n", 1000);  // past the first 4096 bytes
+    const std::string mark = "\xEF\xBB\xBF";
+    const std::string mac_note =
+        "wugmake: standard input: a datafile whose lines end in CR alone (Mac line ends): each CR read as a "
+        "line end, written as CR LF\n";
+    const std::string utf8_note =
+        "wugmake: standard input: a datafile in UTF-8: converted to CP437, which the BBS shows (give "
+        "--encoding cp437 to keep its bytes)\n";
+    const std::string marked_note =
+        "wugmake: standard input: a datafile in UTF-8 (a byte order mark begins it): converted to CP437, "
+        "which the BBS shows (give --encoding cp437 to keep its bytes)\n";
+    const std::string dash_note =
+        "wugmake: standard input:3: U+2014 is not in CP437; written as -- (reported once)\n";
+    struct Case {
+        std::string_view what;
+        std::vector<std::string_view> args;
+        std::string input;
+        std::string datafile;
+        std::string notes;  // before the summary
+    };
+    const Case cases[] = {
+        {"Mac line ends",
+         {},
+         "2\r;\rMac one.\r;\rMac two.\r;\r",
+         multi({{"Mac one."}, {"Mac two."}}),
+         mac_note},
+        {"Mac line ends: a blank line kept, the last WUG open, no last CR",
+         {},
+         "  2 \r;\ra\r\rb\r;\rc",
+         multi({{"a", "", "b"}, {"c"}}),
+         mac_note},
+        {"Mac line ends: a CR LF among them is one line end",
+         {},
+         "1\r;\ra\r\nb\r;\r",
+         multi({{"a", "b"}}),
+         mac_note},
+        {"a lone CR after a CR LF count line opens no WUG",
+         {},
+         "1\r\n;\r\na\r;b\r\n;\r\n",
+         multi({{"a", " ;b"}}),
+         ""},
+        {"a byte order mark before the count",
+         {},
+         mark + "2\r\n;\r\nCaf\xC3\xA9\r\n;\r\nb\r\n;\r\n",
+         multi({{"Caf\x82"}, {"b"}}),
+         marked_note},
+        {"a byte order mark on ASCII text", {}, mark + "1\n;\na\n;\n", multi({{"a"}}), marked_note},
+        {"a byte order mark and Mac line ends",
+         {},
+         mark + "1\r;\r\xE2\x80\x94\r;\r",
+         multi({{"--"}}),
+         mac_note + marked_note + dash_note},
+        {"UTF-8 without a mark",
+         {},
+         "1\r\n;\r\nCaf\xC3\xA9 au lait \xE2\x80\x94\r\n;\r\n",
+         multi({{"Caf\x82 au lait --"}}),
+         utf8_note + dash_note},
+        {"UTF-8 kept as it is with --encoding cp437",
+         {"--encoding", "cp437"},
+         "1\r\n;\r\nCaf\xC3\xA9 \xE2\x80\x94\r\n;\r\n",
+         multi({{"Caf\xC3\xA9 \xE2\x80\x94"}}),
+         ""},
+        {"a byte order mark with --encoding cp437",
+         {"--encoding", "cp437"},
+         mark + "1\n;\na\xC3\xA9\n;\n",
+         multi({{"a\xC3\xA9"}}),
+         ""},
+        {"UTF-8 first found past the head",
+         {},
+         "1\n;\n" + ascii_head + "\xC3\xA9\n;\n",
+         count_line(1) + ";\r\n" + repeat("ascii\r\n", 1000) + "\x82\r\n;\r\n",
+         utf8_note},
+        {"UTF-8 up to a byte that is not: all CP437",
+         {},
+         "2\n;\nCaf\xC3\xA9\n;\n" + ascii_head + "\x82\n;\n",
+         count_line(2) + ";\r\nCaf\xC3\xA9\r\n;\r\n" + repeat("ascii\r\n", 1000) + "\x82\r\n;\r\n",
+         ""},
+        {"a UTF-8 sequence cut short at the end: CP437",
+         {},
+         "1\n;\nCaf\xC3",
+         count_line(1) + ";\r\nCaf\xC3\r\n;\r\n",
+         ""},
+        {"only the text before a Ctrl-Z counts",
+         {},
+         "1\n;\nCaf\xC3\xA9\n;\n\x1a\x82",
+         multi({{"Caf\x82"}}),
+         utf8_note},
+    };
+    for (const Case& c : cases) {
+        const Made made = wugmake(c.args, c.input);
+        EXPECT_EQ(made.status, 0) << c.what << "\n" << made.err;
+        EXPECT_EQ(made.out, c.datafile) << c.what;
+        EXPECT_EQ(notes_of(made.err), c.notes) << c.what;
+    }
+}
+
 // A person at the terminal is told that wugmake waits for them, and how to
 // end; nobody else is.
 class TerminalSource final : public ByteSource {
@@ -406,19 +512,42 @@ TEST(WugmakeText, RefusesWhatADatafileCannotHold) {
         {"a zero byte",
          {},
          past_the_head + std::string("b\0c\n", 4),
-         "standard input:1001:2: a zero byte, which no datafile line"},
+         "standard input:1001:2: a zero byte, which no datafile line can hold"},
         {"an entry too long for one line",
          {"--type", "1"},
          "ok\n" + std::string(80, 'x') + "\n",
-         "standard input:2: the entry does not fit on one line of 79 columns, as a single-line datafile"},
+         "standard input:2: the entry does not fit on one line of 79 columns, as a single-line datafile "
+         "(--type 1) "
+         "needs: --type 2 takes it"},
+        // Refused for --width alone: the options that would take it are named.
+        {"a line wider than --width",
+         {"--type", "1", "--width", "40"},
+         "ok\n" + repeat("word ", 10) + "\n",
+         "standard input:2: the entry does not fit on one line of 40 columns, as a single-line datafile "
+         "(--type 1) "
+         "needs: --type 2 takes it, and so may a --width above 40 (up to 79)"},
         {"an entry of two lines",
          {"--type", "1"},
          "ok\n%\n\nab\ncd\n%\n",
-         "standard input:4: the entry does not fit on one line of 79 columns"},
+         "standard input:4: the entry does not fit on one line of 79 columns, as a single-line datafile "
+         "(--type 1) "
+         "needs: --type 2 takes it"},
+        {"an entry of two short lines, whatever the width",
+         {"--type", "1", "--width", "40"},
+         "ab\ncd\n%\n",
+         "standard input:1: the entry does not fit on one line of 40 columns, as a single-line datafile "
+         "(--type 1) "
+         "needs: --type 2 takes it"},
         {"a cursor move wider than a line",
          {"--from", "lines"},
          "a\001\xff\n",
          "standard input:1:3: a Ctrl-A code that moves the cursor 128 columns, more than a line of 79 holds"},
+        {"a cursor move a wider line holds",
+         {"--from", "lines", "--width", "20"},
+         "a\001\x9d\n",
+         "standard input:1:3: a Ctrl-A code that moves the cursor 30 columns, more than a line of 20 holds; "
+         "a "
+         "--width of 30 or more takes it"},
         {"a Ctrl-A Z, which ends the display",
          {"--from", "lines"},
          "ab\001Zc\n",
@@ -426,16 +555,20 @@ TEST(WugmakeText, RefusesWhatADatafileCannotHold) {
         {"a time code wider than a line",
          {"--from", "lines", "--width", "5"},
          "at \001T\n",
-         "standard input:1:5: a Ctrl-A code that shows 8 columns, more than a line of 5 holds"},
-        {"no entries", {}, "\n \n", "no entries in the input"},
+         "standard input:1:5: a Ctrl-A code that shows 8 columns, more than a line of 5 holds; a --width of "
+         "8 or "
+         "more takes it"},
+        {"no entries",
+         {},
+         "\n \n",
+         "standard input:1: empty entry skipped, and 1 more in this file\nwugmake: no entries in the input"},
         {"nothing at all", {}, "", "no entries in the input"},
     };
     for (const Case& c : cases) {
         const Made made = wugmake(c.args, c.input);
         EXPECT_EQ(made.status, 1) << c.what;
         EXPECT_EQ(made.out, "") << c.what;
-        EXPECT_NE(made.err.find("wugmake: " + c.message), std::string::npos) << c.what << "\n" << made.err;
-        EXPECT_TRUE(made.err.ends_with("wugmake: nothing written\n")) << c.what << "\n" << made.err;
+        EXPECT_EQ(made.err, "wugmake: " + c.message + "\nwugmake: nothing written\n") << c.what;
     }
 }
 
@@ -616,7 +749,7 @@ TEST(WugmakeRun, HelpReadsPlainly) {
     }
     for (const std::string_view option :
          {"  FILE...  ", "  -h,--help  ", "  --version  ", "  --from FORMAT  ", "  --type TYPE  ",
-          "  --width N  ", "  --encoding ENCODING  ", "  -o,--output OUTPUT  "}) {
+          "  --width N  ", "  --encoding ENCODING  ", "  --leave-out-tall  ", "  -o,--output OUTPUT  "}) {
         EXPECT_NE(help.out.find(option), std::string::npos) << option << "\n" << help.out;
     }
     std::vector<std::string> lines;
@@ -635,10 +768,18 @@ TEST(WugmakeRun, HelpReadsPlainly) {
         }
     }
     for (const std::string& text : texts) EXPECT_TRUE(text.ends_with(".")) << text;
-    EXPECT_EQ(texts.size(), 8u) << help.out;
+    EXPECT_EQ(texts.size(), 9u) << help.out;
     while (!lines.empty() && lines.back().empty()) lines.pop_back();
     ASSERT_FALSE(lines.empty());
     EXPECT_TRUE(lines.back().starts_with("Examples: wugmake -o wug1.dat ")) << lines.back();
+    // Every example writes with -o: after >, the shell would empty an old
+    // datafile before wugmake could refuse a line.
+    EXPECT_EQ(lines.back().find('>'), std::string::npos) << lines.back();
+    EXPECT_NE(lines.back().find("; wugmake --type 1 --width 40 -o wug2.dat oneliners.txt"), std::string::npos)
+        << lines.back();
+    // The collections of the first are where this platform has them.
+    EXPECT_EQ(lines.back().find(" /usr/share/games/fortunes/*;") != std::string::npos, !on_windows)
+        << lines.back();
 }
 
 TEST(WugmakeRun, AFailingStandardErrorOrOutputFailsTheRun) {
@@ -789,6 +930,107 @@ TEST_F(WugmakeFiles, LeavesTheOutputAsItWasOnAnyError) {
         EXPECT_EQ(read_file("wug1.dat"), "old") << c.what;
         EXPECT_EQ(listing(), (std::vector<std::string>{"bad", "good", "wug1.dat"})) << c.what;
     }
+}
+
+// --leave-out-tall leaves out just the WUGs wugcheck finds taller than a
+// screen among the header and footer beside the datafile, each named with
+// the rows wugcheck gives it, and keeps the rest as they were.
+TEST_F(WugmakeFiles, LeavesOutWhatWugcheckFindsTooTall) {
+    std::vector<Entry> entries;
+    for (std::size_t rows = 14; rows <= 24; ++rows) {
+        Entry entry;
+        for (std::size_t i = 1; i <= rows; ++i) entry.push_back("row " + std::to_string(i));
+        entries.push_back(entry);
+    }
+    // A clear screen starts the count again; a line of 79 columns takes one
+    // row of the 80.
+    Entry cleared(30, "before");
+    cleared.emplace_back("\001lafter");
+    entries.push_back(cleared);
+    Entry wide(15, "line");
+    wide.emplace_back(std::string(79, 'x'));
+    wide.emplace_back(std::string(79, 'y'));
+    entries.push_back(wide);
+    std::string collection;
+    std::vector<std::uint64_t> first_lines;
+    std::uint64_t line = 1;
+    for (const Entry& entry : entries) {
+        first_lines.push_back(line);
+        for (const std::string& text : entry) collection += text + "\n";
+        collection += "%\n";
+        line += entry.size() + 1;
+    }
+    write_file("quotes", collection);
+    write_file("header2.wug", "Today's WUG\r\n\r\n");
+    write_file("footer2.wug", "\r\n-- the sysop\r\n");
+
+    for (const std::string_view number : {"1", "2"}) {
+        const std::string datafile = "wug" + std::string(number) + ".dat";
+        const Made all = wugmake({"-o", datafile, "quotes"});
+        ASSERT_EQ(all.status, 0) << all.err;
+        ASSERT_EQ(read_file(datafile), multi(entries));
+        StringSink check_out;
+        StringSink check_err;
+        const std::vector<std::string_view> check = {"wugcheck", datafile};
+        (void)run_wugcheck(check, check_out, check_err);
+
+        // What wugcheck warns of: "wugN.dat:LINE: warning: WUG K needs R rows on screen with ..."
+        std::vector<Entry> kept;
+        std::string notes;
+        std::size_t tall = 0;
+        std::size_t from = 0;
+        for (std::size_t k = 1; k <= entries.size(); ++k) {
+            const std::string needs = ": warning: WUG " + std::to_string(k) + " needs ";
+            const std::size_t at = check_out.data.find(needs, from);
+            if (at == std::string::npos) {
+                kept.push_back(entries[k - 1]);
+                continue;
+            }
+            const std::size_t rows_at = at + needs.size();
+            const std::size_t end = check_out.data.find('\n', rows_at);
+            notes += "wugmake: quotes:" + std::to_string(first_lines[k - 1]) + ": entry left out: it needs " +
+                     check_out.data.substr(rows_at, end - rows_at) + "\n";
+            ++tall;
+            from = end;
+        }
+        ASSERT_GT(tall, 1u) << check_out.data;
+        ASSERT_GT(kept.size(), 1u) << check_out.data;
+
+        const Made fit = wugmake({"--leave-out-tall", "-o", datafile, "quotes"});
+        EXPECT_EQ(fit.status, 0) << fit.err;
+        EXPECT_EQ(read_file(datafile), multi(kept)) << number;
+        EXPECT_EQ(fit.err, notes + "wugmake: " + std::to_string(entries.size()) + " entries read, " +
+                               std::to_string(kept.size()) + " WUGs written (" + std::to_string(tall) +
+                               " taller than a screen, left out), 0 lines wrapped, 0 characters replaced\n")
+            << number;
+    }
+
+    // Surroundings that leave no room for any WUG: an error before any input
+    // is read, and the old datafile kept.
+    write_file("header3.wug", repeat("header line\r\n", 30));
+    write_file("footer3.wug", "");
+    write_file("wug3.dat", "old");
+    const Made none = wugmake({"--leave-out-tall", "-o", "wug3.dat", "quotes"});
+    EXPECT_EQ(none.status, 1);
+    EXPECT_EQ(
+        none.err,
+        "wugmake: every entry would need at least 35 rows on screen with the banner, header3.wug, "
+        "footer3.wug and the credit line, more than the 24 of a screen: --leave-out-tall would leave out "
+        "every one\nwugmake: nothing written\n");
+    EXPECT_EQ(read_file("wug3.dat"), "old");
+
+    // Every entry left out is said as that, not as no entries at all.
+    const Made all_tall = wugmake({"--leave-out-tall"}, repeat("row\n", 30) + "%\n" + repeat("row\n", 40));
+    EXPECT_EQ(all_tall.status, 1);
+    EXPECT_EQ(all_tall.out, "");
+    EXPECT_EQ(
+        all_tall.err,
+        "wugmake: standard input:1: entry left out: it needs 34 rows on screen with the banner and the "
+        "credit "
+        "line, more than the 24 of a screen\n"
+        "wugmake: standard input:32: entry left out: it needs 44 rows on screen with the banner and the "
+        "credit line, more than the 24 of a screen\n"
+        "wugmake: every entry was left out as taller than a screen\nwugmake: nothing written\n");
 }
 
 TEST_F(WugmakeFiles, ReadsEveryInputForItsErrors) {

@@ -5,6 +5,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 
 #include "datafile/entries.h"
 #include "datafile/format.h"
@@ -177,7 +178,58 @@ std::optional<std::string_view> stand_in(char32_t code_point) {
     return std::nullopt;
 }
 
+// How a UTF-8 sequence begins: the lead byte's bits of the code point, the
+// continuation bytes to come, and the smallest code point that many may
+// spell (a smaller one is an overlong form).
+struct Utf8Lead {
+    std::uint32_t bits;
+    int continuation;
+    std::uint32_t smallest;
+};
+
+std::optional<Utf8Lead> utf8_lead(unsigned char byte) noexcept {
+    if (byte >= 0xC2 && byte <= 0xDF) return Utf8Lead{byte & 0x1Fu, 1, 0x80};
+    if (byte >= 0xE0 && byte <= 0xEF) return Utf8Lead{byte & 0x0Fu, 2, 0x800};
+    if (byte >= 0xF0 && byte <= 0xF4) return Utf8Lead{byte & 0x07u, 3, 0x10000};
+    return std::nullopt;
+}
+
+bool is_continuation(unsigned char byte) noexcept { return (byte & 0xC0u) == 0x80u; }
+
+// A whole sequence spells a character: not overlong, not a surrogate, not
+// past the last code point.
+bool is_character(std::uint32_t c, std::uint32_t smallest) noexcept {
+    return c >= smallest && (c < 0xD800 || c > 0xDFFF) && c <= 0x10FFFF;
+}
+
 enum class LineState { start, blank, percent, content };
+
+// The text of a datafile whose lines end in CR alone, as the datafile's
+// reader takes it: each CR an LF. A CR LF, should one be among them, stays
+// one line end.
+class LoneCrAsLf final : public ByteSource {
+  public:
+    explicit LoneCrAsLf(ByteSource& in) : in_(in) {}
+    ReadResult read(std::span<char> into) override {
+        for (;;) {
+            const ReadResult got = in_.read(into);
+            if (got.failed() || got.size == 0) return got;
+            std::size_t kept = 0;
+            for (std::size_t i = 0; i < got.size; ++i) {
+                const char byte = into[i];
+                const bool after_cr = std::exchange(after_cr_, byte == '\r');
+                if (byte == '\n' && after_cr) continue;
+                into[kept++] = byte == '\r' ? '\n' : byte;
+            }
+            // A read of the LF of a CR LF alone gives nothing, which is no end.
+            if (kept > 0) return {kept, 0};
+        }
+    }
+
+  private:
+    ByteSource& in_;
+    bool after_cr_ = false;
+};
 
 // The start of a line that holds only printable ASCII and tabs, which the
 // whole-line way takes: the kernel where one runs.
@@ -220,8 +272,9 @@ class FileReader final : public LineOut {
     // (what is left of the count line, text before the first separator
     // line) is passed over, and each separator line ends the entry before
     // it as a % line would.
-    bool read_datafile(ByteSource& in) {
-        TextReader text(in);
+    bool read_datafile(ByteSource& in, bool cr_alone) {
+        LoneCrAsLf mac(in);
+        TextReader text(cr_alone ? static_cast<ByteSource&>(mac) : in);
         (void)text.read_count_token();
         EntryWalk walk(text, Layout::multi_line);
         while (!stopped_ && walk.next()) {
@@ -242,9 +295,9 @@ class FileReader final : public LineOut {
 
     [[nodiscard]] bool found_percent_line() const noexcept { return found_; }
 
-    void line(std::string_view cp437) override {
-        if (!stopped_ && !sink_->line(cp437)) stop();
-    }
+    // A datafile line the wrapping made: past its first, each goes on the
+    // input line.
+    void line(std::string_view cp437) override { emit(cp437, wrapper_.pieces() > 0); }
 
   private:
     // The bytes of a read, as raw() takes them one by one, but a line that
@@ -326,9 +379,9 @@ class FileReader final : public LineOut {
         if (lead) {
             led_.assign(1, ' ');
             led_ += shown;
-            line(led_);
+            emit(led_, false);
         } else {
-            line(shown);
+            emit(shown, false);
         }
         if (stopped_) return true;
         if (format_ == Format::lines) in_entry_ = false;
@@ -425,7 +478,7 @@ class FileReader final : public LineOut {
             return;
         }
         if (needed_ > 0) {
-            if ((byte & 0xC0u) == 0x80u) {
+            if (is_continuation(byte)) {
                 code_point_ = (code_point_ << 6) | (byte & 0x3Fu);
                 if (--needed_ == 0) complete_sequence();
                 return;
@@ -437,30 +490,21 @@ class FileReader final : public LineOut {
             at_file_start_ = false;
             put(byte);
             if (byte == ctrl_a) code_byte_next_ = true;
-        } else if (byte >= 0xC2 && byte <= 0xDF) {
-            start_sequence(byte & 0x1Fu, 1, 0x80);
-        } else if (byte >= 0xE0 && byte <= 0xEF) {
-            start_sequence(byte & 0x0Fu, 2, 0x800);
-        } else if (byte >= 0xF0 && byte <= 0xF4) {
-            start_sequence(byte & 0x07u, 3, 0x10000);
+        } else if (const std::optional<Utf8Lead> lead = utf8_lead(byte)) {
+            code_point_ = lead->bits;
+            needed_ = lead->continuation;
+            smallest_ = lead->smallest;
         } else {
             invalid();
         }
     }
 
-    void start_sequence(std::uint32_t bits, int continuation, std::uint32_t smallest) {
-        code_point_ = bits;
-        needed_ = continuation;
-        smallest_ = smallest;
-    }
-
     void complete_sequence() {
-        const std::uint32_t c = code_point_;
-        if (c < smallest_ || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) {
+        if (!is_character(code_point_, smallest_)) {
             invalid();
             return;
         }
-        character(static_cast<char32_t>(c));
+        character(static_cast<char32_t>(code_point_));
     }
 
     // A sequence the line end cut short.
@@ -601,7 +645,7 @@ class FileReader final : public LineOut {
         if (format_ == Format::lines || !in_entry_) {
             start_entry();
         } else {
-            for (; pending_blanks_ > 0 && !stopped_; --pending_blanks_) line("");
+            for (; pending_blanks_ > 0 && !stopped_; --pending_blanks_) emit("", false);
         }
     }
 
@@ -656,6 +700,10 @@ class FileReader final : public LineOut {
         ++figures_.entries;
         ++figures_.empty;
         if (empty_in_file_++ == 0) first_empty_line_ = line_;
+    }
+
+    void emit(std::string_view cp437, bool wrapped) {
+        if (!stopped_ && !sink_->line(cp437, wrapped)) stop();
     }
 
     // --- Errors.
@@ -714,12 +762,14 @@ class FileReader final : public LineOut {
 
 }  // namespace
 
-bool Converter::convert(ByteSource& in, std::string_view name, Format format) {
+bool Converter::convert(ByteSource& in, std::string_view name, Format format, DatafileText datafile) {
     if (format == Format::datafile) {
+        if (datafile.cr_alone) report_.note(texts::cr_line_ends(name));
+        if (datafile.utf8) report_.note(texts::utf8_datafile(name, datafile.marked));
         TextRules as_shown = rules_;
-        as_shown.encoding = Encoding::cp437;
+        as_shown.encoding = datafile.utf8 ? Encoding::utf8 : Encoding::cp437;
         FileReader reader(as_shown, format, name, &sink_, &report_, figures_, &reported_);
-        return reader.read_datafile(in);
+        return reader.read_datafile(in, datafile.cr_alone);
     }
     std::vector<char> block(block_size);
     FileReader reader(rules_, format, name, &sink_, &report_, figures_, &reported_);
@@ -743,10 +793,19 @@ bool is_fortune_index(std::string_view head) noexcept {
            byte(23) == 0;
 }
 
+constexpr std::string_view utf8_mark = "\xEF\xBB\xBF";
+
 // A first line that holds a count alone (blanks before it, as a count
-// field has, and after it), then a separator line.
-bool begins_as_datafile(std::string_view head) noexcept {
+// field has, and after it, and a byte order mark before all), then a
+// separator line.
+std::optional<DatafileText> datafile_head(std::string_view head) noexcept {
+    DatafileText found;
     std::size_t i = 0;
+    if (head.starts_with(utf8_mark)) {
+        found.marked = true;
+        found.utf8 = true;
+        i = utf8_mark.size();
+    }
     const auto skip_blanks = [&] {
         while (i < head.size() && (head[i] == ' ' || head[i] == '\t')) ++i;
     };
@@ -754,12 +813,18 @@ bool begins_as_datafile(std::string_view head) noexcept {
     if (i < head.size() && (head[i] == '-' || head[i] == '+')) ++i;
     const std::size_t digits = i;
     while (i < head.size() && head[i] >= '0' && head[i] <= '9') ++i;
-    if (i == digits) return false;
+    if (i == digits) return std::nullopt;
     skip_blanks();
-    if (i < head.size() && head[i] == '\r') ++i;
-    if (i >= head.size() || head[i] != '\n') return false;
-    ++i;
-    return i < head.size() && is_separator(head[i]);
+    if (i < head.size() && head[i] == '\r') {
+        ++i;
+        found.cr_alone = i >= head.size() || head[i] != '\n';
+    }
+    if (!found.cr_alone) {
+        if (i >= head.size() || head[i] != '\n') return std::nullopt;
+        ++i;
+    }
+    if (i >= head.size() || !is_separator(head[i])) return std::nullopt;
+    return found;
 }
 
 }  // namespace
@@ -768,7 +833,41 @@ Content content_of(std::string_view head) noexcept {
     if (head.find('\0') != std::string_view::npos) {
         return is_fortune_index(head) ? Content::fortune_index : Content::binary;
     }
-    return begins_as_datafile(head) ? Content::datafile : Content::text;
+    return datafile_head(head) ? Content::datafile : Content::text;
+}
+
+DatafileText datafile_text(std::string_view head) noexcept {
+    return datafile_head(head).value_or(DatafileText{});
+}
+
+bool holds_utf8(ByteSource& in) {
+    std::vector<char> block(block_size);
+    bool beyond_ascii = false;
+    int needed = 0;
+    std::uint32_t code_point = 0;
+    std::uint32_t smallest = 0;
+    for (;;) {
+        const ReadResult got = in.read(block);
+        if (got.failed()) return false;
+        if (got.size == 0) return beyond_ascii && needed == 0;
+        for (const char c : std::string_view(block.data(), got.size)) {
+            const auto byte = static_cast<unsigned char>(c);
+            if (needed > 0) {
+                if (!is_continuation(byte)) return false;
+                code_point = (code_point << 6) | (byte & 0x3Fu);
+                if (--needed == 0 && !is_character(code_point, smallest)) return false;
+            } else if (byte == ctrl_z) {
+                return beyond_ascii;
+            } else if (byte >= 0x80) {
+                const std::optional<Utf8Lead> lead = utf8_lead(byte);
+                if (!lead) return false;
+                beyond_ascii = true;
+                code_point = lead->bits;
+                needed = lead->continuation;
+                smallest = lead->smallest;
+            }
+        }
+    }
 }
 
 bool has_percent_lines(ByteSource& in, Encoding encoding) {

@@ -30,8 +30,9 @@ class EntrySink {
     // cannot go into the datafile (the sink has said why); the input it came
     // from is then read no further.
     virtual bool begin_entry(const Place& at) = 0;
-    // One datafile line of it, CP437, without a line end.
-    virtual bool line(std::string_view cp437) = 0;
+    // One datafile line of it, CP437, without a line end; `wrapped` when it
+    // goes on the input line of the datafile line before it.
+    virtual bool line(std::string_view cp437, bool wrapped) = 0;
 };
 
 struct Figures {
@@ -46,6 +47,16 @@ struct TextRules {
     std::size_t columns = 79;
 };
 
+// How a datafile among the inputs holds its text. Datafiles come from other
+// machines too: from an old Mac with lines ending in CR alone, which
+// vornwug would read as one long line, or saved as UTF-8, which the BBS
+// would show as CP437 all the same.
+struct DatafileText {
+    bool cr_alone = false;  // its count line ends in a CR alone, and so each CR ends a line
+    bool marked = false;    // it begins with a UTF-8 byte order mark
+    bool utf8 = false;      // its text is to be converted from UTF-8
+};
+
 // Turns inputs into entries for the sink, one input after another, reading
 // each a block at a time: memory does not grow with the input.
 class Converter {
@@ -57,8 +68,9 @@ class Converter {
     // is not read, and the run must not write its datafile. A datafile's
     // entries are its WUGs as vornwug reads them, from just after the count,
     // and its bytes are CP437 whatever the inputs' encoding, as vornwug shows
-    // them.
-    bool convert(ByteSource& in, std::string_view name, Format format);
+    // them, unless `datafile` says it is UTF-8; its lines end where
+    // `datafile` says they do.
+    bool convert(ByteSource& in, std::string_view name, Format format, DatafileText datafile = {});
     [[nodiscard]] const Figures& figures() const noexcept { return figures_; }
 
   private:
@@ -72,10 +84,22 @@ class Converter {
 // What an input is, as its first head_size bytes (all of it when shorter)
 // show: text, a datafile already (a count line, then a separator line),
 // the index a fortune collection keeps beside its text, or any other file
-// that is not text, which has a zero byte among them.
+// that is not text, which has a zero byte among them. A datafile is known
+// whatever its line ends (CR LF, LF or CR alone), and after a byte order
+// mark.
 enum class Content { text, datafile, fortune_index, binary };
 inline constexpr std::size_t head_size = 4096;
 [[nodiscard]] Content content_of(std::string_view head) noexcept;
+
+// What the head of a datafile says of its text: its line ends, and UTF-8
+// when a byte order mark begins it.
+[[nodiscard]] DatafileText datafile_text(std::string_view head) noexcept;
+
+// Whether the text, up to a Ctrl-Z where a datafile's text ends, is UTF-8
+// with at least one character beyond ASCII: read only as far as the first
+// byte that is not UTF-8. Silent: an error in the text is for the
+// conversion to report.
+[[nodiscard]] bool holds_utf8(ByteSource& in);
 
 // Whether the text has a line holding only `%` (blanks after it allowed),
 // read by the same rules as a conversion and only as far as the first such

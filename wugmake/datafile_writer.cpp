@@ -31,9 +31,9 @@ bool DatafileWriter::begin_entry(const Place& at) {
     return !failed_;
 }
 
-bool DatafileWriter::line(std::string_view cp437) {
+bool DatafileWriter::line(std::string_view cp437, bool wrapped) {
     if (layout_ == Layout::single_line && lines_in_entry_ > 0) {
-        report_.error(texts::not_one_line(entry_at_.file, entry_at_.line, columns_));
+        report_.error(texts::not_one_line(entry_at_.file, entry_at_.line, columns_, wrapped));
         return false;
     }
     ++lines_in_entry_;

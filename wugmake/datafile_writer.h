@@ -30,7 +30,7 @@ class DatafileWriter final : public EntrySink {
     // Both false as well once the stream has failed to take a piece: the
     // run says so, and reads no further.
     bool begin_entry(const Place& at) override;
-    bool line(std::string_view cp437) override;
+    bool line(std::string_view cp437, bool wrapped) override;
     // Ends the datafile: the closing separator line, then the rest handed
     // to the stream, or the count line filled in where the datafile is held.
     void finish();

@@ -38,6 +38,7 @@ Parsed parse_options(std::span<const std::string_view> args) {
     app.add_option("--encoding", encoding, std::string(texts::encoding_help))
         ->option_text("ENCODING")
         ->check(CLI::IsMember({"utf-8", "cp437"}));
+    app.add_flag("--leave-out-tall", options.leave_out_tall, std::string(texts::leave_out_tall_help));
     app.add_option("-o,--output", options.output, std::string(texts::output_help))->option_text("OUTPUT");
     app.add_option("FILE", options.inputs, std::string(texts::inputs_help))->option_text("FILE");
 

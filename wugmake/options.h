@@ -15,7 +15,8 @@ struct Options {
     std::optional<Format> from;  // none: decided for each input
     Layout layout = Layout::multi_line;
     TextRules rules;
-    std::string output;  // empty: standard output
+    bool leave_out_tall = false;  // entries taller than a caller's screen
+    std::string output;           // empty: standard output
     std::vector<std::string> inputs;
 };
 

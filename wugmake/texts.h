@@ -32,15 +32,21 @@ inline constexpr std::string_view width_help =
     "The visible columns a line may take, from 2 to 79 (the default).";
 inline constexpr std::string_view encoding_help =
     "What the inputs are written in: utf-8 (the default), converted to CP437, or cp437, taken as it is.";
+inline constexpr std::string_view leave_out_tall_help =
+    "Leave out each entry that needs more rows than a caller's 24-row screen, shown as vornwug shows a WUG "
+    "with the header and footer beside OUTPUT (headerN.wug and footerN.wug beside wugN.dat), with a note "
+    "naming it.";
 inline constexpr std::string_view output_help =
     "The file to write the datafile to, replaced in one step; without it, or for -, standard output.";
 inline constexpr std::string_view inputs_help =
     "The quote collections, read in order; without any, or for -, standard input. A datafile is taken as "
     "one; "
     "fortune index files (*.dat) and other files that are not text are skipped.";
-inline constexpr std::string_view examples =
-    "Examples: wugmake -o wug1.dat /usr/share/games/fortunes/*; wugmake --type 1 --width 40 oneliners.txt "
-    ">wug2.dat";
+// Every example writes with -o: a datafile named after > is emptied by the
+// shell before wugmake could refuse a line. The collections of the first are
+// where this platform keeps them, as the build says.
+inline constexpr std::string_view examples = "Examples: wugmake -o wug1.dat " WUGMAKE_COLLECTIONS
+                                             "; wugmake --type 1 --width 40 -o wug2.dat oneliners.txt";
 
 inline constexpr std::string_view standard_input_name = "standard input";
 inline constexpr std::string_view standard_output_name = "standard output";
@@ -103,20 +109,42 @@ inline std::string twin_left_out(std::string_view plain, std::string_view u8, bo
            shown_name(plain) + " is read instead, as --encoding cp437 asks";
 }
 
+// A datafile from another machine, read as its own text is written.
+
+inline std::string cr_line_ends(std::string_view name) {
+    return shown_name(name) +
+           ": a datafile whose lines end in CR alone (Mac line ends): each CR read as a line end, written as "
+           "CR LF";
+}
+
+inline std::string utf8_datafile(std::string_view name, bool marked) {
+    return shown_name(name) + ": a datafile in UTF-8" + (marked ? " (a byte order mark begins it)" : "") +
+           ": converted to CP437, which the BBS shows (give --encoding cp437 to keep its bytes)";
+}
+
 // What an input holds that a datafile cannot.
 
 inline constexpr std::string_view zero_byte = "a zero byte, which no datafile line can hold";
 inline constexpr std::string_view ctrl_z = "a Ctrl-Z, where a datafile's text would end";
 inline constexpr std::string_view ctrl_a_z = "a Ctrl-A Z, where the BBS would end the display";
 
+// The most columns a datafile line may take.
+inline constexpr std::uint64_t widest = 79;
+
+// What --width would take a code of `columns`, where one would.
+inline std::string wider_width(std::uint64_t columns) {
+    return columns <= widest ? "; a --width of " + std::to_string(columns) + " or more takes it"
+                             : std::string();
+}
+
 inline std::string wide_cursor_move(std::uint64_t columns, std::uint64_t line_columns) {
     return "a Ctrl-A code that moves the cursor " + std::to_string(columns) +
-           " columns, more than a line of " + std::to_string(line_columns) + " holds";
+           " columns, more than a line of " + std::to_string(line_columns) + " holds" + wider_width(columns);
 }
 // The time or the date, which the BBS shows in 8 columns.
 inline std::string wide_code(std::uint64_t columns, std::uint64_t line_columns) {
     return "a Ctrl-A code that shows " + std::to_string(columns) + " columns, more than a line of " +
-           std::to_string(line_columns) + " holds";
+           std::to_string(line_columns) + " holds" + wider_width(columns);
 }
 
 inline std::string too_many_entries(std::string_view name, std::uint64_t line, std::uint64_t most) {
@@ -124,12 +152,38 @@ inline std::string too_many_entries(std::string_view name, std::uint64_t line, s
            " a datafile can hold (vornwug's count is a 16-bit number)";
 }
 
-inline std::string not_one_line(std::string_view name, std::uint64_t line, std::uint64_t columns) {
-    return place(name, line) + ": the entry does not fit on one line of " + std::to_string(columns) +
-           " columns, as a single-line datafile (--type 1) needs";
+// `too_wide` when a line of the entry is wider than the line, rather than
+// the entry more than one line: a wider --width may take that.
+inline std::string not_one_line(std::string_view name, std::uint64_t line, std::uint64_t columns,
+                                bool too_wide) {
+    std::string text = place(name, line) + ": the entry does not fit on one line of " +
+                       std::to_string(columns) +
+                       " columns, as a single-line datafile (--type 1) needs: --type 2 takes it";
+    if (too_wide && columns < widest) {
+        text += ", and so may a --width above " + std::to_string(columns) + " (up to " +
+                std::to_string(widest) + ")";
+    }
+    return text;
 }
 
 inline constexpr std::string_view no_entries = "no entries in the input";
+
+// Entries left out as taller than a screen of `screen` rows, shown among
+// `around` (the banner, the header, ...).
+
+inline std::string left_out_tall(std::string_view name, std::uint64_t line, std::uint64_t rows,
+                                 const std::string& around, std::uint64_t screen) {
+    return place(name, line) + ": entry left out: it needs " + std::to_string(rows) +
+           " rows on screen with " + around + ", more than the " + std::to_string(screen) + " of a screen";
+}
+
+inline std::string always_too_tall(std::uint64_t rows, const std::string& around, std::uint64_t screen) {
+    return "every entry would need at least " + std::to_string(rows) + " rows on screen with " + around +
+           ", more than the " + std::to_string(screen) +
+           " of a screen: --leave-out-tall would leave out every one";
+}
+
+inline constexpr std::string_view all_left_out = "every entry was left out as taller than a screen";
 inline constexpr std::string_view nothing_written = "nothing written";
 
 // What the conversion changed or left out.
@@ -163,12 +217,14 @@ inline std::string counted(std::uint64_t n, std::string_view one, std::string_vi
     return std::to_string(n) + " " + std::string(n == 1 ? one : many);
 }
 
-inline std::string summary(std::uint64_t entries, std::uint64_t empty, std::uint64_t wugs,
+inline std::string summary(std::uint64_t entries, std::uint64_t empty, std::uint64_t wugs, std::uint64_t tall,
                            std::uint64_t wrapped, std::uint64_t replaced) {
     std::string text = counted(entries, "entry", "entries") + " read";
     if (empty > 0) text += " (" + std::to_string(empty) + " empty, skipped)";
-    return text + ", " + counted(wugs, "WUG", "WUGs") + " written, " + counted(wrapped, "line", "lines") +
-           " wrapped, " + counted(replaced, "character", "characters") + " replaced";
+    text += ", " + counted(wugs, "WUG", "WUGs") + " written";
+    if (tall > 0) text += " (" + std::to_string(tall) + " taller than a screen, left out)";
+    return text + ", " + counted(wrapped, "line", "lines") + " wrapped, " +
+           counted(replaced, "character", "characters") + " replaced";
 }
 
 }  // namespace wug::wugmake::texts

@@ -17,6 +17,7 @@
 #include "wugmake/datafile_writer.h"
 #include "wugmake/options.h"
 #include "wugmake/report.h"
+#include "wugmake/screen_fit.h"
 #include "wugmake/texts.h"
 
 namespace wug::wugmake {
@@ -76,6 +77,12 @@ class ChainedSource final : public ByteSource {
 
 Format detected(bool percent) { return percent ? Format::percent : Format::lines; }
 
+// How one input is converted.
+struct Reading {
+    Format format;
+    DatafileText datafile{};
+};
+
 // The inputs in order into one datafile, which is written only when every
 // input was good and the messages reached standard error.
 class Run {
@@ -101,10 +108,18 @@ class Run {
         Spool spool;
         if (stream == nullptr && spool.open()) stream = &spool;
         DatafileWriter writer(options_.layout, options_.rules.columns, report_, stream);
-        Converter converter(options_.rules, writer, report_);
+        std::optional<ScreenFit> fit;
+        if (options_.leave_out_tall) fit.emplace(writer, report_, options_.output);
+        Converter converter(options_.rules, fit ? static_cast<EntrySink&>(*fit) : writer, report_);
         std::vector<std::string> inputs = options_.inputs;
         if (inputs.empty()) inputs.emplace_back("-");
         leave_out_twins(inputs);
+        if (fit) {
+            if (const std::optional<std::uint64_t> least = fit->always_too_tall()) {
+                report_.error(texts::always_too_tall(*least, fit->surroundings(), ScreenFit::screen_rows()));
+                inputs.clear();
+            }
+        }
         for (const std::string& name : inputs) {
             // A full disk or a file-size limit: nothing read after the first
             // failed write could be written, and an endless input would be
@@ -116,12 +131,15 @@ class Run {
                 convert_file(converter, name);
             }
         }
+        if (fit) fit->finish();
         writer.finish();
         if (!writer.written()) {
             report_.error(texts::cannot_be_written(output_name()));
             return finish(exit_status::failure);
         }
-        if (report_.errors() == 0 && writer.entries() == 0) report_.error(texts::no_entries);
+        const std::uint64_t tall = fit ? fit->left_out() : 0;
+        if (report_.errors() == 0 && writer.entries() == 0)
+            report_.error(tall > 0 ? texts::all_left_out : texts::no_entries);
         if (report_.errors() > 0) {
             report_.note(texts::nothing_written);
             return finish(exit_status::failure);
@@ -130,8 +148,8 @@ class Run {
         // The summary goes out before the datafile is put in place: when
         // nobody can read the messages, the run fails and writes nothing.
         const Figures& figures = converter.figures();
-        report_.note(texts::summary(figures.entries, figures.empty, writer.entries(), figures.lines_wrapped,
-                                    figures.replaced));
+        report_.note(texts::summary(figures.entries, figures.empty, writer.entries(), tall,
+                                    figures.lines_wrapped, figures.replaced));
         if (!report_.flush()) return exit_status::failure;
 
         bool written = false;
@@ -196,23 +214,24 @@ class Run {
         const Content content = content_of(head);
         if (skipped(content, name)) return;
         PrefixedSource source(head, file);
-        if (const std::optional<Format> format = known_format(content)) {
-            convert_and_close(converter, source, file, name, *format);
+        if (const std::optional<Reading> reading = known_reading(content, head)) {
+            convert_and_close(converter, source, file, name, *reading);
         } else if (regular) {
-            // Read once to find a % line, then again from the start to convert.
-            const Format found = detected(has_percent_lines(source, options_.rules.encoding));
+            // Read once to find what the head leaves open, then again from
+            // the start to convert.
+            const Reading found = found_reading(content, head, source);
             StdioFile again = open(name);
             if (again.is_open()) convert_and_close(converter, again, again, name, found);
         } else {
             // A pipe (such as a shell's <(...)), which can be read only once.
-            convert_once(converter, source, name);
+            convert_once(converter, source, name, content, head);
             if (!file.close()) report_.error(texts::cannot_be_read(name, 0));
         }
     }
 
     void convert_and_close(Converter& converter, ByteSource& source, StdioFile& file, const std::string& name,
-                           Format format) {
-        if (converter.convert(source, name, format) && !file.close()) {
+                           const Reading& reading) {
+        if (converter.convert(source, name, reading.format, reading.datafile) && !file.close()) {
             report_.error(texts::cannot_be_read(name, 0));
         }
     }
@@ -235,10 +254,10 @@ class Run {
         const Content content = content_of(head);
         if (skipped(content, texts::standard_input_name)) return;
         PrefixedSource source(head, in_);
-        if (const std::optional<Format> format = known_format(content)) {
-            (void)converter.convert(source, texts::standard_input_name, *format);
+        if (const std::optional<Reading> reading = known_reading(content, head)) {
+            (void)converter.convert(source, texts::standard_input_name, reading->format, reading->datafile);
         } else {
-            convert_once(converter, source, texts::standard_input_name);
+            convert_once(converter, source, texts::standard_input_name, content, head);
         }
     }
 
@@ -271,19 +290,40 @@ class Run {
         return content == Content::fortune_index || content == Content::binary;
     }
 
-    // A datafile is taken as one whatever --from says; nothing when the
-    // format is still to be found.
-    [[nodiscard]] std::optional<Format> known_format(Content content) const {
-        return content == Content::datafile ? Format::datafile : options_.from;
+    // A datafile is taken as one whatever --from says, in UTF-8 when a byte
+    // order mark begins it; nothing when its encoding or the format is
+    // still to be found.
+    [[nodiscard]] std::optional<Reading> known_reading(Content content, std::string_view head) const {
+        if (content != Content::datafile) {
+            if (!options_.from) return std::nullopt;
+            return Reading{*options_.from};
+        }
+        Reading reading{Format::datafile, datafile_text(head)};
+        if (options_.rules.encoding == Encoding::cp437) {
+            reading.datafile.utf8 = false;
+        } else if (!reading.datafile.utf8) {
+            return std::nullopt;
+        }
+        return reading;
     }
 
-    // An input that cannot be read twice: what it takes to find the first %
-    // line is kept and given again to the conversion.
-    void convert_once(Converter& converter, ByteSource& source, std::string_view name) {
+    // What a first reading of the whole input finds: whether a datafile is
+    // UTF-8, or whether a collection has % lines.
+    [[nodiscard]] Reading found_reading(Content content, std::string_view head, ByteSource& in) const {
+        if (content != Content::datafile) return {detected(has_percent_lines(in, options_.rules.encoding))};
+        Reading reading{Format::datafile, datafile_text(head)};
+        reading.datafile.utf8 = holds_utf8(in);
+        return reading;
+    }
+
+    // An input that cannot be read twice: what it takes to find how it is
+    // read is kept and given again to the conversion.
+    void convert_once(Converter& converter, ByteSource& source, std::string_view name, Content content,
+                      std::string_view head) {
         Spool spool;
         const bool spooled = spool.open();
         RecordingSource recording(source, spooled ? &spool : nullptr);
-        const Format format = detected(has_percent_lines(recording, options_.rules.encoding));
+        const Reading reading = found_reading(content, head, recording);
         errno = 0;
         if (recording.spool_error() != 0 || (spooled && !spool.rewind())) {
             report_.error(texts::cannot_be_read(
@@ -293,10 +333,10 @@ class Run {
         // What the first reading took, then the rest of the input.
         if (spooled) {
             ChainedSource replayed(spool, source);
-            (void)converter.convert(replayed, name, format);
+            (void)converter.convert(replayed, name, reading.format, reading.datafile);
         } else {
             PrefixedSource replayed(recording.recorded(), source);
-            (void)converter.convert(replayed, name, format);
+            (void)converter.convert(replayed, name, reading.format, reading.datafile);
         }
     }
 

@@ -44,7 +44,8 @@ int run_steps(std::span<const std::string_view> args, TextWriter& console, ByteS
         console.write(wugsum::texts::usage);
         // Below the screen, where a terminal shows it last.
         (void)console.flush();
-        report_usage_error(err, wugsum::texts::program, wrong_argument_count(args.empty() ? 0 : args.size() - 1, 1));
+        report_usage_error(err, wugsum::texts::program,
+                           wrong_argument_count(args.empty() ? 0 : args.size() - 1, 1));
         return usage;
     }
     step = wugsum::texts::open_failed;

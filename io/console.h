@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "io/byte_stream.h"
+#include "io/platform.h"
 #include "io/text_writer.h"
 
 namespace wug::exit_status {
@@ -92,9 +93,12 @@ int run_reporting_memory(ByteSink& err, std::string_view program, Run&& run) {
 }
 
 // For main(): `run(args)` with main's arguments as the programs take them,
-// which takes memory, and so comes after the reserve.
+// which takes memory, and so comes after the reserve. A file-size limit
+// reached on any file, standard output and a spool among them, fails that
+// write, which the run reports, rather than ending the process.
 template <class Run>
 int run_main(int argc, char** argv, ByteSink& err, std::string_view program, Run&& run) {
+    platform::fail_writes_past_size_limit();
     return run_reporting_memory(err, program, [&] {
         const std::vector<std::string_view> args(argv, argv + argc);
         return std::forward<Run>(run)(std::span<const std::string_view>(args));

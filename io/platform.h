@@ -27,6 +27,10 @@ void set_binary_mode(std::FILE* stream) noexcept;
 // writing would find.
 [[nodiscard]] bool may_write(const std::string& path) noexcept;
 
+// Why opening `path` failed, from the errno value the open gave: a folder
+// is said to be one where the system says only that access is denied.
+[[nodiscard]] int why_not_opened(const std::string& path, int error) noexcept;
+
 namespace platform {
 
 // Bits that no other run can guess, for the names of temporary files; 0
@@ -82,6 +86,8 @@ struct FileInfo {
     std::uint32_t mode = 0;  // permission bits (and set-ID bits, which are not taken over)
     std::int64_t owner = -1;
     std::int64_t group = -1;
+    // Its names (hard links): the others keep the old bytes after a rename.
+    std::uint64_t links = 1;
 };
 
 // How an output name is to be written.
@@ -167,8 +173,13 @@ inline constexpr int changed_meanwhile = EIO;
 [[nodiscard]] Handle create_in(const Folder& folder, const std::string& name, bool replacing) noexcept;
 // A file in the folder, for reading.
 [[nodiscard]] Handle open_in(const Folder& folder, const std::string& name) noexcept;
-// Gives a new file the owner and group of the file it replaces, where this
-// process may, and its permission bits.
+// Gives a new file the owner and group of the file it replaces, always set
+// rather than left to what the folder gives a new file (a set-group-ID
+// folder gives its own group); false when this process may not (another
+// user's file, a group it is not in), and the old file is then to be
+// rewritten in place instead.
+[[nodiscard]] bool give_owner(const Handle& file, const FileInfo& from) noexcept;
+// Gives a new file the permission bits of the file it replaces.
 [[nodiscard]] bool take_over(const Handle& file, const FileInfo& from) noexcept;
 // Gives a new file the ACL and extended attributes of the file it replaces;
 // false when one of them cannot be carried over (the file is then to be

@@ -42,6 +42,9 @@ std::optional<std::uint64_t> regular_file_size(std::FILE* stream) noexcept {
 
 bool may_write(const std::string& path) noexcept { return ::access(path.c_str(), W_OK) == 0; }
 
+// The system says EISDIR itself.
+int why_not_opened(const std::string&, int error) noexcept { return error; }
+
 namespace platform {
 
 namespace fs = std::filesystem;
@@ -306,7 +309,7 @@ bool place_regular(const std::string& name, const struct stat& info, Output& out
 
 FileInfo info_from(const struct stat& info) noexcept {
     return FileInfo{static_cast<std::uint32_t>(info.st_mode & 07777), static_cast<std::int64_t>(info.st_uid),
-                    static_cast<std::int64_t>(info.st_gid)};
+                    static_cast<std::int64_t>(info.st_gid), static_cast<std::uint64_t>(info.st_nlink)};
 }
 
 std::optional<Output> open_descriptor(int number) {
@@ -501,16 +504,21 @@ Handle open_in(const Folder& folder, const std::string& name) noexcept {
 // open_output() holds every existing file open already.
 Handle open_to_overwrite(const Folder&, const std::string&) noexcept { return Handle(); }
 
-bool take_over(const Handle& file, const FileInfo& from) noexcept {
+bool give_owner(const Handle& file, const FileInfo& from) noexcept {
+    if (from.owner < 0 || from.group < 0) return true;
     const auto owner = static_cast<uid_t>(from.owner);
     const auto group = static_cast<gid_t>(from.group);
-    // Only root may give a file away; a group this process belongs to it may
-    // still keep. Failing both, the file is this process's own, as any new
-    // file would be: that is no failure of the run.
-    const bool others = owner != ::geteuid() || group != ::getegid();
-    const bool given = !others || ::fchown(file.get(), owner, group) == 0 ||
-                       ::fchown(file.get(), static_cast<uid_t>(-1), group) == 0;
-    (void)given;
+    // Set even where they look like this process's own: the folder, not the
+    // process, may have given the new file its group. Only root may give a
+    // file away; a group this process belongs to it may keep.
+    if (::fchown(file.get(), owner, group) == 0) return true;
+    // A file system that keeps no owners of its own (one mounted with
+    // uid= and gid=) may refuse the call and still give the new file both.
+    struct stat info {};
+    return ::fstat(file.get(), &info) == 0 && info.st_uid == owner && info.st_gid == group;
+}
+
+bool take_over(const Handle& file, const FileInfo& from) noexcept {
     // Set-ID and sticky bits stay behind: they were given to the old file.
     return ::fchmod(file.get(), static_cast<mode_t>(from.mode & 0777)) == 0;
 }

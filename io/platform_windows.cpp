@@ -30,6 +30,18 @@ std::optional<std::uint64_t> regular_file_size(std::FILE* stream) noexcept {
 // Write access on Windows is the read-only attribute.
 bool may_write(const std::string& path) noexcept { return _access(path.c_str(), 2) == 0; }
 
+// The C runtime gives a folder opened as a file the reason of a file that
+// may not be read.
+int why_not_opened(const std::string& path, int error) noexcept {
+    if (error != EACCES) return error;
+    try {
+        std::error_code ignored;
+        return std::filesystem::is_directory(std::filesystem::path(path), ignored) ? EISDIR : error;
+    } catch (const std::exception&) {
+        return error;
+    }
+}
+
 namespace platform {
 
 std::uint64_t unpredictable_bits() noexcept {
@@ -118,6 +130,17 @@ bool sync(const Handle& file) noexcept {
 
 namespace {
 
+// The names (hard links) a file has; 1 where the system cannot tell.
+std::uint64_t links_of(const fs::path& path) noexcept {
+    const HANDLE file = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return 1;
+    BY_HANDLE_FILE_INFORMATION info{};
+    const bool known = GetFileInformationByHandle(file, &info) != 0;
+    (void)CloseHandle(file);
+    return known && info.nNumberOfLinks > 0 ? info.nNumberOfLinks : 1;
+}
+
 // A link names the file to replace, not itself.
 std::optional<fs::path> follow_links(fs::path path) {
     constexpr int max_hops = 40;
@@ -163,6 +186,7 @@ std::optional<Output> open_output(const std::string& name) {
     if (type == fs::file_type::regular) {
         if (_waccess(target->c_str(), 2) != 0) return std::nullopt;
         output.existing = FileInfo{};
+        output.existing->links = links_of(*target);
     }
     output.folder.path = target->parent_path();
     if (output.folder.path.empty()) output.folder.path = ".";
@@ -199,6 +223,10 @@ Handle open_in(const Folder& folder, const std::string& name) noexcept {
 // Permissions here are the read-only attribute, and a read-only file is never
 // replaced: the new file is writable like the old one.
 bool take_over(const Handle&, const FileInfo&) noexcept { return true; }
+
+// A new file's owner is whoever makes it, and its access rules come from its
+// folder, as for the old one.
+bool give_owner(const Handle&, const FileInfo&) noexcept { return true; }
 
 Handle open_to_overwrite(const Folder& folder, const std::string& name) noexcept {
     try {

@@ -28,6 +28,15 @@ std::string unique_suffix() {
 
 }  // namespace
 
+std::string names_left_behind_warning(std::uint64_t names) {
+    const bool one = names == 1;
+    return std::to_string(names) +
+           (one ? " other name (a hard link) still holds" : " other names (hard links) still hold") +
+           " the old file, as only this name was renamed over; for " + (one ? "it" : "them") +
+           " to show the new one, make " + (one ? "it a symbolic link" : "them symbolic links") +
+           " to this name";
+}
+
 ReplacedFile::~ReplacedFile() { discard(); }
 
 bool ReplacedFile::HandleSink::write(std::span<const char> bytes) {
@@ -47,6 +56,7 @@ void ReplacedFile::reset() {
     in_place_ = false;
     changed_ = false;
     as_read_.reset();
+    names_left_behind_ = 0;
     error_ = 0;
     sink_.error = 0;
     // Only what fails from here on is the reason.
@@ -138,10 +148,15 @@ bool ReplacedFile::start_temporary() {
         return false;
     }
     if (target_->existing) {
-        // Attributes before the permission bits, which may take away the
-        // right to set them. Those that cannot be carried over are kept by
-        // writing the old file in place, as for a file mounted at its name.
-        in_place_ = target_->file.is_open() && !platform::carry_attributes(target_->file, temporary_file_);
+        // Attributes, owner and group before the permission bits, which may
+        // take away the right to set them. What cannot be carried over is
+        // kept by writing the old file in place, as for a file mounted at its
+        // name: a display must not become another user's, nor open to the
+        // group of its folder.
+        const bool carried =
+            !target_->file.is_open() || platform::carry_attributes(target_->file, temporary_file_);
+        const bool owned = platform::give_owner(temporary_file_, *target_->existing);
+        in_place_ = target_->file.is_open() && (!carried || !owned);
         if (!platform::take_over(temporary_file_, *target_->existing)) {
             note_failure();
             discard_keeping_errno();
@@ -208,6 +223,7 @@ bool ReplacedFile::commit() {
             renamed = platform::rename_over(target_->folder, temporary_, target_->name);
         }
         if (renamed == platform::Renamed::done) {
+            if (target_->existing) names_left_behind_ = target_->existing->links - 1;
             keep_if_interrupted(std::exchange(temporary_slot_, -1));
             keep_if_interrupted(std::exchange(created_slot_, -1));
             temporary_.clear();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -24,9 +25,11 @@ namespace wug {
 // place, never renamed over nor truncated; a block device is refused. A file
 // that cannot be renamed over (a file mounted at its name) is overwritten in
 // place from the finished temporary file. The new file keeps the old one's
-// permission bits, its ACL and extended attributes and, where the process
-// may give it away, its owner and group; where attributes cannot be carried
-// over, the old file is overwritten in place in the same way instead.
+// permission bits, its ACL and extended attributes, its owner and its group;
+// where one of them cannot be carried over (another user's file, for a
+// process that may not give files away), the old file is overwritten in
+// place in the same way instead. Other names (hard links) of a file renamed
+// over keep its old bytes: names_left_behind() tells the caller, who warns.
 class ReplacedFile {
   public:
     // The temporary file is named `.<program>-<random>.tmp`, so a sysop can
@@ -71,6 +74,11 @@ class ReplacedFile {
     // false on any failure, after which the target is as it was before
     // open().
     bool commit();
+    // After a commit() that renamed the new file over the old one: how many
+    // other names (hard links) the old file has, each of which still shows
+    // its old bytes. 0 when the old file was rewritten in place instead, or
+    // had no other name.
+    [[nodiscard]] std::uint64_t names_left_behind() const noexcept { return names_left_behind_; }
     // Why open(), a write or commit() failed, the first failure since open():
     // an errno value (EIO where the system gave none), 0 while none has.
     [[nodiscard]] int error() const noexcept { return sink_.error != 0 ? sink_.error : error_; }
@@ -108,7 +116,13 @@ class ReplacedFile {
     bool changed_ = false;
     std::optional<platform::FileState> as_read_;
     platform::Handle no_file_;
+    std::uint64_t names_left_behind_ = 0;
     int error_ = 0;
 };
+
+// What a writer says of a file names_left_behind() is not 0 for, after
+// "PROGRAM: NAME: " or the like: that those names keep the old bytes, and
+// what to do about it.
+[[nodiscard]] std::string names_left_behind_warning(std::uint64_t names);
 
 }  // namespace wug

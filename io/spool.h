@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <optional>
 #include <span>
+#include <string>
 
 #include "io/byte_stream.h"
 
@@ -34,12 +35,23 @@ class Spool final : public ByteSource, public ByteSink {
     ReadResult read(std::span<char> into) override;
     // All that was written.
     [[nodiscard]] std::optional<std::uint64_t> size_hint() const override { return size_; }
+    // The errno value of the first call that failed once it was open (a full
+    // folder, a file-size limit), 0 while none has.
+    [[nodiscard]] int error() const noexcept { return error_; }
+    // For a message once error() is set, after "PROGRAM: WHAT: ": "cannot
+    // be put aside in FOLDER: WHY", with how to name another folder when
+    // this one is full.
+    [[nodiscard]] std::string failure() const;
 
   private:
     bool seek(bool to_end);
+    // Keeps errno as error(), unless a failure came first; `done` as it is.
+    bool noted(bool done) noexcept;
 
     std::FILE* file_ = nullptr;
     std::uint64_t size_ = 0;
+    std::string folder_;  // where it was made, for the messages
+    int error_ = 0;
 };
 
 // Everything `from` holds, from where it is, into `to`, a block at a time;

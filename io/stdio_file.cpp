@@ -33,7 +33,11 @@ StdioFile StdioFile::adopt(std::FILE* file) {
     return StdioFile(file, true);
 }
 
-StdioFile StdioFile::open_read(const std::string& path) { return adopt(std::fopen(path.c_str(), "rb")); }
+StdioFile StdioFile::open_read(const std::string& path) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) errno = why_not_opened(path, errno);
+    return adopt(file);
+}
 
 StdioFile StdioFile::standard_output() {
     set_binary_mode(stdout);

@@ -18,6 +18,8 @@ class StdioFile final : public ByteSource, public ByteSink {
     StdioFile& operator=(StdioFile&& other) noexcept;
     ~StdioFile() override;
 
+    // Not open when it cannot be opened, errno saying why (EISDIR for a
+    // folder, on every system).
     [[nodiscard]] static StdioFile open_read(const std::string& path);
     // Standard output, not owned: closing it only flushes.
     [[nodiscard]] static StdioFile standard_output();

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -15,6 +17,7 @@
 #include "io/platform.h"
 #include "io/replaced_file.h"
 #include "io/spool.h"
+#include "io/stdio_file.h"
 #include "support.h"
 #include "temp_dir.h"
 
@@ -24,7 +27,6 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstring>
 #endif
 
@@ -293,6 +295,48 @@ TEST_F(Replaced, ChangesNothingWithoutACommit) {
     EXPECT_EQ(listing(), std::vector<std::string>{"shown.msg"});
 }
 
+// A file with other names (hard links) is renamed over under the name given
+// like any other: those names keep the old bytes, and the writer is told how
+// many they are, so that it can warn.
+TEST_F(Replaced, TellsHowManyOtherNamesKeepTheOldFile) {
+    for (const int others : {0, 1, 2}) {
+        std::error_code ignored;
+        for (const char* name : {"shown.msg", "other-0.msg", "other-1.msg"}) fs::remove(name, ignored);
+        write_file("shown.msg", "old");
+        for (int i = 0; i < others; ++i)
+            fs::create_hard_link("shown.msg", "other-" + std::to_string(i) + ".msg");
+        ReplacedFile file("tester");
+        ASSERT_TRUE(file.open("shown.msg"));
+        EXPECT_EQ(file.names_left_behind(), 0u) << "before the commit";
+        file.text().write("new");
+        ASSERT_TRUE(file.commit());
+        EXPECT_EQ(file.names_left_behind(), static_cast<std::uint64_t>(others));
+        EXPECT_EQ(read_file("shown.msg"), "new");
+        for (int i = 0; i < others; ++i) EXPECT_EQ(read_file("other-" + std::to_string(i) + ".msg"), "old");
+    }
+    EXPECT_EQ(
+        names_left_behind_warning(1),
+        "1 other name (a hard link) still holds the old file, as only this name was renamed over; for it "
+        "to show the new one, make it a symbolic link to this name");
+    EXPECT_EQ(names_left_behind_warning(3),
+              "3 other names (hard links) still hold the old file, as only this name was renamed over; for "
+              "them to show the new one, make them symbolic links to this name");
+}
+
+// A folder is said to be one, whether the system refuses to open it (as
+// Windows does, saying only that access is denied) or to read it.
+TEST(StdioFile, SaysAFolderIsOne) {
+    StdioFile folder = StdioFile::open_read(fs::temp_directory_path().string());
+    if (!folder.is_open()) {
+        EXPECT_EQ(errno, EISDIR);
+        return;
+    }
+    std::vector<char> into(16);
+    const ReadResult got = folder.read(into);
+    EXPECT_TRUE(got.failed());
+    EXPECT_EQ(got.error, EISDIR);
+}
+
 // A file of some MiB goes to the disk in parts while it is written, through
 // either way of writing: it ends up whole, and one never committed leaves
 // the old file as it was.
@@ -419,19 +463,36 @@ TEST_F(Replaced, KeepsThePermissionBitsButNoSetIdBits) {
     }
 }
 
-// Root gives the new file to the old file's owner and group.
+// Root gives the new file to the old file's owner and group: another
+// user's, and root's own in a set-group-ID folder of another group, which
+// would give a new file that group.
 TEST_F(Replaced, KeepsTheOwnerAndGroupWhereItMay) {
     if (::geteuid() != 0) GTEST_SKIP() << "only root may give a file to another user";
-    write_file("shown.msg", "old");
-    ASSERT_EQ(::chown("shown.msg", 12345, 23456), 0);
-    ReplacedFile file("tester");
-    ASSERT_TRUE(file.open("shown.msg"));
-    file.text().write("new");
-    ASSERT_TRUE(file.commit());
-    struct stat info {};
-    ASSERT_EQ(::stat("shown.msg", &info), 0);
-    EXPECT_EQ(info.st_uid, 12345u);
-    EXPECT_EQ(info.st_gid, 23456u);
+    ASSERT_EQ(::mkdir("shared", 0775), 0);
+    ASSERT_EQ(::chown("shared", 0, 34567), 0);
+    ASSERT_EQ(::chmod("shared", 02775), 0);
+    struct Case {
+        const char* name;
+        uid_t owner;
+        gid_t group;
+    };
+    for (const Case c : {Case{"shown.msg", 12345, 23456}, Case{"shared/shown.msg", 0, 0},
+                         Case{"shared/given.msg", 12345, 23456}}) {
+        write_file(c.name, "old");
+        ASSERT_EQ(::chown(c.name, c.owner, c.group), 0);
+        struct stat before {};
+        ASSERT_EQ(::stat(c.name, &before), 0);
+        ReplacedFile file("tester");
+        ASSERT_TRUE(file.open(c.name));
+        file.text().write("new");
+        ASSERT_TRUE(file.commit());
+        struct stat info {};
+        ASSERT_EQ(::stat(c.name, &info), 0);
+        EXPECT_NE(info.st_ino, before.st_ino) << c.name << ": renamed over";
+        EXPECT_EQ(info.st_uid, c.owner) << c.name;
+        EXPECT_EQ(info.st_gid, c.group) << c.name;
+        EXPECT_EQ(read_file(c.name), "new");
+    }
 }
 
 // A link to a file that does not exist yet: the file is made where the link

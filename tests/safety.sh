@@ -510,6 +510,226 @@ wugmake_stops_at_a_failed_write() {
     [ ! -s "$work/listing" ] || fail "wugmake onto a full disk left: $(cat "$work/listing")"
 }
 
+# run_writer WRITER NAME: one of the three writers replacing NAME, made
+# beforehand by make_for_writer (its inputs are in the current folder).
+make_for_writer() {
+    case $1 in
+    vornwug) printf "yesterday's display" >"$2" ;;
+    wugmake) printf 'old datafile' >"$2" ;;
+    wugcheck) wrong_count >"$2" ;;
+    esac
+}
+run_writer() {
+    case $1 in
+    vornwug) "$vornwug" "$2" 1 1 >"$work/console" 2>"$work/stderr" ;;
+    wugmake)
+        "$wugmake" -o "$2" quote.txt >"$work/console" 2>"$work/stderr"
+        set -- $?
+        # Its summary, which every run gives.
+        sed -i '/^wugmake: 1 entry read, 1 WUG written, /d' "$work/stderr"
+        return "$1"
+        ;;
+    wugcheck) "$wugcheck" --fix-count "$2" >"$work/console" 2>"$work/stderr" ;;
+    esac
+}
+# renewed WRITER NAME: NAME holds what the writer makes of its inputs.
+renewed() {
+    case $1 in
+    vornwug) holds "$2" "$work/display" "vornwug renewing $2" ;;
+    wugmake) holds "$2" made.dat "wugmake renewing $2" ;;
+    wugcheck) right_count | holds_text "$2" "wugcheck --fix-count renewing $2" ;;
+    esac
+}
+writer_inputs() {
+    printf 'a line\n' >quote.txt
+    "$wugmake" -o made.dat quote.txt 2>/dev/null || fail "wugmake into a file"
+}
+
+# Each writer gives the new file the old one's owner and group, set rather
+# than left to the folder: root's 0660 root:root file in a set-group-ID
+# folder of another group stays root:root. A process that may not give the
+# file away keeps them by rewriting it in place.
+writers_keep_owner_and_group() {
+    echo "== the owner and group of a replaced file, in a set-group-ID folder"
+    if ! is_root; then
+        skip "owner and group in a set-group-ID folder: needs root (whose runs would change the group)"
+        return
+    fi
+    fresh
+    writer_inputs
+    mkdir shared && chgrp 23456 shared && chmod 2775 shared
+    local writer inode
+    for writer in vornwug wugmake wugcheck; do
+        make_for_writer $writer shared/file.dat
+        chown 0:0 shared/file.dat && chmod 660 shared/file.dat
+        run_writer $writer shared/file.dat
+        says "$writer in a set-group-ID folder" $? 0 ""
+        renewed $writer shared/file.dat
+        [ "$(stat -c '%a %u:%g' shared/file.dat)" = "660 0:0" ] ||
+            fail "$writer in a set-group-ID folder: the file came out $(stat -c '%a %u:%g' shared/file.dat), not 660 0:0"
+    done
+    no_temporaries "a set-group-ID folder" shared
+    if ! command -v setpriv >/dev/null; then
+        skip "another user's file, replaced by a user who may not give it away: setpriv is not installed"
+        return
+    fi
+    # The file is another user's, writable by the group of the user who
+    # runs the writer: that user cannot give a new file away, so the old
+    # one is rewritten, owner, group and all.
+    chmod 711 "$work" && chown 4321:4321 . shared && chmod 755 shared
+    local status
+    for writer in vornwug wugmake wugcheck; do
+        make_for_writer $writer shared/file.dat
+        chown 65534:4321 shared/file.dat && chmod 664 shared/file.dat
+        inode=$(stat -c %i shared/file.dat)
+        case $writer in
+        vornwug) setpriv --reuid 4321 --regid 4321 --clear-groups "$vornwug" shared/file.dat 1 1 ;;
+        wugmake) setpriv --reuid 4321 --regid 4321 --clear-groups "$wugmake" -o shared/file.dat quote.txt ;;
+        wugcheck) setpriv --reuid 4321 --regid 4321 --clear-groups "$wugcheck" --fix-count shared/file.dat ;;
+        esac >"$work/console" 2>"$work/stderr"
+        status=$?
+        [ "$status" -eq 0 ] || fail "$writer on another user's file: exit $status: $(head -c 300 "$work/stderr")"
+        renewed $writer shared/file.dat
+        [ "$(stat -c '%a %u:%g %i' shared/file.dat)" = "664 65534:4321 $inode" ] ||
+            fail "$writer on another user's file: it came out $(stat -c '%a %u:%g, inode %i' shared/file.dat), not 664 65534:4321, inode $inode"
+    done
+    no_temporaries "another user's file" shared
+}
+
+# A file-size limit reached on standard output or on a spool is a failed
+# write, said as such, with status 1: never the end of the process by XFSZ.
+size_limit_fails_writes() {
+    echo "== a file-size limit on standard output and on a spool"
+    fresh
+    mkdir spool
+    yes 'a line of a quote' | head -n 8000 >quotes.txt
+    printf 'a line\n' >quote.txt
+    "$wugmake" -o big.dat quotes.txt 2>/dev/null || fail "a size limit: the datafile could not be made"
+    cp big.dat big.msg
+    head -c 70000 /dev/zero >past.txt
+    local runs=(
+        "wugmake into a file|wugmake: standard output: cannot be put aside in spool: File too large; nothing written"
+        "wugmake onto a file past the limit|wugmake: standard output: cannot be written; nothing written"
+        "wugview --entries from standard input|wugview: standard input: cannot be put aside in spool: File too large"
+        "wugview into a file|wugview: standard output: File too large"
+        # They say nothing of a standard output that fails, as of a full disk.
+        "wugsum onto a file past the limit|"
+        "wugcheck onto a file past the limit|"
+    )
+    local run name want status
+    for run in "${runs[@]}"; do
+        name=${run%%|*}
+        want=${run#*|}
+        (
+            ulimit -f 64
+            export TMPDIR=spool
+            case $name in
+            "wugmake into a file") exec "$wugmake" quotes.txt >out.txt ;;
+            "wugmake onto a file past the limit") exec "$wugmake" quote.txt >>past.txt ;;
+            "wugview --entries from standard input") exec "$wugview" --entries 2 - <big.dat >/dev/null ;;
+            "wugview into a file") exec "$wugview" --plain big.msg >out.txt ;;
+            "wugsum onto a file past the limit") exec "$wugsum" big.dat >>past.txt ;;
+            "wugcheck onto a file past the limit") exec "$wugcheck" big.dat >>past.txt ;;
+            esac
+        ) 2>"$work/stderr"
+        status=$?
+        [ "$status" -eq 1 ] || fail "$name under a file-size limit: exit $status, not 1: $(head -c 300 "$work/stderr")"
+        [ -z "$want" ] || grep -qxF "$want" "$work/stderr" ||
+            fail "$name under a file-size limit said: $(head -c 300 "$work/stderr")"
+    done
+}
+
+# A spool folder that fills up is named in the message, with the reason and
+# what to do; one that cannot be used at all leaves the input in memory.
+spool_folder_full() {
+    echo "== a full spool folder"
+    local why
+    why=$(cannot_mount)
+    if [ -n "$why" ]; then
+        skip "a full spool folder on a small tmpfs: $why"
+        return
+    fi
+    fresh
+    yes 'a line of a quote' | head -n 8000 >quotes.txt
+    "$wugmake" -o big.dat quotes.txt 2>/dev/null || fail "a full spool: the datafile could not be made"
+    mkdir small
+    unshare -m sh -c 'mount -t tmpfs -o size=64k wugfull small || exit 99
+        export TMPDIR=small
+        "$1" quotes.txt >/dev/null 2>"$3/made.err"; echo $? >"$3/made.status"
+        "$1" <quotes.txt >/dev/null 2>"$3/stdin.err"; echo $? >"$3/stdin.status"
+        "$2" --entries 2 - <big.dat >/dev/null 2>"$3/view.err"; echo $? >"$3/view.status"
+        ls -A small >"$3/listing"' sh "$wugmake" "$wugview" "$work"
+    if [ $? -eq 99 ]; then
+        skip "a full spool folder: the tmpfs could not be mounted"
+        return
+    fi
+    local full="cannot be put aside in small: No space left on device (set TMPDIR for another folder)"
+    local run name
+    for run in "made|wugmake: standard output: $full; nothing written" \
+        "stdin|wugmake: standard input: $full
+wugmake: nothing written" "view|wugview: standard input: $full"; do
+        name=${run%%|*}
+        [ "$(cat "$work/$name.status")" = 1 ] || fail "a full spool ($name): exit $(cat "$work/$name.status"), not 1"
+        printf '%s\n' "${run#*|}" | cmp -s - "$work/$name.err" ||
+            fail "a full spool ($name) said: $(head -c 300 "$work/$name.err")"
+    done
+    [ ! -s "$work/listing" ] || fail "a full spool folder was left holding: $(cat "$work/listing")"
+    # A folder that is not there: the input is held in memory instead.
+    TMPDIR=missing "$wugview" --plain --entries 2 - <big.dat >shown.txt 2>"$work/stderr"
+    says "wugview --entries with no spool folder" $? 0 ""
+    "$wugview" --plain --entries 2 - <big.dat | cmp -s - shown.txt ||
+        fail "wugview --entries with no spool folder showed other text"
+    TMPDIR=missing "$wugmake" <quotes.txt >made.dat 2>"$work/stderr"
+    [ $? -eq 0 ] || fail "wugmake with no spool folder: $(head -c 300 "$work/stderr")"
+    holds made.dat big.dat "wugmake with no spool folder"
+}
+
+# A file with another name (a hard link) is renewed under the name given,
+# in one step as any other; the other name keeps the old bytes, and the
+# writer says so and what to do.
+writers_with_hard_links() {
+    echo "== a replaced file with other names (hard links)"
+    fresh
+    writer_inputs
+    local writer others want status
+    for writer in vornwug wugmake wugcheck; do
+        for others in 1 2; do
+            make_for_writer $writer file.dat
+            cp file.dat "$work/old"
+            ln -f file.dat second.dat
+            rm -f third.dat
+            [ $others = 1 ] || ln file.dat third.dat
+            run_writer $writer file.dat
+            status=$?
+            renewed $writer file.dat
+            holds second.dat "$work/old" "$writer: the other name of a renewed file"
+            if [ $others = 1 ]; then
+                want="1 other name (a hard link) still holds the old file, as only this name was renamed over; for it to show the new one, make it a symbolic link to this name"
+            else
+                want="2 other names (hard links) still hold the old file, as only this name was renamed over; for them to show the new one, make them symbolic links to this name"
+            fi
+            case $writer in
+            vornwug) says "vornwug onto a file with $others other name(s)" $status 0 "vornwug: replaced file.dat in $PWD: $want" ;;
+            wugmake)
+                [ $status -eq 0 ] || fail "wugmake onto a file with $others other name(s): exit $status"
+                tail -n 1 "$work/stderr" | grep -qxF "wugmake: file.dat: $want" ||
+                    fail "wugmake onto a file with $others other name(s) said: $(cat "$work/stderr")"
+                ;;
+            wugcheck)
+                [ $status -eq 0 ] || fail "wugcheck --fix-count onto a file with $others other name(s): exit $status"
+                grep -qxF "file.dat:1: warning: $want" "$work/console" ||
+                    fail "wugcheck --fix-count onto a file with $others other name(s) said: $(cat "$work/console")"
+                ;;
+            esac
+        done
+    done
+    # One name alone: nothing to say.
+    make_for_writer vornwug alone.msg
+    run_writer vornwug alone.msg
+    says "vornwug onto a file with one name" $? 0 ""
+    no_temporaries "hard links" .
+}
+
 # Every program under address-space limits from where the loader can start
 # it to above what it needs: each run either succeeds or says that memory
 # ran out (or what else failed) and fails with 1; never a signal, never a
@@ -909,6 +1129,10 @@ fix_count_descriptors
 fix_count_race
 fix_count_lost_update
 wugmake_stops_at_a_failed_write
+writers_keep_owner_and_group
+size_limit_fails_writes
+spool_folder_full
+writers_with_hard_links
 every_program_under_memory_limits
 names_shown_visibly
 

@@ -287,7 +287,8 @@ TEST_F(VornwugRun, EveryFailureLeavesTheDisplayFileAsItWas) {
     };
     // A folder fails at its first read on POSIX systems, at its open on Windows.
     const auto folder_error = [](std::string_view name) {
-        return on_windows ? line("cannot open", name, EACCES) : line("cannot read", name, EISDIR);
+        // Windows opens no folder, and is said to say why as POSIX does.
+        return on_windows ? line("cannot open", name, EISDIR) : line("cannot read", name, EISDIR);
     };
     const std::string no_wugs = line("cannot draw a WUG from", "wug1.dat", "its count line comes to 0");
     const Case cases[] = {

@@ -155,9 +155,10 @@ TEST_F(WugsumRun, ReportsFilesThatCannotBeOpenedOrRead) {
     const Case cases[] = {
         {"missing.dat", "ERROR! Opening WUG file\a", line("cannot open", "missing.dat", ENOENT)},
         {"sub/missing.dat", "ERROR! Opening WUG file\a", line("cannot open", "sub/missing.dat", ENOENT)},
-        // A folder fails at its first read on POSIX systems; it does not open on Windows.
+        // A folder fails at its first read on POSIX systems; it does not open on
+        // Windows, which is said to be for a folder all the same.
         {"folder", on_windows ? "ERROR! Opening WUG file\a" : "ERROR! Reading WUG file\a",
-         on_windows ? line("cannot open", "folder", EACCES) : line("cannot read", "folder", EISDIR)},
+         on_windows ? line("cannot open", "folder", EISDIR) : line("cannot read", "folder", EISDIR)},
         // A control byte shown as "?"; Windows holds no such name at all.
         {"wug\033[1m.dat", "ERROR! Opening WUG file\a",
          line("cannot open", "wug?[1m.dat", on_windows ? EINVAL : ENOENT)},

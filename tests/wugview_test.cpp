@@ -477,14 +477,14 @@ TEST_F(WugviewRun, ReportsFilesThatCannotBeReadAndShowsTheOthers) {
     const Outcome got = wugview({"--plain", "missing.msg", "a.msg", "bad\033name", "folder"});
     EXPECT_EQ(got.status, 1);
     EXPECT_EQ(got.out, "A\n");
-    // Windows refuses a control character in a name, and opens no folder.
+    // Windows refuses a control character in a name, and opens no folder: a
+    // folder is said to be one everywhere.
 #ifdef _WIN32
     const std::string bad_name = "wugview: bad?name: Invalid argument\n";
-    const std::string folder = "wugview: folder: Permission denied\n";
 #else
     const std::string bad_name = "wugview: bad?name: No such file or directory\n";
-    const std::string folder = "wugview: folder: Is a directory\n";
 #endif
+    const std::string folder = "wugview: folder: Is a directory\n";
     EXPECT_EQ(got.err, "wugview: missing.msg: No such file or directory\n" + bad_name + folder);
 
     const Outcome entries = wugview({"--plain", "-e", "2", "missing.dat", "a.msg"});

@@ -51,6 +51,9 @@ inline constexpr std::string_view cannot_read = "cannot read ";
 inline constexpr std::string_view cannot_draw = "cannot draw a WUG from ";
 inline constexpr std::string_view cannot_create = "cannot create ";
 inline constexpr std::string_view cannot_write = "cannot write ";
+// And after a run that renewed a display file whose other names still show
+// the old one.
+inline constexpr std::string_view replaced = "replaced ";
 inline constexpr std::string_view count_is_zero = "its count line comes to 0";
 // After the usage screen, for a type other than 1 or 2; the type follows,
 // quoted.

@@ -159,6 +159,12 @@ int run_steps(std::span<const std::string_view> args, std::int64_t clock, TextWr
 
     if (!output.commit())
         return failures.report(texts::write_output_failed, texts::cannot_write, output_name, output.error());
+    // The console stays as it is; standard error tells the sysop why a node
+    // may still show yesterday's display.
+    if (output.names_left_behind() != 0) {
+        report_file_failure(err, texts::program, texts::replaced, output_name,
+                            names_left_behind_warning(output.names_left_behind()));
+    }
     return success;
 }
 

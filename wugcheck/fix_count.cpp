@@ -34,7 +34,8 @@ HeldDatafile hold_datafile(const std::string& path) {
 }
 
 std::optional<std::string> fix_count(const std::string& path, HeldDatafile held,
-                                     const DatafileResult& checked) {
+                                     const DatafileResult& checked, std::uint64_t& names_left_behind) {
+    names_left_behind = 0;
     // Nothing held, or nothing known of it: the file the check read may not
     // be the one that would be replaced.
     if (!held.file.is_open() || !held.state) return changed;
@@ -101,6 +102,7 @@ std::optional<std::string> fix_count(const std::string& path, HeldDatafile held,
         if (out.changed()) return changed;
         return "writing the new file failed: " + reason(out.error(), "input/output error");
     }
+    names_left_behind = out.names_left_behind();
     return std::nullopt;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -26,8 +27,10 @@ struct HeldDatafile {
 // from, or a count line in front of it when it has none, keeping every other
 // byte. The file is replaced in one step, so on any failure it stays as it
 // was, and it is replaced only while it is as it was checked. Returns why it
-// could not be done, or nothing when it was.
+// could not be done, or nothing when it was; `names_left_behind` is then
+// how many other names (hard links) still show the old file.
 [[nodiscard]] std::optional<std::string> fix_count(const std::string& path, HeldDatafile held,
-                                                   const DatafileResult& checked);
+                                                   const DatafileResult& checked,
+                                                   std::uint64_t& names_left_behind);
 
 }  // namespace wug::wugcheck

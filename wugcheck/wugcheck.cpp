@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <optional>
@@ -13,6 +14,7 @@
 #include "io/command_line.h"
 #include "io/console.h"
 #include "io/platform.h"
+#include "io/replaced_file.h"
 #include "wug/version.h"
 #include "wugcheck/datafile_check.h"
 #include "wugcheck/fix_count.h"
@@ -141,12 +143,13 @@ class Run {
                                    const wugcheck::DatafileResult& result) {
         if (!options_.fix_count || !held) return std::nullopt;
         std::optional<std::string> why;
+        std::uint64_t names_left_behind = 0;
         if (result.wugs == 0) {
             why = "the file holds no WUGs";
         } else if (result.wugs > most_wugs) {
             why = "the file holds more WUGs than vornwug can draw from (" + std::to_string(most_wugs) + ")";
         } else {
-            why = wugcheck::fix_count(name, std::move(*held), result);
+            why = wugcheck::fix_count(name, std::move(*held), result, names_left_behind);
         }
         if (why) {
             (void)report_.flush();
@@ -158,6 +161,10 @@ class Run {
                     inserted ? wugcheck::texts::count_inserted(result.wugs)
                              : wugcheck::texts::count_changed(
                                    wugcheck::count_as_written(result.token, result.count), result.wugs));
+        if (names_left_behind != 0) {
+            report_.add(inserted ? 1 : result.count_line, wugcheck::Severity::warning,
+                        names_left_behind_warning(names_left_behind));
+        }
         return std::to_string(result.wugs);
     }
 

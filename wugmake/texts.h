@@ -85,6 +85,18 @@ inline std::string cannot_be_written(std::string_view name) {
     return shown_name(name) + ": cannot be written; nothing written";
 }
 
+// What was to be put aside for `name` (the datafile for standard output, or
+// an input that can be read only once) could not be: `why` is the spool's
+// failure().
+inline std::string spool_failed(std::string_view name, std::string_view why, bool output) {
+    return shown_name(name) + ": " + std::string(why) + (output ? "; nothing written" : "");
+}
+
+// `warning` is names_left_behind_warning()'s.
+inline std::string names_left_behind(std::string_view name, std::string_view warning) {
+    return shown_name(name) + ": " + std::string(warning);
+}
+
 // Inputs passed over.
 
 inline std::string skipped_index(std::string_view name) {

@@ -133,10 +133,7 @@ class Run {
         }
         if (fit) fit->finish();
         writer.finish();
-        if (!writer.written()) {
-            report_.error(texts::cannot_be_written(output_name()));
-            return finish(exit_status::failure);
-        }
+        if (!writer.written()) return cannot_write(spool);
         const std::uint64_t tall = fit ? fit->left_out() : 0;
         if (report_.errors() == 0 && writer.entries() == 0)
             report_.error(tall > 0 ? texts::all_left_out : texts::no_entries);
@@ -165,14 +162,29 @@ class Run {
         } else {
             written = out_.write(writer.held_datafile()) && out_.flush();
         }
-        if (!written) {
-            report_.error(texts::cannot_be_written(output_name()));
-            return finish(exit_status::failure);
+        if (!written) return cannot_write(spool);
+        if (file && file->names_left_behind() != 0) {
+            // Said after the fact: the datafile is in place whether or not
+            // standard error takes it.
+            report_.note(texts::names_left_behind(options_.output,
+                                                  names_left_behind_warning(file->names_left_behind())));
+            (void)report_.flush();
         }
         return exit_status::success;
     }
 
   private:
+    // The datafile could not be written, or put aside first: which of the
+    // two failed is said, as a full temporary folder is not a full disk.
+    int cannot_write(const Spool& spool) {
+        if (spool.is_open() && spool.error() != 0) {
+            report_.error(texts::spool_failed(output_name(), spool.failure(), true));
+        } else {
+            report_.error(texts::cannot_be_written(output_name()));
+        }
+        return finish(exit_status::failure);
+    }
+
     [[nodiscard]] std::string_view output_name() const {
         return options_.output.empty() ? texts::standard_output_name : std::string_view(options_.output);
     }
@@ -324,10 +336,8 @@ class Run {
         const bool spooled = spool.open();
         RecordingSource recording(source, spooled ? &spool : nullptr);
         const Reading reading = found_reading(content, head, recording);
-        errno = 0;
         if (recording.spool_error() != 0 || (spooled && !spool.rewind())) {
-            report_.error(texts::cannot_be_read(
-                name, recording.spool_error() != 0 ? recording.spool_error() : (errno == 0 ? EIO : errno)));
+            report_.error(texts::spool_failed(name, spool.failure(), false));
             return;
         }
         // What the first reading took, then the rest of the input.

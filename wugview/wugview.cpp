@@ -412,7 +412,7 @@ class Run {
         const auto kept = [&]() -> ByteSource* {
             if (!spool.is_open()) return nullptr;
             if (spool.rewind()) return &spool;
-            fail(name, errno == 0 ? EIO : errno);
+            fail_to_put_aside(spool);
             return nullptr;
         };
         std::uint64_t total = 0;
@@ -430,7 +430,11 @@ class Run {
             token = reader.read_count_token();
             total = count_entries(reader, layout);
             if (reader.failed()) {
-                fail(name, reader.error());
+                if (spool.error() != 0) {
+                    fail_to_put_aside(spool);
+                } else {
+                    fail(name, reader.error());
+                }
                 return;
             }
         }
@@ -474,7 +478,9 @@ class Run {
         }
         if (current != 0) end_wug();
         view_->end_file();
-        if (reader.failed()) {
+        if (reader.failed() && spool.error() != 0) {
+            fail_to_put_aside(spool);
+        } else if (reader.failed()) {
             fail(name, reader.error());
         } else if (starts_with_banner(token) ||
                    (!named_as_datafile(name) && (!token.is_number() || total == 0))) {
@@ -496,13 +502,18 @@ class Run {
     }
 
     // Standard input to its end, into the spool, or into `held` where no
-    // spool can be made.
+    // spool can be made. A spool that fails on the way (a full folder, a
+    // file-size limit) ends the file's showing: what was put aside is gone
+    // with it, and memory is no place for what filled a folder.
     bool hold_standard_input(Spool& spool, std::string& held) {
         if (spool.open()) {
             int read_error = 0;
-            errno = 0;
             if (copy_bytes(stdin_, spool, read_error)) return true;
-            fail("-", read_error != 0 ? read_error : (errno == 0 ? EIO : errno));
+            if (read_error != 0) {
+                fail("-", read_error);
+            } else {
+                fail_to_put_aside(spool);
+            }
             return false;
         }
         std::vector<char> block(std::size_t{64} * 1024);
@@ -520,6 +531,14 @@ class Run {
             fail("-", ENOMEM);
             return false;
         }
+    }
+
+    // Standard input could not be put aside: the message names the spool's
+    // folder and why, as standard input itself was read well.
+    void fail_to_put_aside(const Spool& spool) {
+        (void)drain();
+        report_failure(stderr_, "wugview", wugview::texts::standard_input_name, spool.failure());
+        status_ = failure;
     }
 
     static constexpr std::size_t drain_size = std::size_t{64} * 1024;

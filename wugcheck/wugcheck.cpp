@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <optional>
@@ -107,6 +108,11 @@ class Run {
         if (result.error != 0) {
             fail(name, std::strerror(result.error));
             return;
+        }
+        for (const wugcheck::Surroundings::Missing& missing : around->missing()) {
+            report_.add(1, wugcheck::Severity::error,
+                        wugcheck::texts::missing_beside(missing.name, missing.header,
+                                                        std::strerror(missing.error), missing.error == ENOENT));
         }
         std::string says =
             result.token.is_number() ? wugcheck::count_as_written(result.token, result.count) : "";

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "datafile/entries.h"
 #include "wugcheck/file_walk.h"
 #include "wugcheck/report.h"
 #include "wugcheck/screen.h"
@@ -79,6 +80,44 @@ inline std::string unclosed(std::uint64_t shown, std::uint64_t counted) {
 inline std::string wugsum_differs(std::uint64_t counted, std::uint64_t shown) {
     return "wugsum counts " + wugcheck::wugs(counted) + " where vornwug shows " + wugcheck::wugs(shown) +
            ": wugsum reads the count line as a line like any other";
+}
+
+// Files from other machines and editors.
+
+// The command that writes the datafile `name` anew, CP437 with CR LF.
+inline std::string wugmake_mend(Layout layout, std::string_view name) {
+    return std::string("wugmake ") + (layout == Layout::single_line ? "--type 1 " : "") + "-o NEW.dat " +
+           std::string(name);
+}
+
+inline std::string mac_line_ends(std::uint64_t crs, std::uint64_t line_ends, const std::string& mend) {
+    return "its lines end in CR alone (Mac line ends: " + std::to_string(crs) + " CRs against " +
+           std::to_string(line_ends) + (line_ends == 1 ? " LF" : " LFs") +
+           "): vornwug and wugsum end a line only at an LF, so they read it as one long line; " + mend +
+           " writes it anew with CR LF line ends";
+}
+
+inline std::string byte_order_mark(const std::string& mend) {
+    return "the file begins with a UTF-8 byte order mark (the bytes EF BB BF, " + quoted("\xEF\xBB\xBF") +
+           " in CP437), which Notepad and other editors write: vornwug reads it as the start of the count; " +
+           mend + " writes the file without it";
+}
+
+// `example`: UTF-8 bytes of the file, which the BBS shows as CP437.
+inline std::string utf8_text(std::string_view example, const std::string& mend) {
+    std::string meant = "\"";
+    for (const char c : example) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            meant += '^';
+            meant += byte == 0x7F ? '?' : static_cast<char>(byte + 0x40);
+        } else {
+            meant += c;
+        }
+    }
+    meant += '"';
+    return "the text is UTF-8, not the CP437 the BBS sends: callers see " + quoted(example, example.size()) +
+           " for " + meant + "; " + mend + " converts it to CP437";
 }
 
 // The layout given.

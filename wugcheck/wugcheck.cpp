@@ -139,7 +139,8 @@ class Run {
     // Whether --fix-count would put a count line right: not one that no
     // count could, nor one for a layout the file does not look like.
     static bool mendable(const wugcheck::DatafileResult& result) {
-        return result.wugs != 0 && result.wugs <= most_wugs && !result.layout_doubtful;
+        return result.wugs != 0 && result.wugs <= most_wugs && !result.layout_doubtful && !result.mac &&
+               !result.bom;
     }
 
     // Mends the count line when asked and able; returns what it says now.
@@ -149,6 +150,9 @@ class Run {
         std::optional<std::string> why;
         if (result.wugs == 0) {
             why = "the file holds no WUGs";
+        } else if (result.mac || result.bom) {
+            why = result.mac ? "its lines end in CR alone" : "it begins with a UTF-8 byte order mark";
+            why->append(", which a count does not mend");
         } else if (result.wugs > most_wugs) {
             why = "the file holds more WUGs than vornwug can draw from (" + std::to_string(most_wugs) + ")";
         } else {

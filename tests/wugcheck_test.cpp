@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -74,6 +75,14 @@ std::string looks_multi_line(int separators) {
 const std::string no_surroundings =
     "the banner and the credit line (no header1.wug or footer1.wug beside it)";
 
+// What is said of a header or footer missing beside wug1.dat.
+std::string missing_beside(std::string_view name, std::string_view word) {
+    return "vornwug reads " + std::string(name) +
+           " from the folder it runs in, and there is none beside this datafile: every run for it stops with "
+           "\"ERROR! Opening " +
+           std::string(word) + ".wug^G\" and leaves the display file as it was";
+}
+
 // What the count error goes on to say when --fix-count would mend it.
 std::string fix_puts(int wugs) {
     return "; wugcheck --fix-count puts " + std::to_string(wugs) + " in its place";
@@ -110,6 +119,16 @@ std::string sauce_record(std::string_view title, std::string_view author, unsign
 
 class WugcheckRun : public test::InTempDir {
   protected:
+    // The header and footer vornwug reads with a datafile named wugN.dat,
+    // empty, so that their absence is no finding.
+    static void write_beside(const std::string& datafile) {
+        const std::optional<std::string> number = display::frame::number_of(datafile);
+        if (!number) return;
+        const display::frame::Names names = display::frame::names_for(*number);
+        write_file(names.header, "");
+        write_file(names.footer, "");
+    }
+
     void clear() {
         for (const auto& entry : fs::directory_iterator(".")) fs::remove_all(entry.path());
     }
@@ -131,6 +150,9 @@ TEST_F(WugcheckRun, ReportsEachFindingOnItsLine) {
         std::string name = "wug1.dat";
         std::string header = "";
         std::string footer = "";
+        // No header or footer beside the datafile (else they are written,
+        // empty when not given).
+        bool alone = false;
     };
     const std::string x80(80, 'x');
     const std::string x100(100, 'x');
@@ -168,9 +190,9 @@ TEST_F(WugcheckRun, ReportsEachFindingOnItsLine) {
            "the count line says 3; the file holds 5 WUGs, so WUGs 4 and 5 are never shown" + fix_puts(5)}}},
         {"count for a file of no WUGs",
          "6\r\nA\r\nB\r\n",
-         {{2, "warning", "the file has no separator line, so none of its text is ever shown (2 lines)"},
-          {1, "warning", no_separator},
-          {1, "error", "the count line says 6; the file holds no WUGs, so every draw shows nothing"}},
+         {{1, "warning", no_separator},
+          {1, "error", "the count line says 6; the file holds no WUGs, so every draw shows nothing"},
+          {2, "warning", "the file has no separator line, so none of its text is ever shown (2 lines)"}},
          "2"},
         {"count 40000",
          multi({"A\r\n"}, "40000"),
@@ -253,10 +275,10 @@ TEST_F(WugcheckRun, ReportsEachFindingOnItsLine) {
          {{5, "error", "a Ctrl-Z here ends the text: the 3 lines after it are never read"}}},
         {"Ctrl-Z cuts the closing separator",
          "2\r\n;\r\nA\r\n;\r\nB\r\n\x1A;\r\n",
-         {{6, "error", "a Ctrl-Z here ends the text: the rest of this line is never read"},
-          {5, "error",
+         {{5, "error",
            "the last WUG, WUG 2, has no closing separator line: wugsum counts 1 WUG where vornwug shows 2 "
-           "WUGs"}}},
+           "WUGs"},
+          {6, "error", "a Ctrl-Z here ends the text: the rest of this line is never read"}}},
         {"zero byte",
          "1\r\n;\r\nab\0cd\r\n;\r\n"s,
          {{3, "error",
@@ -376,13 +398,21 @@ TEST_F(WugcheckRun, ReportsEachFindingOnItsLine) {
              return "1\r\n;\r\n" + wug + ";\r\n";
          }(),
          [] {
-             std::vector<Finding> findings;
+             // Told in the order of their lines, the WUG's rows before its
+             // lines' widths though found at its end.
+             std::vector<Finding> findings = {
+                 {1, "error", missing_beside("header1.wug", "header")},
+                 {1, "error", missing_beside("footer1.wug", "footer")},
+                 {2, "warning",
+                  "WUG 1 needs 26 rows on screen with " + no_surroundings + ", more than the 24 of a screen"}};
              for (std::uint64_t line = 3; line <= 13; ++line) findings.push_back({line, "warning", wide(81)});
-             findings.push_back({2, "warning",
-                                 "WUG 1 needs 26 rows on screen with " + no_surroundings +
-                                     ", more than the 24 of a screen"});
              return findings;
-         }()},
+         }(),
+         "",
+         "wug1.dat",
+         "",
+         "",
+         true},
         {"header and footer too tall for any WUG",
          multi({"A\r\n", "B\r\n"}),
          {{2, "warning",
@@ -641,15 +671,22 @@ TEST_F(WugcheckRun, ReportsEachFindingOnItsLine) {
     for (const Case& c : cases) {
         clear();
         write_file(c.name, c.data);
-        if (!c.header.empty()) write_file("header1.wug", c.header);
-        if (!c.footer.empty()) write_file("footer1.wug", c.footer);
+        if (!c.alone && c.name.ends_with(".dat")) {
+            write_file("header1.wug", c.header);
+            write_file("footer1.wug", c.footer);
+        }
         std::vector<std::string_view> args = {"--quiet"};
         if (!c.type.empty()) args.insert(args.end(), {"--type", c.type});
         args.push_back(c.name);
         const Outcome run = wugcheck(args);
+        // Whatever order the table lists them in, they come in the order of
+        // their lines, those of one line as listed.
+        std::vector<Finding> in_order = c.findings;
+        std::stable_sort(in_order.begin(), in_order.end(),
+                         [](const Finding& a, const Finding& b) { return a.line < b.line; });
         std::string want;
         bool errors = false;
-        for (const Finding& f : c.findings) {
+        for (const Finding& f : in_order) {
             want +=
                 c.name + ":" + std::to_string(f.line) + ": " + std::string(f.severity) + ": " + f.text + "\n";
             errors = errors || f.severity == "error";
@@ -740,6 +777,7 @@ TEST_F(WugcheckRun, SaysNothingOfCleanFiles) {
     for (const Case& c : cases) {
         clear();
         write_file(c.name, c.data);
+        write_beside(c.name);
         std::vector<std::string_view> args;
         if (!c.type.empty()) args = {"--type", c.type};
         args.push_back(c.name);
@@ -832,6 +870,7 @@ TEST_F(WugcheckRun, CountsTheWugsWugsumAndVornwugShow) {
     for (const Case& c : cases) {
         clear();
         write_file("wug5.dat", c.data);
+        write_beside("wug5.dat");
         const Outcome run = wugcheck({"--type", std::to_string(c.type), "wug5.dat"});
         EXPECT_EQ(run.status, 0) << run.out;
         EXPECT_EQ(run.out.find(": error:"), std::string::npos) << run.out;
@@ -871,6 +910,7 @@ TEST_F(WugcheckRun, FindsNothingInWhatWugmakeWrites) {
         MemorySource in("");
         const std::vector<std::string_view> args = {"wugmake", "--type", c.type, "-o", "wug6.dat", "quotes"};
         ASSERT_EQ(run_wugmake(args, in, out, err), 0) << err.data;
+        write_beside("wug6.dat");
         const Outcome run = wugcheck({"--type", c.type, "wug6.dat"});
         EXPECT_EQ(run.out, "wug6.dat: " + c.summary + "\n") << c.quotes;
         EXPECT_EQ(run.status, 0);
@@ -919,6 +959,7 @@ TEST_F(WugcheckRun, FixCountMendsTheCountAndNothingElse) {
     for (const Case& c : cases) {
         clear();
         write_file("wug4.dat", c.before);
+        write_beside("wug4.dat");
         const fs::perms mode = on_windows
                                    ? fs::status("wug4.dat").permissions()
                                    : fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
@@ -949,6 +990,7 @@ TEST_F(WugcheckRun, FixCountMendsTheCountAndNothingElse) {
 TEST_F(WugcheckRun, FixCountKeepsOtherFindingsAndChangesNothingWhenRight) {
     const std::string right = multi({"A\r\n", "B\r\n"});
     write_file("wug1.dat", right);
+    write_beside("wug1.dat");
     const auto stamp = fs::last_write_time("wug1.dat");
     Outcome run = wugcheck({"--fix-count", "wug1.dat"});
     EXPECT_EQ(run.out, "wug1.dat: multi-line (guessed), 2 WUGs, the count line says 2\n");
@@ -961,9 +1003,9 @@ TEST_F(WugcheckRun, FixCountKeepsOtherFindingsAndChangesNothingWhenRight) {
     run = wugcheck({"--fix-count", "--quiet", "wug1.dat"});
     EXPECT_EQ(
         run.out,
+        "wug1.dat:1: note: count line changed from 5 to 2\n"
         "wug1.dat:5: error: the last WUG, WUG 2, has no closing separator line: wugsum counts 1 WUG where "
-        "vornwug shows 2 WUGs\n"
-        "wug1.dat:1: note: count line changed from 5 to 2\n");
+        "vornwug shows 2 WUGs\n");
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(read_file("wug1.dat"), "2\r\n;\r\nA\r\n;\r\nB\r\n");
 }
@@ -1032,6 +1074,7 @@ TEST_F(WugcheckRun, FixCountLeavesAReadOnlyFileAsItWas) {
     const std::string data = "7\r\n;\r\nA\r\n;\r\n";
     if (!running_as_root()) {
         write_file("wug1.dat", data);
+        write_beside("wug1.dat");
         fs::permissions("wug1.dat", fs::perms::owner_read | fs::perms::group_read);
         const Outcome run = wugcheck({"--fix-count", "--quiet", "wug1.dat"});
         EXPECT_EQ(run.err, "wugcheck: wug1.dat: count line not changed: the file is read-only\n");
@@ -1051,6 +1094,7 @@ TEST_F(WugcheckRun, FixCountLeavesAReadOnlyFileAsItWas) {
     Tmpfs mount("ro", "1m");
     if (!mount.mounted()) GTEST_SKIP() << "running as root, but cannot mount a tmpfs to make read-only";
     write_file("ro/wug1.dat", data);
+    write_beside("ro/wug1.dat");
     ASSERT_TRUE(mount.read_only());
     const Outcome run = wugcheck({"--fix-count", "--quiet", "ro/wug1.dat"});
     EXPECT_EQ(run.err, "wugcheck: ro/wug1.dat: count line not changed: the file is read-only\n");
@@ -1070,6 +1114,7 @@ TEST_F(WugcheckRun, FixCountLeavesTheFileAsItWasInAFullFolder) {
     while (data.size() < 100 * 1024) data += ";\r\na WUG to take up room\r\n";
     data += ";\r\n";
     write_file("full/wug1.dat", data);
+    write_beside("full/wug1.dat");
     {
         // Every block the file system has left.
         std::FILE* filler = std::fopen("full/filler", "wb");
@@ -1107,6 +1152,7 @@ TEST_F(WugcheckRun, ExitsTwoForUsageAndFilesItCannotRead) {
          "a datafile\n"},
     };
     write_file("wug1.dat", multi({"A\r\n"}));
+    write_beside("wug1.dat");
     for (const Case& c : cases) {
         const Outcome run = wugcheck(c.args);
         EXPECT_EQ(run.status, 2);

@@ -192,6 +192,18 @@ void ShownText::feed(std::string_view shown) {
     c1_bytes(shown, from);
 }
 
+namespace {
+
+// The C1 controls that begin a sequence or a string, after which a terminal
+// that reads 8-bit controls takes what follows for its own: DCS, SOS, CSI,
+// OSC, PM and APC. The others of 0x80-0x9F are letters in CP437 (é is
+// 0x82) that such a terminal at most moves the cursor for.
+constexpr bool opens_c1_sequence(unsigned char byte) noexcept {
+    return byte == 0x90 || byte == 0x98 || byte == 0x9B || byte == 0x9D || byte == 0x9E || byte == 0x9F;
+}
+
+}  // namespace
+
 void ShownText::c1_bytes(std::string_view shown, std::uint64_t offset) {
     // Only an LF at the end gains a CR as written, so the bytes before it
     // lie where they are counted.
@@ -201,7 +213,7 @@ void ShownText::c1_bytes(std::string_view shown, std::uint64_t offset) {
         if (std::exchange(code_byte_next_, false)) continue;
         if (byte == 0x01) {
             code_byte_next_ = true;
-        } else if (byte >= 0x80 && byte <= 0x9F) {
+        } else if (opens_c1_sequence(byte)) {
             if (c1_count_++ == 0) c1_first_ = {byte, line_, column_of(offset + i)};
         }
     }

@@ -331,7 +331,8 @@ inline std::string hidden_sequence(std::uint64_t at, std::string_view start) {
            sequence_effect(start);
 }
 
-// A byte 0x80 to 0x9F, the first of `count` on its line.
+// A C1 control that opens a sequence or a string (0x90 DCS, 0x98 SOS, 0x9B
+// CSI, 0x9D OSC, 0x9E PM, 0x9F APC), the first of `count` on its line.
 inline std::string c1_byte(std::uint64_t at, unsigned char byte, std::uint64_t count) {
     static constexpr std::string_view hex = "0123456789ABCDEF";
     const char shown = static_cast<char>(byte);
@@ -347,18 +348,15 @@ inline std::string c1_byte(std::uint64_t at, unsigned char byte, std::uint64_t c
             name = "DCS, which begins a device control string";
             break;
         default:
-            name = "a C1 control";
+            name = "SOS, PM or APC, which begins a string for the terminal";
             break;
     }
     std::string text = "byte 0x" + std::string(1, hex[byte >> 4]) + std::string(1, hex[byte & 0xF]) +
                        " at character " + std::to_string(at) + " shows as " +
                        quoted(std::string_view(&shown, 1)) +
                        " in wugview (CP437), but a terminal that reads 8-bit controls takes it for " + name +
-                       ", and acts on it instead of showing it: vornwug copies it to every caller";
-    if (count > 1) {
-        text += " (this line has " + std::to_string(count - 1) + " more byte" + (count == 2 ? "" : "s") +
-                " of 0x80 to 0x9F)";
-    }
+                       ", and acts on what follows instead of showing it: vornwug copies it to every caller";
+    if (count > 1) text += " (this line has " + std::to_string(count - 1) + " more such bytes)";
     return text;
 }
 

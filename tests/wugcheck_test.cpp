@@ -150,8 +150,8 @@ TEST_F(WugcheckRun, ReportsEachFindingOnItsLine) {
         std::string name = "wug1.dat";
         std::string header = "";
         std::string footer = "";
-        // No header or footer beside the datafile (else they are written,
-        // empty when not given).
+        // Only the header and footer given beside the datafile (else both are
+        // written, empty when not given).
         bool alone = false;
     };
     const std::string x80(80, 'x');
@@ -440,6 +440,110 @@ TEST_F(WugcheckRun, ReportsEachFindingOnItsLine) {
          "\001lF\r\n"},
         // Header and footer files.
         {"clear screen in a header", "\001lTop\r\n", {}, "", "header1.wug"},
+        // What vornwug copies to every caller and wugview drops or shows otherwise.
+        {"escape sequences the preview drops",
+         multi({"A\x1b]52;c;aGk=\aB\x1b" "c\x1b[6nC\x1b[c\x1bPq#0\x1b\\D\r\n"}),
+         {{3, "warning",
+           "\"^[]52;c;aGk=^G\" at character 2 is an escape sequence that wugview drops and vornwug copies "
+           "to every caller: it sets the caller's clipboard (OSC 52)"},
+          {3, "warning",
+           "\"^[c\" at character 15 is an escape sequence that wugview drops and vornwug copies to every "
+           "caller: it resets the caller's terminal (RIS), its screen and its settings"},
+          {3, "warning",
+           "\"^[[6n\" at character 17 is an escape sequence that wugview drops and vornwug copies to every "
+           "caller: it asks the caller's terminal for its cursor's place, and the answer reaches the BBS as "
+           "if the caller had typed it"},
+          {3, "warning",
+           "\"^[[c\" at character 22 is an escape sequence that wugview drops and vornwug copies to every "
+           "caller: it asks the caller's terminal what it is, and the answer reaches the BBS as if the "
+           "caller had typed it"},
+          {3, "warning",
+           "\"^[Pq#0^[\\\" at character 25 is an escape sequence that wugview drops and vornwug copies to "
+           "every caller: it is a device control string (DCS): some ask the terminal to answer, some "
+           "redefine it"}}},
+        {"a title left open runs to the end of the WUG, and a header's sequences are told too",
+         "\x1b]0;Hi\r\n", {{1, "warning",
+           "\"^[]0;Hi^M^J\" at character 1 is an escape sequence that wugview drops and vornwug copies to "
+           "every caller: it sets the title of the caller's window (OSC 0)"}}, "", "header1.wug"},
+        {"sequences the preview reads are no finding", multi({"\x1b[1;33mA\x1b[2;5H\x1b[K\x1b[s\x1b[u\r\n"}),
+         {}},
+        {"8-bit CSI, and CP437 letters of 0x80-0x9F",
+         multi({"\x9b" "31m Caf\x82 \x9d\r\n"}),
+         {{3, "warning",
+           "byte 0x9B at character 1 shows as \"\xc2\xa2\" in wugview (CP437), but a terminal that reads "
+           "8-bit controls takes it for CSI, which begins a command sequence, and acts on what follows "
+           "instead of showing it: vornwug copies it to every caller (this line has 1 more such bytes)"}}},
+        {"files shown by @-codes",
+         multi({"@INCLUDE:news.txt@ @MENU:main@\r\n"}),
+         {{3, "warning",
+           "\"@INCLUDE:news.txt@\" at character 1 shows the file it names in place of the code: it must "
+           "exist on the BBS, and every caller is shown what it holds"},
+          {3, "warning",
+           "\"@MENU:main@\" at character 20 shows the menu it names from the BBS's menu folder in place of "
+           "the code: it must exist on the BBS, and every caller is shown what it holds"}}},
+        {"files shown from outside the BBS's folders",
+         multi({"@INCLUDE:/etc/passwd@@TYPE:../../ctrl/x.ini@@CONDMENU:..\\m@\r\n"}),
+         {{3, "error",
+           "\"@INCLUDE:/etc/passwd@\" at character 1 names a file by an absolute name: the BBS follows it "
+           "out of its own folders as it is, and shows \"/etc/passwd\" to every caller"},
+          {3, "error",
+           "\"@TYPE:../../ctrl/x.ini@\" at character 22 names a file with \"..\" in its name: the BBS "
+           "follows it out of its own folders as it is, and shows \"../../ctrl/x.ini\" to every caller"},
+          {3, "error",
+           "\"@CONDMENU:..\\m@\" at character 45 names a file with \"..\" in its name: the BBS follows it "
+           "out of its own folders as it is, and shows \"..\\m\" to every caller"}}},
+        {"the same in a header is a warning", "@INCLUDE:/etc/passwd@\r\n",
+         {{1, "warning",
+           "\"@INCLUDE:/etc/passwd@\" at character 1 names a file by an absolute name: the BBS follows it "
+           "out of its own folders as it is, and shows \"/etc/passwd\" to every caller"}},
+         "", "header1.wug"},
+        {"every kind of clear screen in a WUG",
+         multi({"@CLS@ @CLEAR@x\f \x1b[2J \001l\r\n"}),
+         {{3, "warning", "\"@CLS@\" at character 1 clears the screen: the banner and header above the WUG are wiped"},
+          {3, "warning", "\"@CLEAR@\" at character 7 clears the screen: the banner and header above the WUG are wiped"},
+          {3, "warning", "a form feed (^L) at character 15 clears the screen: the banner and header above the WUG are wiped"},
+          {3, "warning", "\"^[[2J\" at character 17 clears the screen: the banner and header above the WUG are wiped"},
+          {3, "warning", "Ctrl-A l at character 22 clears the screen: the banner and header above the WUG are wiped"}}},
+        {"a form feed in a footer", "Bye\f\r\n",
+         {{1, "warning",
+           "a form feed (^L) at character 4 clears the screen: the banner, header and WUG above the footer "
+           "are wiped"}},
+         "", "footer1.wug"},
+        // Datafiles from other machines and editors.
+        {"Mac line ends", "2\r;\rMac one.\r;\rMac two.\r;\r",
+         {{1, "error",
+           "its lines end in CR alone (Mac line ends: 6 CRs against 0 LFs): vornwug and wugsum end a line "
+           "only at an LF, so they read it as one long line; wugmake -o NEW.dat wug1.dat writes it anew with "
+           "CR LF line ends"},
+          {1, "warning", lone_cr},
+          {1, "error", "the count line says 2; the file holds no WUGs, so every draw shows nothing"}}},
+        {"Mac line ends, single-line", "2\rone\rtwo\r",
+         {{1, "error",
+           "its lines end in CR alone (Mac line ends: 3 CRs against 0 LFs): vornwug and wugsum end a line "
+           "only at an LF, so they read it as one long line; wugmake --type 1 -o NEW.dat wug1.dat writes it "
+           "anew with CR LF line ends"},
+          {1, "warning", lone_cr},
+          {1, "error", "the count line says 2; the file holds no WUGs, so every draw shows nothing"}}},
+        {"a byte order mark", "\xef\xbb\xbf" + multi({"A\r\n"}),
+         {{1, "error",
+           "the file begins with a UTF-8 byte order mark (the bytes EF BB BF, \"\xe2\x88\xa9\xe2\x95\x97"
+           "\xe2\x94\x90\" in CP437), which Notepad and other editors write: vornwug reads it as the start "
+           "of the count; wugmake -o NEW.dat wug1.dat writes the file without it"},
+          {1, "warning", "text before the first separator line is never shown (1 line)"},
+          {1, "error",
+           "there is no count line: the first word, \"\xe2\x88\xa9\xe2\x95\x97\xe2\x94\x90" "1\", is not a "
+           "number, so " + refusal + " (the file holds 1 WUG)"}}},
+        {"UTF-8 text", multi({"Plain\r\n", "Menu of the day: Caf\xc3\xa9 au lait \xe2\x80\x94 two\r\n"}),
+         {{5, "warning",
+           "the text is UTF-8, not the CP437 the BBS sends: callers see \"Menu of the day: Caf\xe2\x94\x9c\xe2\x8c\x90 au "
+           "lait \xce\x93\xc3\x87\xc3\xb6 two\" for \"Menu of the day: Caf\xc3\xa9 au lait \xe2\x80\x94 two\"; wugmake -o "
+           "NEW.dat wug1.dat converts it to CP437"}}},
+        {"a header missing beside the datafile", multi({"A\r\n"}),
+         {{1, "error",
+           "vornwug reads header1.wug from the folder it runs in, and there is none beside this datafile: "
+           "every run for it stops with \"ERROR! Opening header.wug^G\" and leaves the display file as it "
+           "was"}},
+         "", "wug1.dat", "", "Bye\r\n", true},
         // The codes of the BBS's own rules.
         {"Ctrl-A Z in a header",
          "Top\001Zgone\001=\r\nmore\001O\r\n",
@@ -671,9 +775,9 @@ TEST_F(WugcheckRun, ReportsEachFindingOnItsLine) {
     for (const Case& c : cases) {
         clear();
         write_file(c.name, c.data);
-        if (!c.alone && c.name.ends_with(".dat")) {
-            write_file("header1.wug", c.header);
-            write_file("footer1.wug", c.footer);
+        if (c.name.ends_with(".dat")) {
+            if (!c.alone || !c.header.empty()) write_file("header1.wug", c.header);
+            if (!c.alone || !c.footer.empty()) write_file("footer1.wug", c.footer);
         }
         std::vector<std::string_view> args = {"--quiet"};
         if (!c.type.empty()) args.insert(args.end(), {"--type", c.type});

@@ -260,11 +260,11 @@ class Parser {
     // lies among the bytes fed.
     std::string held_;
     std::uint64_t held_offset_ = 0;
-    std::uint64_t fed_ = 0;  // the bytes fed since reset()
-    std::string told_;              // the start of the escape sequence being read
-    std::uint64_t told_offset_ = 0;  // where its ESC lies
+    std::uint64_t fed_ = 0;                   // the bytes fed since reset()
+    std::string told_;                        // the start of the escape sequence being read
+    std::uint64_t told_offset_ = 0;           // where its ESC lies
     std::uint64_t string_escape_offset_ = 0;  // where the ESC inside a string lies
-    std::string string_;     // set by @SETSTR:x@
+    std::string string_;                      // set by @SETSTR:x@
     bool string_set_ = false;
 };
 

@@ -400,19 +400,15 @@ TEST_F(WugcheckRun, ReportsEachFindingOnItsLine) {
          [] {
              // Told in the order of their lines, the WUG's rows before its
              // lines' widths though found at its end.
-             std::vector<Finding> findings = {
-                 {1, "error", missing_beside("header1.wug", "header")},
-                 {1, "error", missing_beside("footer1.wug", "footer")},
-                 {2, "warning",
-                  "WUG 1 needs 26 rows on screen with " + no_surroundings + ", more than the 24 of a screen"}};
+             std::vector<Finding> findings = {{1, "error", missing_beside("header1.wug", "header")},
+                                              {1, "error", missing_beside("footer1.wug", "footer")},
+                                              {2, "warning",
+                                               "WUG 1 needs 26 rows on screen with " + no_surroundings +
+                                                   ", more than the 24 of a screen"}};
              for (std::uint64_t line = 3; line <= 13; ++line) findings.push_back({line, "warning", wide(81)});
              return findings;
          }(),
-         "",
-         "wug1.dat",
-         "",
-         "",
-         true},
+         "", "wug1.dat", "", "", true},
         {"header and footer too tall for any WUG",
          multi({"A\r\n", "B\r\n"}),
          {{2, "warning",
@@ -442,7 +438,8 @@ TEST_F(WugcheckRun, ReportsEachFindingOnItsLine) {
         {"clear screen in a header", "\001lTop\r\n", {}, "", "header1.wug"},
         // What vornwug copies to every caller and wugview drops or shows otherwise.
         {"escape sequences the preview drops",
-         multi({"A\x1b]52;c;aGk=\aB\x1b" "c\x1b[6nC\x1b[c\x1bPq#0\x1b\\D\r\n"}),
+         multi({"A\x1b]52;c;aGk=\aB\x1b"
+                "c\x1b[6nC\x1b[c\x1bPq#0\x1b\\D\r\n"}),
          {{3, "warning",
            "\"^[]52;c;aGk=^G\" at character 2 is an escape sequence that wugview drops and vornwug copies "
            "to every caller: it sets the caller's clipboard (OSC 52)"},
@@ -462,13 +459,18 @@ TEST_F(WugcheckRun, ReportsEachFindingOnItsLine) {
            "every caller: it is a device control string (DCS): some ask the terminal to answer, some "
            "redefine it"}}},
         {"a title left open runs to the end of the WUG, and a header's sequences are told too",
-         "\x1b]0;Hi\r\n", {{1, "warning",
+         "\x1b]0;Hi\r\n",
+         {{1, "warning",
            "\"^[]0;Hi^M^J\" at character 1 is an escape sequence that wugview drops and vornwug copies to "
-           "every caller: it sets the title of the caller's window (OSC 0)"}}, "", "header1.wug"},
-        {"sequences the preview reads are no finding", multi({"\x1b[1;33mA\x1b[2;5H\x1b[K\x1b[s\x1b[u\r\n"}),
+           "every caller: it sets the title of the caller's window (OSC 0)"}},
+         "",
+         "header1.wug"},
+        {"sequences the preview reads are no finding",
+         multi({"\x1b[1;33mA\x1b[2;5H\x1b[K\x1b[s\x1b[u\r\n"}),
          {}},
         {"8-bit CSI, and CP437 letters of 0x80-0x9F",
-         multi({"\x9b" "31m Caf\x82 \x9d\r\n"}),
+         multi({"\x9b"
+                "31m Caf\x82 \x9d\r\n"}),
          {{3, "warning",
            "byte 0x9B at character 1 shows as \"\xc2\xa2\" in wugview (CP437), but a terminal that reads "
            "8-bit controls takes it for CSI, which begins a command sequence, and acts on what follows "
@@ -492,58 +494,81 @@ TEST_F(WugcheckRun, ReportsEachFindingOnItsLine) {
           {3, "error",
            "\"@CONDMENU:..\\m@\" at character 45 names a file with \"..\" in its name: the BBS follows it "
            "out of its own folders as it is, and shows \"..\\m\" to every caller"}}},
-        {"the same in a header is a warning", "@INCLUDE:/etc/passwd@\r\n",
+        {"the same in a header is a warning",
+         "@INCLUDE:/etc/passwd@\r\n",
          {{1, "warning",
            "\"@INCLUDE:/etc/passwd@\" at character 1 names a file by an absolute name: the BBS follows it "
            "out of its own folders as it is, and shows \"/etc/passwd\" to every caller"}},
-         "", "header1.wug"},
+         "",
+         "header1.wug"},
         {"every kind of clear screen in a WUG",
          multi({"@CLS@ @CLEAR@x\f \x1b[2J \001l\r\n"}),
-         {{3, "warning", "\"@CLS@\" at character 1 clears the screen: the banner and header above the WUG are wiped"},
-          {3, "warning", "\"@CLEAR@\" at character 7 clears the screen: the banner and header above the WUG are wiped"},
-          {3, "warning", "a form feed (^L) at character 15 clears the screen: the banner and header above the WUG are wiped"},
-          {3, "warning", "\"^[[2J\" at character 17 clears the screen: the banner and header above the WUG are wiped"},
-          {3, "warning", "Ctrl-A l at character 22 clears the screen: the banner and header above the WUG are wiped"}}},
-        {"a form feed in a footer", "Bye\f\r\n",
+         {{3, "warning",
+           "\"@CLS@\" at character 1 clears the screen: the banner and header above the WUG are wiped"},
+          {3, "warning",
+           "\"@CLEAR@\" at character 7 clears the screen: the banner and header above the WUG are wiped"},
+          {3, "warning",
+           "a form feed (^L) at character 15 clears the screen: the banner and header above the WUG are "
+           "wiped"},
+          {3, "warning",
+           "\"^[[2J\" at character 17 clears the screen: the banner and header above the WUG are wiped"},
+          {3, "warning",
+           "Ctrl-A l at character 22 clears the screen: the banner and header above the WUG are wiped"}}},
+        {"a form feed in a footer",
+         "Bye\f\r\n",
          {{1, "warning",
            "a form feed (^L) at character 4 clears the screen: the banner, header and WUG above the footer "
            "are wiped"}},
-         "", "footer1.wug"},
+         "",
+         "footer1.wug"},
         // Datafiles from other machines and editors.
-        {"Mac line ends", "2\r;\rMac one.\r;\rMac two.\r;\r",
+        {"Mac line ends",
+         "2\r;\rMac one.\r;\rMac two.\r;\r",
          {{1, "error",
            "its lines end in CR alone (Mac line ends: 6 CRs against 0 LFs): vornwug and wugsum end a line "
            "only at an LF, so they read it as one long line; wugmake -o NEW.dat wug1.dat writes it anew with "
            "CR LF line ends"},
           {1, "warning", lone_cr},
           {1, "error", "the count line says 2; the file holds no WUGs, so every draw shows nothing"}}},
-        {"Mac line ends, single-line", "2\rone\rtwo\r",
+        {"Mac line ends, single-line",
+         "2\rone\rtwo\r",
          {{1, "error",
            "its lines end in CR alone (Mac line ends: 3 CRs against 0 LFs): vornwug and wugsum end a line "
            "only at an LF, so they read it as one long line; wugmake --type 1 -o NEW.dat wug1.dat writes it "
            "anew with CR LF line ends"},
           {1, "warning", lone_cr},
           {1, "error", "the count line says 2; the file holds no WUGs, so every draw shows nothing"}}},
-        {"a byte order mark", "\xef\xbb\xbf" + multi({"A\r\n"}),
+        {"a byte order mark",
+         "\xef\xbb\xbf" + multi({"A\r\n"}),
          {{1, "error",
            "the file begins with a UTF-8 byte order mark (the bytes EF BB BF, \"\xe2\x88\xa9\xe2\x95\x97"
            "\xe2\x94\x90\" in CP437), which Notepad and other editors write: vornwug reads it as the start "
            "of the count; wugmake -o NEW.dat wug1.dat writes the file without it"},
           {1, "warning", "text before the first separator line is never shown (1 line)"},
           {1, "error",
-           "there is no count line: the first word, \"\xe2\x88\xa9\xe2\x95\x97\xe2\x94\x90" "1\", is not a "
-           "number, so " + refusal + " (the file holds 1 WUG)"}}},
-        {"UTF-8 text", multi({"Plain\r\n", "Menu of the day: Caf\xc3\xa9 au lait \xe2\x80\x94 two\r\n"}),
+           "there is no count line: the first word, \"\xe2\x88\xa9\xe2\x95\x97\xe2\x94\x90"
+           "1\", is not a "
+           "number, so " +
+               refusal + " (the file holds 1 WUG)"}}},
+        {"UTF-8 text",
+         multi({"Plain\r\n", "Menu of the day: Caf\xc3\xa9 au lait \xe2\x80\x94 two\r\n"}),
          {{5, "warning",
-           "the text is UTF-8, not the CP437 the BBS sends: callers see \"Menu of the day: Caf\xe2\x94\x9c\xe2\x8c\x90 au "
-           "lait \xce\x93\xc3\x87\xc3\xb6 two\" for \"Menu of the day: Caf\xc3\xa9 au lait \xe2\x80\x94 two\"; wugmake -o "
+           "the text is UTF-8, not the CP437 the BBS sends: callers see \"Menu of the day: "
+           "Caf\xe2\x94\x9c\xe2\x8c\x90 au "
+           "lait \xce\x93\xc3\x87\xc3\xb6 two\" for \"Menu of the day: Caf\xc3\xa9 au lait \xe2\x80\x94 "
+           "two\"; wugmake -o "
            "NEW.dat wug1.dat converts it to CP437"}}},
-        {"a header missing beside the datafile", multi({"A\r\n"}),
+        {"a header missing beside the datafile",
+         multi({"A\r\n"}),
          {{1, "error",
            "vornwug reads header1.wug from the folder it runs in, and there is none beside this datafile: "
            "every run for it stops with \"ERROR! Opening header.wug^G\" and leaves the display file as it "
            "was"}},
-         "", "wug1.dat", "", "Bye\r\n", true},
+         "",
+         "wug1.dat",
+         "",
+         "Bye\r\n",
+         true},
         // The codes of the BBS's own rules.
         {"Ctrl-A Z in a header",
          "Top\001Zgone\001=\r\nmore\001O\r\n",

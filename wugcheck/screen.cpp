@@ -280,8 +280,7 @@ void ShownText::at_code(const display::AtCode& found, std::uint64_t offset) {
     const std::string_view typed(found.name.data() - 1, found.length);
     if (found.kind == display::AtKind::file) {
         const Reach reach = reach_of(found.argument);
-        const bool menu =
-            found.file == display::FileCode::menu || found.file == display::FileCode::cond_menu;
+        const bool menu = found.file == display::FileCode::menu || found.file == display::FileCode::cond_menu;
         if (reach == Reach::inside) {
             report_.add(line_, Severity::warning, texts::at_shows_file(at, typed, menu));
         } else {
@@ -403,7 +402,8 @@ std::uint64_t ShownText::end_line() {
     }
     line_open_ = false;
     if (c1_count_ != 0)
-        report_.add(c1_first_.line, Severity::warning, texts::c1_byte(c1_first_.at, c1_first_.code, c1_count_));
+        report_.add(c1_first_.line, Severity::warning,
+                    texts::c1_byte(c1_first_.at, c1_first_.code, c1_count_));
     c1_count_ = 0;
     return parts_->width.widest();
 }

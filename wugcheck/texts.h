@@ -307,18 +307,22 @@ inline std::string sequence_effect(std::string_view start) {
             return "it sets the title of the caller's window (OSC " + std::string(1, body[0]) + ")";
         return "it is an operating system command to the caller's terminal (OSC)";
     }
-    if (kind == 'P') return "it is a device control string (DCS): some ask the terminal to answer, some redefine it";
-    if (kind == 'X' || kind == '^' || kind == '_') return "it is a string for the caller's terminal (SOS, PM or APC)";
+    if (kind == 'P')
+        return "it is a device control string (DCS): some ask the terminal to answer, some redefine it";
+    if (kind == 'X' || kind == '^' || kind == '_')
+        return "it is a string for the caller's terminal (SOS, PM or APC)";
     if (kind == 'c') return "it resets the caller's terminal (RIS), its screen and its settings";
     if (kind == '[' && !body.empty()) {
         const char final = body.back();
         const std::string_view params = body.substr(0, body.size() - 1);
         if (final == 'n' && (params == "5" || params == "6" || params == "?6")) {
-            return "it asks the caller's terminal for its " + std::string(params == "5" ? "state" : "cursor's place") +
+            return "it asks the caller's terminal for its " +
+                   std::string(params == "5" ? "state" : "cursor's place") +
                    ", and the answer reaches the BBS as if the caller had typed it";
         }
         if (final == 'c' && params.find_first_not_of("0>=") == std::string_view::npos) {
-            return "it asks the caller's terminal what it is, and the answer reaches the BBS as if the caller "
+            return "it asks the caller's terminal what it is, and the answer reaches the BBS as if the "
+                   "caller "
                    "had typed it";
         }
     }

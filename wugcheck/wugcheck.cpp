@@ -110,9 +110,10 @@ class Run {
             return;
         }
         for (const wugcheck::Surroundings::Missing& missing : around->missing()) {
-            report_.add(1, wugcheck::Severity::error,
-                        wugcheck::texts::missing_beside(missing.name, missing.header,
-                                                        std::strerror(missing.error), missing.error == ENOENT));
+            report_.add(
+                1, wugcheck::Severity::error,
+                wugcheck::texts::missing_beside(missing.name, missing.header, std::strerror(missing.error),
+                                                missing.error == ENOENT));
         }
         std::string says =
             result.token.is_number() ? wugcheck::count_as_written(result.token, result.count) : "";

@@ -422,7 +422,9 @@ void Parser::scan(std::string_view text, std::uint64_t base, bool final) {
                     state_ = State::ctrl_a;
                 } else if (byte == esc) {
                     state_ = State::escape;
+                    begin_sequence(base + i);
                 } else {
+                    if (byte == 0x0C && !expanding_) handler_.terminal_code("\f", true, base + i);
                     control(byte);
                 }
                 break;
@@ -454,20 +456,28 @@ void Parser::scan(std::string_view text, std::uint64_t base, bool final) {
                     sequence_[1] = '[';
                     sequence_size_ = 2;
                     state_ = State::csi;
+                    sequence_byte(byte);
                 } else if (byte == ']' || byte == 'P' || byte == 'X' || byte == '^' || byte == '_') {
                     state_ = State::string;
+                    sequence_byte(byte);
                 } else if (byte >= 0x20 && byte <= 0x2F) {
                     state_ = State::escape_intermediate;
+                    sequence_byte(byte);
                 } else if (byte >= 0x30 && byte <= 0x7E) {
                     state_ = State::text;  // a two-byte escape: dropped whole
+                    sequence_byte(byte);
+                    end_sequence(false);
                 } else {
                     state_ = State::text;
+                    end_sequence(false);
                     again = true;
                 }
                 break;
             case State::escape_intermediate:
+                if (byte >= 0x20 && byte <= 0x7E) sequence_byte(byte);
                 if (byte >= 0x20 && byte <= 0x2F) break;
                 state_ = State::text;
+                end_sequence(false);
                 again = byte < 0x30 || byte > 0x7E;
                 break;
             case State::csi:
@@ -475,28 +485,41 @@ void Parser::scan(std::string_view text, std::uint64_t base, bool final) {
                 again = state_ == State::text && (byte < 0x20 || byte > 0x7E);
                 break;
             case State::csi_ignored:
+                if (byte >= 0x20 && byte <= 0x7E) sequence_byte(byte);
                 if (byte >= 0x20 && byte <= 0x3F) break;
                 state_ = State::text;
+                end_sequence(false);
                 again = byte < 0x40 || byte > 0x7E;
                 break;
             case State::string:
                 if (byte == 0x07 || byte == 0x18) {
                     state_ = State::text;
+                    sequence_byte(byte);
+                    end_sequence(false);
                 } else if (byte == esc) {
                     state_ = State::string_escape;
+                    string_escape_offset_ = base + i;
                 } else if (byte == static_cast<unsigned char>(ctrl_a_byte)) {
                     // The BBS reads its codes before the terminal reads the
                     // string, so a Ctrl-A is never swallowed by one.
                     state_ = State::text;
+                    end_sequence(false);
                     again = true;
+                } else {
+                    sequence_byte(byte);
                 }
                 break;
             case State::string_escape:
                 if (byte == '\\') {
                     state_ = State::text;
+                    sequence_byte(esc);
+                    sequence_byte(byte);
+                    end_sequence(false);
                 } else {
                     // ESC and anything else ends the string and begins anew.
+                    end_sequence(false);
                     state_ = State::escape;
+                    begin_sequence(string_escape_offset_);
                     again = true;
                 }
                 break;
@@ -712,7 +735,22 @@ void Parser::end_include_name() {
     name_.clear();
 }
 
+void Parser::begin_sequence(std::uint64_t offset) {
+    told_.assign(1, static_cast<char>(esc));
+    told_offset_ = offset;
+}
+
+void Parser::sequence_byte(unsigned char byte) {
+    if (told_.size() < max_told) told_ += static_cast<char>(byte);
+}
+
+void Parser::end_sequence(bool kept) {
+    if (!expanding_) handler_.terminal_code(told_, kept, told_offset_);
+    told_.clear();
+}
+
 void Parser::csi_byte(unsigned char byte) {
+    if (byte >= 0x20 && byte <= 0x7E) sequence_byte(byte);
     if ((byte >= '0' && byte <= '9') || byte == ';') {
         // Room is kept for the final byte; a longer sequence is no display
         // file's and is dropped.
@@ -727,9 +765,12 @@ void Parser::csi_byte(unsigned char byte) {
         state_ = State::text;
         if (passing_finals.find(static_cast<char>(byte)) != std::string_view::npos) {
             finish_csi(static_cast<char>(byte));
+        } else {
+            end_sequence(false);
         }
     } else {
         state_ = State::text;
+        end_sequence(false);
     }
 }
 
@@ -741,7 +782,10 @@ void Parser::finish_csi(char final) {
         count = 1;
         for (const char c : body) {
             if (c == ';') {
-                if (count == max_params) return;  // too many to be a display file's
+                if (count == max_params) {  // too many to be a display file's
+                    end_sequence(false);
+                    return;
+                }
                 ++count;
             } else {
                 std::uint16_t& value = params[count - 1];
@@ -753,6 +797,9 @@ void Parser::finish_csi(char final) {
     const auto param = [&](std::size_t i) -> unsigned { return i < count ? params[i] : 0; };
     // Left out or 0, a count or a place is 1.
     const auto at_least_one = [&](std::size_t i) { return std::max(param(i), 1U); };
+    const bool erase = final == 'J' || final == 'K';
+    const bool place_kept = final == 's' || final == 'u';
+    end_sequence(!(erase && param(0) > 2) && !(place_kept && count != 0));
     switch (final) {
         case 'm':
             apply_sgr(std::span<const std::uint16_t>(params.data(), count));
@@ -1061,6 +1108,14 @@ void Parser::finish() {
         case State::include_name:
             end_include_name();
             break;
+        case State::escape:
+        case State::escape_intermediate:
+        case State::csi:
+        case State::csi_ignored:
+        case State::string:
+        case State::string_escape:
+            end_sequence(false);
+            break;
         default:
             break;
     }
@@ -1084,6 +1139,7 @@ void Parser::reset() {
     held_.clear();
     held_offset_ = 0;
     fed_ = 0;
+    told_.clear();
     string_.clear();
     string_set_ = false;
 }

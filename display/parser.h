@@ -79,6 +79,12 @@ class Handler {
     // where its @ lies among the bytes fed since reset(). Files, sections
     // and the codes that would run something are the handler's to act on.
     virtual void at_code(const AtCode& /*code*/, std::uint64_t /*offset*/) {}
+    // A form feed or an escape sequence, which the BBS sends on as they are,
+    // told once it is over and before its effect: `start` is its first bytes
+    // (a long one's cut short), `kept` whether the parser reads it (the
+    // others are dropped, as are sequences the end of the text breaks off),
+    // `offset` where its first byte lies among the bytes fed since reset().
+    virtual void terminal_code(std::string_view /*start*/, bool /*kept*/, std::uint64_t /*offset*/) {}
 };
 
 // Turns display text into glyphs, attribute changes and screen actions. It
@@ -152,6 +158,10 @@ class Parser {
     void pause() { act(Action::pause); }
     // Whether a Ctrl-A waits for its code's byte.
     [[nodiscard]] bool awaiting_code() const noexcept { return state_ == State::ctrl_a; }
+    // Whether an escape sequence waits for its end.
+    [[nodiscard]] bool in_sequence() const noexcept {
+        return state_ >= State::escape && state_ <= State::string_escape;
+    }
 
     // The stand-ins for Ctrl-A T and D without @-codes, as wide as the time
     // and date.
@@ -177,6 +187,7 @@ class Parser {
     static constexpr std::size_t max_saved = 64;
     static constexpr std::size_t max_name = 128;
     static constexpr std::size_t no_rainbow = 0xFF;
+    static constexpr std::size_t max_told = 40;  // the bytes of a sequence terminal_code() is told
 
     void scan(std::string_view text, std::uint64_t base, bool final);
     [[nodiscard]] bool at_codes_on() const noexcept { return samples_ != nullptr && !nocode_ && !expanding_; }
@@ -198,6 +209,11 @@ class Parser {
     // without @-codes their stand-ins.
     void clock_code(bool time);
     void control(unsigned char byte);
+    // A sequence begins at the ESC at `offset`; goes on with `byte`; is
+    // over, and the handler told.
+    void begin_sequence(std::uint64_t offset);
+    void sequence_byte(unsigned char byte);
+    void end_sequence(bool kept);
     void csi_byte(unsigned char byte);
     void finish_csi(char final);
     void apply_sgr(std::span<const std::uint16_t> params);
@@ -244,8 +260,11 @@ class Parser {
     // lies among the bytes fed.
     std::string held_;
     std::uint64_t held_offset_ = 0;
-    std::uint64_t fed_ = 0;  // the bytes fed since reset()
-    std::string string_;     // set by @SETSTR:x@
+    std::uint64_t fed_ = 0;                   // the bytes fed since reset()
+    std::string told_;                        // the start of the escape sequence being read
+    std::uint64_t told_offset_ = 0;           // where its ESC lies
+    std::uint64_t string_escape_offset_ = 0;  // where the ESC inside a string lies
+    std::string string_;                      // set by @SETSTR:x@
     bool string_set_ = false;
 };
 

@@ -27,9 +27,9 @@ empty='WUG 2 is empty: a draw of it shows nothing'
 code='a Ctrl-A at character 2 ends the line with no code after it: it takes the line end, or what follows, for its code'
 expect 1 "$wugcheck" --type 2 bad.dat
 {
-    printf 'bad.dat:4: warning: %s\nbad.dat:6: warning: %s\n' "$empty" "$code"
     printf 'bad.dat:1: error: the count line says 5; the file holds 3 WUGs, so draws of WUGs 4 and 5 show nothing; '
     printf 'wugcheck --fix-count puts 3 in its place\n'
+    printf 'bad.dat:4: warning: %s\nbad.dat:6: warning: %s\n' "$empty" "$code"
     printf 'bad.dat: multi-line, 3 WUGs, the count line says 5\n'
 } >want
 same out want "findings"
@@ -87,6 +87,24 @@ grep -q 'fix-count' out && fail "--fix-count offered for a single-line file chec
 } >big.dat
 expect 0 "$wugcheck" --quiet --type 2 big.dat
 [ "$(grep -c 'is over 79 columns\|columns wide' out)" -eq 3000 ] || fail "large file: $(head -3 out)"
+
+# A WUG that sends the caller what the preview hides, and a datafile saved on
+# a Mac with no header or footer beside it: told in the order of their lines.
+printf '1\r\n;\r\nA\033]52;c;aGk=\007@INCLUDE:/etc/passwd@\r\n;\r\n' >wug7.dat
+printf '' >header7.wug
+printf '' >footer7.wug
+printf '1\r;\rMac\r;\r' >wug8.dat
+expect 1 "$wugcheck" --quiet wug7.dat wug8.dat
+{
+    printf 'wug7.dat:3: warning: "^[]52;c;aGk=^G" at character 2 is an escape sequence that wugview drops and vornwug copies to every caller: it sets the caller'"'"'s clipboard (OSC 52)\n'
+    printf 'wug7.dat:3: error: "@INCLUDE:/etc/passwd@" at character 14 names a file by an absolute name: the BBS follows it out of its own folders as it is, and shows "/etc/passwd" to every caller\n'
+    printf 'wug8.dat:1: error: its lines end in CR alone (Mac line ends: 4 CRs against 0 LFs): vornwug and wugsum end a line only at an LF, so they read it as one long line; wugmake -o NEW.dat wug8.dat writes it anew with CR LF line ends\n'
+    printf 'wug8.dat:1: warning: a lone CR (a CR without LF) does not end a line: it is copied as it is, and on screen it goes back to the start of the line\n'
+    printf 'wug8.dat:1: error: vornwug reads header8.wug from the folder it runs in, and there is none beside this datafile: every run for it stops with "ERROR! Opening header.wug^G" and leaves the display file as it was\n'
+    printf 'wug8.dat:1: error: vornwug reads footer8.wug from the folder it runs in, and there is none beside this datafile: every run for it stops with "ERROR! Opening footer.wug^G" and leaves the display file as it was\n'
+    printf 'wug8.dat:1: error: the count line says 1; the file holds no WUGs, so every draw shows nothing\n'
+} >want
+same out want "hostile bytes, Mac line ends, no header or footer"
 
 # Files it cannot read, and usage errors.
 expect 2 "$wugcheck" missing.dat wug1.dat

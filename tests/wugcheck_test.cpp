@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -74,6 +75,14 @@ std::string looks_multi_line(int separators) {
 const std::string no_surroundings =
     "the banner and the credit line (no header1.wug or footer1.wug beside it)";
 
+// What is said of a header or footer missing beside wug1.dat.
+std::string missing_beside(std::string_view name, std::string_view word) {
+    return "vornwug reads " + std::string(name) +
+           " from the folder it runs in, and there is none beside this datafile: every run for it stops with "
+           "\"ERROR! Opening " +
+           std::string(word) + ".wug^G\" and leaves the display file as it was";
+}
+
 // What the count error goes on to say when --fix-count would mend it.
 std::string fix_puts(int wugs) {
     return "; wugcheck --fix-count puts " + std::to_string(wugs) + " in its place";
@@ -110,6 +119,16 @@ std::string sauce_record(std::string_view title, std::string_view author, unsign
 
 class WugcheckRun : public test::InTempDir {
   protected:
+    // The header and footer vornwug reads with a datafile named wugN.dat,
+    // empty, so that their absence is no finding.
+    static void write_beside(const std::string& datafile) {
+        const std::optional<std::string> number = display::frame::number_of(datafile);
+        if (!number) return;
+        const display::frame::Names names = display::frame::names_for(*number);
+        write_file(names.header, "");
+        write_file(names.footer, "");
+    }
+
     void clear() {
         for (const auto& entry : fs::directory_iterator(".")) fs::remove_all(entry.path());
     }
@@ -131,6 +150,9 @@ TEST_F(WugcheckRun, ReportsEachFindingOnItsLine) {
         std::string name = "wug1.dat";
         std::string header = "";
         std::string footer = "";
+        // Only the header and footer given beside the datafile (else both are
+        // written, empty when not given).
+        bool alone = false;
     };
     const std::string x80(80, 'x');
     const std::string x100(100, 'x');
@@ -168,9 +190,9 @@ TEST_F(WugcheckRun, ReportsEachFindingOnItsLine) {
            "the count line says 3; the file holds 5 WUGs, so WUGs 4 and 5 are never shown" + fix_puts(5)}}},
         {"count for a file of no WUGs",
          "6\r\nA\r\nB\r\n",
-         {{2, "warning", "the file has no separator line, so none of its text is ever shown (2 lines)"},
-          {1, "warning", no_separator},
-          {1, "error", "the count line says 6; the file holds no WUGs, so every draw shows nothing"}},
+         {{1, "warning", no_separator},
+          {1, "error", "the count line says 6; the file holds no WUGs, so every draw shows nothing"},
+          {2, "warning", "the file has no separator line, so none of its text is ever shown (2 lines)"}},
          "2"},
         {"count 40000",
          multi({"A\r\n"}, "40000"),
@@ -253,10 +275,10 @@ TEST_F(WugcheckRun, ReportsEachFindingOnItsLine) {
          {{5, "error", "a Ctrl-Z here ends the text: the 3 lines after it are never read"}}},
         {"Ctrl-Z cuts the closing separator",
          "2\r\n;\r\nA\r\n;\r\nB\r\n\x1A;\r\n",
-         {{6, "error", "a Ctrl-Z here ends the text: the rest of this line is never read"},
-          {5, "error",
+         {{5, "error",
            "the last WUG, WUG 2, has no closing separator line: wugsum counts 1 WUG where vornwug shows 2 "
-           "WUGs"}}},
+           "WUGs"},
+          {6, "error", "a Ctrl-Z here ends the text: the rest of this line is never read"}}},
         {"zero byte",
          "1\r\n;\r\nab\0cd\r\n;\r\n"s,
          {{3, "error",
@@ -376,13 +398,17 @@ TEST_F(WugcheckRun, ReportsEachFindingOnItsLine) {
              return "1\r\n;\r\n" + wug + ";\r\n";
          }(),
          [] {
-             std::vector<Finding> findings;
+             // Told in the order of their lines, the WUG's rows before its
+             // lines' widths though found at its end.
+             std::vector<Finding> findings = {{1, "error", missing_beside("header1.wug", "header")},
+                                              {1, "error", missing_beside("footer1.wug", "footer")},
+                                              {2, "warning",
+                                               "WUG 1 needs 26 rows on screen with " + no_surroundings +
+                                                   ", more than the 24 of a screen"}};
              for (std::uint64_t line = 3; line <= 13; ++line) findings.push_back({line, "warning", wide(81)});
-             findings.push_back({2, "warning",
-                                 "WUG 1 needs 26 rows on screen with " + no_surroundings +
-                                     ", more than the 24 of a screen"});
              return findings;
-         }()},
+         }(),
+         "", "wug1.dat", "", "", true},
         {"header and footer too tall for any WUG",
          multi({"A\r\n", "B\r\n"}),
          {{2, "warning",
@@ -410,6 +436,139 @@ TEST_F(WugcheckRun, ReportsEachFindingOnItsLine) {
          "\001lF\r\n"},
         // Header and footer files.
         {"clear screen in a header", "\001lTop\r\n", {}, "", "header1.wug"},
+        // What vornwug copies to every caller and wugview drops or shows otherwise.
+        {"escape sequences the preview drops",
+         multi({"A\x1b]52;c;aGk=\aB\x1b"
+                "c\x1b[6nC\x1b[c\x1bPq#0\x1b\\D\r\n"}),
+         {{3, "warning",
+           "\"^[]52;c;aGk=^G\" at character 2 is an escape sequence that wugview drops and vornwug copies "
+           "to every caller: it sets the caller's clipboard (OSC 52)"},
+          {3, "warning",
+           "\"^[c\" at character 15 is an escape sequence that wugview drops and vornwug copies to every "
+           "caller: it resets the caller's terminal (RIS), its screen and its settings"},
+          {3, "warning",
+           "\"^[[6n\" at character 17 is an escape sequence that wugview drops and vornwug copies to every "
+           "caller: it asks the caller's terminal for its cursor's place, and the answer reaches the BBS as "
+           "if the caller had typed it"},
+          {3, "warning",
+           "\"^[[c\" at character 22 is an escape sequence that wugview drops and vornwug copies to every "
+           "caller: it asks the caller's terminal what it is, and the answer reaches the BBS as if the "
+           "caller had typed it"},
+          {3, "warning",
+           "\"^[Pq#0^[\\\" at character 25 is an escape sequence that wugview drops and vornwug copies to "
+           "every caller: it is a device control string (DCS): some ask the terminal to answer, some "
+           "redefine it"}}},
+        {"a title left open runs to the end of the WUG, and a header's sequences are told too",
+         "\x1b]0;Hi\r\n",
+         {{1, "warning",
+           "\"^[]0;Hi^M^J\" at character 1 is an escape sequence that wugview drops and vornwug copies to "
+           "every caller: it sets the title of the caller's window (OSC 0)"}},
+         "",
+         "header1.wug"},
+        {"sequences the preview reads are no finding",
+         multi({"\x1b[1;33mA\x1b[2;5H\x1b[K\x1b[s\x1b[u\r\n"}),
+         {}},
+        {"8-bit CSI, and CP437 letters of 0x80-0x9F",
+         multi({"\x9b"
+                "31m Caf\x82 \x9d\r\n"}),
+         {{3, "warning",
+           "byte 0x9B at character 1 shows as \"\xc2\xa2\" in wugview (CP437), but a terminal that reads "
+           "8-bit controls takes it for CSI, which begins a command sequence, and acts on what follows "
+           "instead of showing it: vornwug copies it to every caller (this line has 1 more such bytes)"}}},
+        {"files shown by @-codes",
+         multi({"@INCLUDE:news.txt@ @MENU:main@\r\n"}),
+         {{3, "warning",
+           "\"@INCLUDE:news.txt@\" at character 1 shows the file it names in place of the code: it must "
+           "exist on the BBS, and every caller is shown what it holds"},
+          {3, "warning",
+           "\"@MENU:main@\" at character 20 shows the menu it names from the BBS's menu folder in place of "
+           "the code: it must exist on the BBS, and every caller is shown what it holds"}}},
+        {"files shown from outside the BBS's folders",
+         multi({"@INCLUDE:/etc/passwd@@TYPE:../../ctrl/x.ini@@CONDMENU:..\\m@\r\n"}),
+         {{3, "error",
+           "\"@INCLUDE:/etc/passwd@\" at character 1 names a file by an absolute name: the BBS follows it "
+           "out of its own folders as it is, and shows \"/etc/passwd\" to every caller"},
+          {3, "error",
+           "\"@TYPE:../../ctrl/x.ini@\" at character 22 names a file with \"..\" in its name: the BBS "
+           "follows it out of its own folders as it is, and shows \"../../ctrl/x.ini\" to every caller"},
+          {3, "error",
+           "\"@CONDMENU:..\\m@\" at character 45 names a file with \"..\" in its name: the BBS follows it "
+           "out of its own folders as it is, and shows \"..\\m\" to every caller"}}},
+        {"the same in a header is a warning",
+         "@INCLUDE:/etc/passwd@\r\n",
+         {{1, "warning",
+           "\"@INCLUDE:/etc/passwd@\" at character 1 names a file by an absolute name: the BBS follows it "
+           "out of its own folders as it is, and shows \"/etc/passwd\" to every caller"}},
+         "",
+         "header1.wug"},
+        {"every kind of clear screen in a WUG",
+         multi({"@CLS@ @CLEAR@x\f \x1b[2J \001l\r\n"}),
+         {{3, "warning",
+           "\"@CLS@\" at character 1 clears the screen: the banner and header above the WUG are wiped"},
+          {3, "warning",
+           "\"@CLEAR@\" at character 7 clears the screen: the banner and header above the WUG are wiped"},
+          {3, "warning",
+           "a form feed (^L) at character 15 clears the screen: the banner and header above the WUG are "
+           "wiped"},
+          {3, "warning",
+           "\"^[[2J\" at character 17 clears the screen: the banner and header above the WUG are wiped"},
+          {3, "warning",
+           "Ctrl-A l at character 22 clears the screen: the banner and header above the WUG are wiped"}}},
+        {"a form feed in a footer",
+         "Bye\f\r\n",
+         {{1, "warning",
+           "a form feed (^L) at character 4 clears the screen: the banner, header and WUG above the footer "
+           "are wiped"}},
+         "",
+         "footer1.wug"},
+        // Datafiles from other machines and editors.
+        {"Mac line ends",
+         "2\r;\rMac one.\r;\rMac two.\r;\r",
+         {{1, "error",
+           "its lines end in CR alone (Mac line ends: 6 CRs against 0 LFs): vornwug and wugsum end a line "
+           "only at an LF, so they read it as one long line; wugmake -o NEW.dat wug1.dat writes it anew with "
+           "CR LF line ends"},
+          {1, "warning", lone_cr},
+          {1, "error", "the count line says 2; the file holds no WUGs, so every draw shows nothing"}}},
+        {"Mac line ends, single-line",
+         "2\rone\rtwo\r",
+         {{1, "error",
+           "its lines end in CR alone (Mac line ends: 3 CRs against 0 LFs): vornwug and wugsum end a line "
+           "only at an LF, so they read it as one long line; wugmake --type 1 -o NEW.dat wug1.dat writes it "
+           "anew with CR LF line ends"},
+          {1, "warning", lone_cr},
+          {1, "error", "the count line says 2; the file holds no WUGs, so every draw shows nothing"}}},
+        {"a byte order mark",
+         "\xef\xbb\xbf" + multi({"A\r\n"}),
+         {{1, "error",
+           "the file begins with a UTF-8 byte order mark (the bytes EF BB BF, \"\xe2\x88\xa9\xe2\x95\x97"
+           "\xe2\x94\x90\" in CP437), which Notepad and other editors write: vornwug reads it as the start "
+           "of the count; wugmake -o NEW.dat wug1.dat writes the file without it"},
+          {1, "warning", "text before the first separator line is never shown (1 line)"},
+          {1, "error",
+           "there is no count line: the first word, \"\xe2\x88\xa9\xe2\x95\x97\xe2\x94\x90"
+           "1\", is not a "
+           "number, so " +
+               refusal + " (the file holds 1 WUG)"}}},
+        {"UTF-8 text",
+         multi({"Plain\r\n", "Menu of the day: Caf\xc3\xa9 au lait \xe2\x80\x94 two\r\n"}),
+         {{5, "warning",
+           "the text is UTF-8, not the CP437 the BBS sends: callers see \"Menu of the day: "
+           "Caf\xe2\x94\x9c\xe2\x8c\x90 au "
+           "lait \xce\x93\xc3\x87\xc3\xb6 two\" for \"Menu of the day: Caf\xc3\xa9 au lait \xe2\x80\x94 "
+           "two\"; wugmake -o "
+           "NEW.dat wug1.dat converts it to CP437"}}},
+        {"a header missing beside the datafile",
+         multi({"A\r\n"}),
+         {{1, "error",
+           "vornwug reads header1.wug from the folder it runs in, and there is none beside this datafile: "
+           "every run for it stops with \"ERROR! Opening header.wug^G\" and leaves the display file as it "
+           "was"}},
+         "",
+         "wug1.dat",
+         "",
+         "Bye\r\n",
+         true},
         // The codes of the BBS's own rules.
         {"Ctrl-A Z in a header",
          "Top\001Zgone\001=\r\nmore\001O\r\n",
@@ -641,15 +800,22 @@ TEST_F(WugcheckRun, ReportsEachFindingOnItsLine) {
     for (const Case& c : cases) {
         clear();
         write_file(c.name, c.data);
-        if (!c.header.empty()) write_file("header1.wug", c.header);
-        if (!c.footer.empty()) write_file("footer1.wug", c.footer);
+        if (c.name.ends_with(".dat")) {
+            if (!c.alone || !c.header.empty()) write_file("header1.wug", c.header);
+            if (!c.alone || !c.footer.empty()) write_file("footer1.wug", c.footer);
+        }
         std::vector<std::string_view> args = {"--quiet"};
         if (!c.type.empty()) args.insert(args.end(), {"--type", c.type});
         args.push_back(c.name);
         const Outcome run = wugcheck(args);
+        // Whatever order the table lists them in, they come in the order of
+        // their lines, those of one line as listed.
+        std::vector<Finding> in_order = c.findings;
+        std::stable_sort(in_order.begin(), in_order.end(),
+                         [](const Finding& a, const Finding& b) { return a.line < b.line; });
         std::string want;
         bool errors = false;
-        for (const Finding& f : c.findings) {
+        for (const Finding& f : in_order) {
             want +=
                 c.name + ":" + std::to_string(f.line) + ": " + std::string(f.severity) + ": " + f.text + "\n";
             errors = errors || f.severity == "error";
@@ -740,6 +906,7 @@ TEST_F(WugcheckRun, SaysNothingOfCleanFiles) {
     for (const Case& c : cases) {
         clear();
         write_file(c.name, c.data);
+        write_beside(c.name);
         std::vector<std::string_view> args;
         if (!c.type.empty()) args = {"--type", c.type};
         args.push_back(c.name);
@@ -832,6 +999,7 @@ TEST_F(WugcheckRun, CountsTheWugsWugsumAndVornwugShow) {
     for (const Case& c : cases) {
         clear();
         write_file("wug5.dat", c.data);
+        write_beside("wug5.dat");
         const Outcome run = wugcheck({"--type", std::to_string(c.type), "wug5.dat"});
         EXPECT_EQ(run.status, 0) << run.out;
         EXPECT_EQ(run.out.find(": error:"), std::string::npos) << run.out;
@@ -871,6 +1039,7 @@ TEST_F(WugcheckRun, FindsNothingInWhatWugmakeWrites) {
         MemorySource in("");
         const std::vector<std::string_view> args = {"wugmake", "--type", c.type, "-o", "wug6.dat", "quotes"};
         ASSERT_EQ(run_wugmake(args, in, out, err), 0) << err.data;
+        write_beside("wug6.dat");
         const Outcome run = wugcheck({"--type", c.type, "wug6.dat"});
         EXPECT_EQ(run.out, "wug6.dat: " + c.summary + "\n") << c.quotes;
         EXPECT_EQ(run.status, 0);
@@ -919,6 +1088,7 @@ TEST_F(WugcheckRun, FixCountMendsTheCountAndNothingElse) {
     for (const Case& c : cases) {
         clear();
         write_file("wug4.dat", c.before);
+        write_beside("wug4.dat");
         const fs::perms mode = on_windows
                                    ? fs::status("wug4.dat").permissions()
                                    : fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
@@ -949,6 +1119,7 @@ TEST_F(WugcheckRun, FixCountMendsTheCountAndNothingElse) {
 TEST_F(WugcheckRun, FixCountKeepsOtherFindingsAndChangesNothingWhenRight) {
     const std::string right = multi({"A\r\n", "B\r\n"});
     write_file("wug1.dat", right);
+    write_beside("wug1.dat");
     const auto stamp = fs::last_write_time("wug1.dat");
     Outcome run = wugcheck({"--fix-count", "wug1.dat"});
     EXPECT_EQ(run.out, "wug1.dat: multi-line (guessed), 2 WUGs, the count line says 2\n");
@@ -961,9 +1132,9 @@ TEST_F(WugcheckRun, FixCountKeepsOtherFindingsAndChangesNothingWhenRight) {
     run = wugcheck({"--fix-count", "--quiet", "wug1.dat"});
     EXPECT_EQ(
         run.out,
+        "wug1.dat:1: note: count line changed from 5 to 2\n"
         "wug1.dat:5: error: the last WUG, WUG 2, has no closing separator line: wugsum counts 1 WUG where "
-        "vornwug shows 2 WUGs\n"
-        "wug1.dat:1: note: count line changed from 5 to 2\n");
+        "vornwug shows 2 WUGs\n");
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(read_file("wug1.dat"), "2\r\n;\r\nA\r\n;\r\nB\r\n");
 }
@@ -1032,6 +1203,7 @@ TEST_F(WugcheckRun, FixCountLeavesAReadOnlyFileAsItWas) {
     const std::string data = "7\r\n;\r\nA\r\n;\r\n";
     if (!running_as_root()) {
         write_file("wug1.dat", data);
+        write_beside("wug1.dat");
         fs::permissions("wug1.dat", fs::perms::owner_read | fs::perms::group_read);
         const Outcome run = wugcheck({"--fix-count", "--quiet", "wug1.dat"});
         EXPECT_EQ(run.err, "wugcheck: wug1.dat: count line not changed: the file is read-only\n");
@@ -1051,6 +1223,7 @@ TEST_F(WugcheckRun, FixCountLeavesAReadOnlyFileAsItWas) {
     Tmpfs mount("ro", "1m");
     if (!mount.mounted()) GTEST_SKIP() << "running as root, but cannot mount a tmpfs to make read-only";
     write_file("ro/wug1.dat", data);
+    write_beside("ro/wug1.dat");
     ASSERT_TRUE(mount.read_only());
     const Outcome run = wugcheck({"--fix-count", "--quiet", "ro/wug1.dat"});
     EXPECT_EQ(run.err, "wugcheck: ro/wug1.dat: count line not changed: the file is read-only\n");
@@ -1070,6 +1243,7 @@ TEST_F(WugcheckRun, FixCountLeavesTheFileAsItWasInAFullFolder) {
     while (data.size() < 100 * 1024) data += ";\r\na WUG to take up room\r\n";
     data += ";\r\n";
     write_file("full/wug1.dat", data);
+    write_beside("full/wug1.dat");
     {
         // Every block the file system has left.
         std::FILE* filler = std::fopen("full/filler", "wb");
@@ -1107,6 +1281,7 @@ TEST_F(WugcheckRun, ExitsTwoForUsageAndFilesItCannotRead) {
          "a datafile\n"},
     };
     write_file("wug1.dat", multi({"A\r\n"}));
+    write_beside("wug1.dat");
     for (const Case& c : cases) {
         const Outcome run = wugcheck(c.args);
         EXPECT_EQ(run.status, 2);

@@ -333,6 +333,109 @@ class LayoutSigns {
     bool text_since_ = false;
 };
 
+// What the bytes say of the machine and the editor the file came from, read
+// chunk after chunk as wugsum reads them: lines that end in CR alone, a
+// UTF-8 byte order mark, and text that is all UTF-8 with characters beyond
+// ASCII, which CP437 shows otherwise.
+class EncodingSigns {
+  public:
+    static constexpr std::string_view bom_bytes = "\xEF\xBB\xBF";
+
+    void add(std::string_view bytes, std::uint64_t line, bool first) {
+        if (first && bytes.starts_with(bom_bytes)) {
+            bom_ = true;
+            bytes.remove_prefix(bom_bytes.size());
+        }
+        if (line != line_) {
+            line_ = line;
+            if (example_line_ == 0) line_bytes_.clear();
+        }
+        for (std::size_t i = 0; i < bytes.size(); ++i) {
+            const auto byte = static_cast<unsigned char>(bytes[i]);
+            if (byte == '\r' && (i + 1 == bytes.size() || bytes[i + 1] != '\n')) {
+                ++lone_crs_;
+                if (i + 1 < bytes.size() && (bytes[i + 1] == ';' || bytes[i + 1] == '*')) ++cr_separators_;
+            }
+            utf8_byte(byte, line_bytes_.size() + i);
+        }
+        if (example_line_ == 0 || example_line_ == line) {
+            const std::size_t room = example_most - std::min(example_most, line_bytes_.size());
+            line_bytes_.append(bytes.substr(0, room));
+        }
+    }
+
+    [[nodiscard]] bool bom() const noexcept { return bom_; }
+    [[nodiscard]] std::uint64_t lone_crs() const noexcept { return lone_crs_; }
+    [[nodiscard]] bool separators_after_crs() const noexcept { return cr_separators_ != 0; }
+    [[nodiscard]] bool utf8() const noexcept { return valid_ && need_ == 0 && example_line_ != 0; }
+    [[nodiscard]] std::uint64_t example_line() const noexcept { return example_line_; }
+    // A piece of that line, from a character's start to a character's end,
+    // with the first character beyond ASCII in it.
+    [[nodiscard]] std::string_view example() const noexcept {
+        std::string_view text(line_bytes_);
+        const std::size_t end_of_line = text.find_first_of("\r\n");
+        text = text.substr(0, end_of_line);
+        // From the line's start, or from a word's some way before it.
+        std::size_t from = example_at_ > 28 ? example_at_ - 12 : 0;
+        if (from > 0) {
+            const std::size_t space = text.find(' ', from);
+            from = space < example_at_ ? space + 1 : from;
+        }
+        while (from > 0 && continuation(text[from])) --from;
+        text.remove_prefix(std::min(from, text.size()));
+        if (text.size() > example_size) {
+            std::size_t end = example_size;
+            while (end > 0 && continuation(text[end])) --end;
+            text = text.substr(0, end);
+        }
+        return text;
+    }
+
+  private:
+    static constexpr std::size_t example_most = 512;
+    static constexpr std::size_t example_size = 40;
+
+    static bool continuation(char c) noexcept { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+    // `at`: where the byte lies on its line.
+    void utf8_byte(unsigned char byte, std::size_t at) {
+        if (!valid_) return;
+        if (need_ > 0) {
+            if ((byte & 0xC0) != 0x80) {
+                valid_ = false;
+                return;
+            }
+            --need_;
+            return;
+        }
+        if (byte < 0x80) return;
+        if (byte >= 0xC2 && byte <= 0xDF) {
+            need_ = 1;
+        } else if (byte >= 0xE0 && byte <= 0xEF) {
+            need_ = 2;
+        } else if (byte >= 0xF0 && byte <= 0xF4) {
+            need_ = 3;
+        } else {
+            valid_ = false;
+            return;
+        }
+        if (example_line_ == 0) {
+            example_line_ = line_;
+            example_at_ = at;
+        }
+    }
+
+    bool bom_ = false;
+    std::uint64_t lone_crs_ = 0;
+    std::uint64_t cr_separators_ = 0;
+    bool valid_ = true;
+    unsigned need_ = 0;
+    std::uint64_t line_ = 0;
+    std::string line_bytes_;  // of the example's line, or of the line being read
+    std::uint64_t example_line_ = 0;
+    std::size_t example_at_ = 0;
+};
+
 // Why the count line is wrong, or nothing when it is right.
 std::optional<std::string> count_verdict(const CountToken& token, std::int16_t count, std::uint64_t wugs,
                                          std::uint64_t size) {
@@ -379,15 +482,18 @@ DatafileResult check_datafile(const std::string& path, std::optional<Layout> lay
     // Lone CRs in the blank space before the first word, which vornwug's
     // reading takes with the count token rather than as chunks.
     std::vector<std::uint64_t> lead_lone_crs;
+    EncodingSigns encoding;
     {
         StdioFile file;
         if (!open(file)) return result;
         TextReader reader(file);
         Chunk chunk;
         bool in_lead = true;
+        bool first = true;
         while (reader.read_chunk(chunk)) {
             if (chunk.is_separator()) ++separators;
             const Piece piece = lines.follow(chunk);
+            encoding.add(chunk.bytes(), piece.line, std::exchange(first, false));
             if (in_lead) {
                 const std::string_view bytes = chunk.bytes();
                 const std::size_t word = bytes.find_first_not_of(" \t\n\v\f\r");
@@ -404,8 +510,22 @@ DatafileResult check_datafile(const std::string& path, std::optional<Layout> lay
         result.size = reader.source_bytes();
     }
     result.first_line_end = lines.ends().first;
-    result.layout = layout.value_or(separators != 0 ? Layout::multi_line : Layout::single_line);
+    // A file whose lines end in CR alone is one line to the reading, its
+    // separator lines none: what it was made as shows after the CRs.
+    const std::uint64_t line_ends = lines.ends().lf + lines.ends().crlf;
+    result.mac = encoding.lone_crs() >= 2 && encoding.lone_crs() > line_ends;
+    const bool multi = result.mac ? encoding.separators_after_crs() : separators != 0;
+    result.layout = layout.value_or(multi ? Layout::multi_line : Layout::single_line);
     result.guessed = !layout;
+    result.bom = encoding.bom();
+    const std::string mend = texts::wugmake_mend(result.layout, report.name());
+    if (result.mac) {
+        report.add(1, Severity::error, texts::mac_line_ends(encoding.lone_crs(), line_ends, mend));
+    }
+    if (result.bom) report.add(1, Severity::error, texts::byte_order_mark(mend));
+    if (encoding.utf8()) {
+        report.add(encoding.example_line(), Severity::warning, texts::utf8_text(encoding.example(), mend));
+    }
 
     // Then as vornwug reads it: the count token, then the entries. A file
     // without a count line is read as if it had one, which is what it needs

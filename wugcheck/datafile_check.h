@@ -32,6 +32,10 @@ struct DatafileResult {
     // given): a count put right for this layout would be wrong for the file.
     bool layout_doubtful = false;
     LineEnd first_line_end = LineEnd::none;
+    // Lines that end in CR alone; a UTF-8 byte order mark at the start. Both
+    // are mended by writing the file anew, no count put in place.
+    bool mac = false;
+    bool bom = false;
     std::uint64_t size = 0;
 };
 

@@ -1,6 +1,8 @@
 #include "wugcheck/report.h"
 
+#include <algorithm>
 #include <span>
+#include <utility>
 
 #include "display/cp437.h"
 #include "io/console.h"
@@ -27,6 +29,7 @@ void spell_byte(std::string& out, unsigned char byte) {
 }  // namespace
 
 void Report::file(std::string_view name) {
+    put_findings();
     name_ = shown_name(name);
     errors_ = 0;
     warnings_ = 0;
@@ -36,32 +39,48 @@ void Report::add(std::uint64_t line, Severity severity, std::string_view text) {
     static constexpr std::string_view words[] = {"error", "warning", "note"};
     if (severity == Severity::error) ++errors_;
     if (severity == Severity::warning) ++warnings_;
-    buffer_ += name_;
-    buffer_ += ':';
-    buffer_ += std::to_string(line);
-    buffer_ += ": ";
-    buffer_ += words[static_cast<std::size_t>(severity)];
-    buffer_ += ": ";
-    buffer_ += text;
-    buffer_ += '\n';
-    drain_if_large();
+    std::string finding(words[static_cast<std::size_t>(severity)]);
+    finding += ": ";
+    finding += text;
+    findings_.push_back({line, std::move(finding)});
+}
+
+void Report::put_findings() {
+    std::stable_sort(findings_.begin(), findings_.end(),
+                     [](const Finding& a, const Finding& b) { return a.line < b.line; });
+    for (const Finding& finding : findings_) {
+        buffer_ += name_;
+        buffer_ += ':';
+        buffer_ += std::to_string(finding.line);
+        buffer_ += ": ";
+        buffer_ += finding.text;
+        buffer_ += '\n';
+        drain_if_large();
+    }
+    findings_.clear();
 }
 
 void Report::summary(std::string_view text) {
+    put_findings();
     buffer_ += text;
     buffer_ += '\n';
     drain_if_large();
 }
 
 void Report::drain_if_large() {
-    if (buffer_.size() >= drain_size) (void)flush();
+    if (buffer_.size() >= drain_size) write_buffer();
 }
 
-bool Report::flush() {
+void Report::write_buffer() {
     if (!failed_ && !buffer_.empty()) {
         failed_ = !out_.write(std::span<const char>(buffer_.data(), buffer_.size()));
     }
     buffer_.clear();
+}
+
+bool Report::flush() {
+    put_findings();
+    write_buffer();
     if (!failed_) failed_ = !out_.flush();
     return !failed_;
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "io/byte_stream.h"
 
@@ -12,7 +13,10 @@ enum class Severity : std::uint8_t { error, warning, note };
 
 // Standard output: findings in the form compilers and editors use,
 // `FILE:LINE: error: TEXT`, one a line, and the summary lines between them.
-// Lines end in LF alone, for terminals and editors on every platform.
+// A file's findings come in the order of their lines, those of one line in
+// the order they were found, however late a finding about a line is known
+// (a WUG's rows only at its end). Lines end in LF alone, for terminals and
+// editors on every platform.
 class Report {
   public:
     explicit Report(ByteSink& out) : out_(out) {}
@@ -33,10 +37,18 @@ class Report {
     bool flush();
 
   private:
+    struct Finding {
+        std::uint64_t line;
+        std::string text;  // all but the file's name and line
+    };
+    // The findings held so far, in line order, to the buffer.
+    void put_findings();
     void drain_if_large();
+    void write_buffer();
 
     ByteSink& out_;
     std::string buffer_;
+    std::vector<Finding> findings_;
     std::string name_;
     std::uint64_t errors_ = 0;
     std::uint64_t warnings_ = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <filesystem>
 #include <utility>
 
@@ -144,6 +145,9 @@ struct ShownText::Parts final : public display::Handler {
     }
     void ctrl_a(unsigned char code, std::uint64_t offset) override { owner.code(code, offset); }
     void at_code(const display::AtCode& code, std::uint64_t offset) override { owner.at_code(code, offset); }
+    void terminal_code(std::string_view start, bool kept, std::uint64_t offset) override {
+        owner.terminal_code(start, kept, offset);
+    }
 
     ShownText& owner;
     display::LineWidth width;
@@ -165,6 +169,7 @@ void ShownText::restart(const ScreenState& from) {
     sysop_only_.clear();
     ended_ = false;
     skip_code_ = false;
+    code_byte_next_ = false;
     fed_ = 0;
 }
 
@@ -175,13 +180,93 @@ void ShownText::begin_line(std::uint64_t line, std::uint64_t column) {
     line_offset_ = fed_;
     line_column_ = column;
     at_stand_in_ = false;
+    c1_count_ = 0;
 }
 
 void ShownText::feed(std::string_view shown) {
+    const std::uint64_t from = fed_;
     as_written(shown, parts_->line, [this](std::string_view piece) {
         parts_->parser.feed(piece);
         fed_ += piece.size();
     });
+    c1_bytes(shown, from);
+}
+
+namespace {
+
+// The C1 controls that begin a sequence or a string, after which a terminal
+// that reads 8-bit controls takes what follows for its own: DCS, SOS, CSI,
+// OSC, PM and APC. The others of 0x80-0x9F are letters in CP437 (é is
+// 0x82) that such a terminal at most moves the cursor for.
+constexpr bool opens_c1_sequence(unsigned char byte) noexcept {
+    return byte == 0x90 || byte == 0x98 || byte == 0x9B || byte == 0x9D || byte == 0x9E || byte == 0x9F;
+}
+
+}  // namespace
+
+void ShownText::c1_bytes(std::string_view shown, std::uint64_t offset) {
+    // Only an LF at the end gains a CR as written, so the bytes before it
+    // lie where they are counted.
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(shown[i]);
+        if (ended_ && offset + i >= ended_at_) return;
+        if (std::exchange(code_byte_next_, false)) continue;
+        if (byte == 0x01) {
+            code_byte_next_ = true;
+        } else if (opens_c1_sequence(byte)) {
+            if (c1_count_++ == 0) c1_first_ = {byte, line_, column_of(offset + i)};
+        }
+    }
+}
+
+void ShownText::clears(std::uint64_t at, std::string_view what) {
+    if (place_ == Place::header) return;
+    report_.add(line_, Severity::warning,
+                place_ == Place::wug ? texts::clears_wug(at, what) : texts::clears_footer(at, what));
+}
+
+namespace {
+
+// Whether a sequence the parser reads clears the screen: ESC [ 2 J.
+bool clears_screen(std::string_view start) {
+    if (start.size() < 3 || start[1] != '[' || start.back() != 'J') return false;
+    unsigned value = 0;
+    for (const char c : start.substr(2, start.size() - 3)) {
+        if (c == ';') break;
+        value = std::min(value * 10 + static_cast<unsigned>(c - '0'), 10U);
+    }
+    return value == 2;
+}
+
+// A name the BBS opens as it is, wherever it leads: absolute (on either
+// system the BBS runs on), or climbing with "..".
+enum class Reach : std::uint8_t { inside, absolute, climbs };
+Reach reach_of(std::string_view name) {
+    if (name.starts_with('/') || name.starts_with('\\') ||
+        (name.size() >= 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0])) != 0)) {
+        return Reach::absolute;
+    }
+    while (!name.empty()) {
+        const std::size_t end = name.find_first_of("/\\");
+        if (name.substr(0, end) == "..") return Reach::climbs;
+        if (end == std::string_view::npos) break;
+        name.remove_prefix(end + 1);
+    }
+    return Reach::inside;
+}
+
+}  // namespace
+
+void ShownText::terminal_code(std::string_view start, bool kept, std::uint64_t offset) {
+    if (ended_) return;
+    const std::uint64_t at = column_of(offset);
+    if (start == "\f") {
+        clears(at, texts::form_feed);
+    } else if (!kept) {
+        report_.add(line_, Severity::warning, texts::hidden_sequence(at, start));
+    } else if (clears_screen(start)) {
+        clears(at, quoted(start));
+    }
 }
 
 std::uint64_t ShownText::column_of(std::uint64_t offset) const noexcept {
@@ -192,11 +277,25 @@ void ShownText::at_code(const display::AtCode& found, std::uint64_t offset) {
     if (ended_) return;
     const std::uint64_t at = column_of(offset);
     if (found.kind == display::AtKind::value && !display::width_is_fixed(found)) at_stand_in_ = true;
-    if (found.kind == display::AtKind::runs) {
+    const std::string_view typed(found.name.data() - 1, found.length);
+    if (found.kind == display::AtKind::file) {
+        const Reach reach = reach_of(found.argument);
+        const bool menu = found.file == display::FileCode::menu || found.file == display::FileCode::cond_menu;
+        if (reach == Reach::inside) {
+            report_.add(line_, Severity::warning, texts::at_shows_file(at, typed, menu));
+        } else {
+            report_.add(line_, place_ == Place::wug ? Severity::error : Severity::warning,
+                        texts::at_shows_outside(at, typed, found.argument, reach == Reach::absolute));
+        }
+    } else if (found.kind == display::AtKind::control &&
+               (found.control == display::Control::cls || found.control == display::Control::clear)) {
+        clears(at, quoted(typed));
+    } else if (found.kind == display::AtKind::runs) {
         report_.add(line_, Severity::warning,
                     texts::runs_something(at, std::string_view(found.name.data() - 1, found.length)));
     } else if (found.kind == display::AtKind::control && found.control == display::Control::eof) {
         ended_ = true;
+        ended_at_ = offset;
         report_.add(line_, place_ == Place::footer ? Severity::warning : Severity::error,
                     texts::at_ends_display(at, place_));
     } else if (found.kind == display::AtKind::control && found.control == display::Control::ctrl_a) {
@@ -239,6 +338,7 @@ void ShownText::code(unsigned char byte, std::uint64_t offset) {
             break;
         case display::CodeKind::end:
             ended_ = true;
+            ended_at_ = offset;
             report_.add(line_, place_ == Place::footer ? Severity::warning : Severity::error,
                         texts::ends_display(at, place_));
             break;
@@ -273,8 +373,10 @@ void ShownText::code(unsigned char byte, std::uint64_t offset) {
 }
 
 void ShownText::end_text() {
-    // A code held back for more text is settled by the end of it.
+    // A code held back for more text is settled by the end of it, and a
+    // sequence left open is no longer read by the preview.
     parts_->parser.settle();
+    if (parts_->parser.in_sequence()) parts_->parser.finish();
     if (place_ == Place::footer) return;
     for (const CodeAt& on : sysop_only_) {
         report_.add(on.line, Severity::error, texts::sysop_only_left_on(on.at, place_ == Place::header));
@@ -299,6 +401,10 @@ std::uint64_t ShownText::end_line() {
         skip_code_ = true;
     }
     line_open_ = false;
+    if (c1_count_ != 0)
+        report_.add(c1_first_.line, Severity::warning,
+                    texts::c1_byte(c1_first_.at, c1_first_.code, c1_count_));
+    c1_count_ = 0;
     return parts_->width.widest();
 }
 
@@ -353,8 +459,14 @@ std::unique_ptr<Surroundings> Surroundings::beside(const std::string& datafile) 
     const std::filesystem::path folder = std::filesystem::path(datafile).parent_path();
     const std::string& header_name = names.header;
     const std::string& footer_name = names.footer;
-    StdioFile header = StdioFile::open_read((folder / header_name).string());
-    StdioFile footer = StdioFile::open_read((folder / footer_name).string());
+    const auto open = [&](const std::string& name, bool is_header) {
+        errno = 0;
+        StdioFile file = StdioFile::open_read((folder / name).string());
+        if (!file.is_open()) around->missing_.push_back({name, is_header, errno == 0 ? ENOENT : errno});
+        return file;
+    };
+    StdioFile header = open(header_name, true);
+    StdioFile footer = open(footer_name, false);
     if (!header.is_open() || !footer.is_open()) {
         around->described_ += " (no " + header_name + " or " + footer_name + " beside it)";
         return around;

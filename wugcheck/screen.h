@@ -90,6 +90,11 @@ class ShownText {
     struct Parts;
     void code(unsigned char byte, std::uint64_t offset);
     void at_code(const display::AtCode& found, std::uint64_t offset);
+    void terminal_code(std::string_view start, bool kept, std::uint64_t offset);
+    // The bytes 0x80 to 0x9F of `shown`, fed from `offset` on.
+    void c1_bytes(std::string_view shown, std::uint64_t offset);
+    // A clear screen by `what` at character `at`, of concern after the header.
+    void clears(std::uint64_t at, std::string_view what);
     // The character on the file's line of the byte fed at `offset`, from 1.
     [[nodiscard]] std::uint64_t column_of(std::uint64_t offset) const noexcept;
 
@@ -107,6 +112,7 @@ class ShownText {
     CodeAt rainbow_;                   // the code that last turned the rainbow on
     std::string rainbow_code_;         // that code as typed, when it was an @-code
     bool ended_ = false;               // a Ctrl-A Z has ended the text
+    std::uint64_t ended_at_ = 0;       // where, among the bytes fed
     std::uint64_t line_ = 0;
     // The byte after a Ctrl-A the last line ended on is no code of that
     // line's: it was told of at its end.
@@ -119,6 +125,10 @@ class ShownText {
     std::uint64_t line_column_ = 0;
     bool at_stand_in_ = false;
     std::vector<CodeAt> sysop_only_;
+    // The bytes 0x80 to 0x9F on the line: how many, and the first.
+    std::uint64_t c1_count_ = 0;
+    CodeAt c1_first_;
+    bool code_byte_next_ = false;  // the byte after a Ctrl-A, which is no text
 };
 
 // The display file around each WUG of a datafile: the banner and header
@@ -143,6 +153,15 @@ class Surroundings {
     // "the banner, header1.wug, footer1.wug and the credit line"
     [[nodiscard]] const std::string& described() const noexcept { return described_; }
 
+    // A header or footer vornwug would look for and could not open, the
+    // header first: its name and why (an errno value).
+    struct Missing {
+        std::string name;
+        bool header = true;
+        int error = 0;
+    };
+    [[nodiscard]] const std::vector<Missing>& missing() const noexcept { return missing_; }
+
   private:
     struct After;
     void count_after(const ScreenFollow& footer);
@@ -150,6 +169,7 @@ class Surroundings {
     ScreenState before_;
     std::unique_ptr<After> after_;
     std::string described_;
+    std::vector<Missing> missing_;
 };
 
 }  // namespace wug::wugcheck

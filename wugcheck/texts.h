@@ -3,10 +3,12 @@
 // What wugcheck says, in one place: the fixed texts and the findings, each
 // built from the facts it reports.
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "datafile/entries.h"
 #include "wugcheck/file_walk.h"
 #include "wugcheck/report.h"
 #include "wugcheck/screen.h"
@@ -80,6 +82,44 @@ inline std::string wugsum_differs(std::uint64_t counted, std::uint64_t shown) {
            ": wugsum reads the count line as a line like any other";
 }
 
+// Files from other machines and editors.
+
+// The command that writes the datafile `name` anew, CP437 with CR LF.
+inline std::string wugmake_mend(Layout layout, std::string_view name) {
+    return std::string("wugmake ") + (layout == Layout::single_line ? "--type 1 " : "") + "-o NEW.dat " +
+           std::string(name);
+}
+
+inline std::string mac_line_ends(std::uint64_t crs, std::uint64_t line_ends, const std::string& mend) {
+    return "its lines end in CR alone (Mac line ends: " + std::to_string(crs) + " CRs against " +
+           std::to_string(line_ends) + (line_ends == 1 ? " LF" : " LFs") +
+           "): vornwug and wugsum end a line only at an LF, so they read it as one long line; " + mend +
+           " writes it anew with CR LF line ends";
+}
+
+inline std::string byte_order_mark(const std::string& mend) {
+    return "the file begins with a UTF-8 byte order mark (the bytes EF BB BF, " + quoted("\xEF\xBB\xBF") +
+           " in CP437), which Notepad and other editors write: vornwug reads it as the start of the count; " +
+           mend + " writes the file without it";
+}
+
+// `example`: UTF-8 bytes of the file, which the BBS shows as CP437.
+inline std::string utf8_text(std::string_view example, const std::string& mend) {
+    std::string meant = "\"";
+    for (const char c : example) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            meant += '^';
+            meant += byte == 0x7F ? '?' : static_cast<char>(byte + 0x40);
+        } else {
+            meant += c;
+        }
+    }
+    meant += '"';
+    return "the text is UTF-8, not the CP437 the BBS sends: callers see " + quoted(example, example.size()) +
+           " for " + meant + "; " + mend + " converts it to CP437";
+}
+
 // The layout given.
 
 inline std::string looks_multi_line(std::uint64_t separators) {
@@ -101,6 +141,18 @@ inline std::string looks_single_line(std::uint64_t text, std::uint64_t separator
            std::to_string(separators) + (separators == 1 ? " separator line" : " separator lines") +
            " (; or *) among them, too few for WUGs that fit a screen of " + std::to_string(screen_rows) +
            " rows; check it with --type 1";
+}
+
+// The header and footer vornwug shows with a datafile.
+
+// `why`: the reason `name` could not be opened beside the datafile;
+// `absent`: it is not there.
+inline std::string missing_beside(std::string_view name, bool header, std::string_view why, bool absent) {
+    return "vornwug reads " + std::string(name) + " from the folder it runs in, and " +
+           (absent ? "there is none beside this datafile"
+                   : "the one beside this datafile cannot be opened (" + std::string(why) + ")") +
+           ": every run for it stops with \"ERROR! Opening " + (header ? "header" : "footer") +
+           ".wug^G\" and leaves the display file as it was";
 }
 
 // Lines too long for a chunk.
@@ -230,14 +282,103 @@ inline std::string code_at_line_end(std::uint64_t at) {
            " ends the line with no code after it: it takes the line end, or what follows, for its code";
 }
 
-inline std::string clears_wug(std::uint64_t at) {
-    return "Ctrl-A l at character " + std::to_string(at) +
+// A clear screen by `what`: "Ctrl-A l", "\"@CLS@\"", "a form feed (^L)",
+// "\"^[[2J\"".
+inline std::string clears_wug(std::uint64_t at, std::string_view what = "Ctrl-A l") {
+    return std::string(what) + " at character " + std::to_string(at) +
            " clears the screen: the banner and header above the WUG are wiped";
 }
 
-inline std::string clears_footer(std::uint64_t at) {
-    return "Ctrl-A l at character " + std::to_string(at) +
+inline std::string clears_footer(std::uint64_t at, std::string_view what = "Ctrl-A l") {
+    return std::string(what) + " at character " + std::to_string(at) +
            " clears the screen: the banner, header and WUG above the footer are wiped";
+}
+
+inline constexpr std::string_view form_feed = "a form feed (^L)";
+
+// What the caller's terminal does with an escape sequence wugview drops:
+// `start` is the sequence, from its ESC.
+inline std::string sequence_effect(std::string_view start) {
+    const std::string_view body = start.substr(std::min<std::size_t>(start.size(), 2));
+    const char kind = start.size() > 1 ? start[1] : '\0';
+    if (kind == ']') {
+        if (body.starts_with("52;")) return "it sets the caller's clipboard (OSC 52)";
+        if (body.starts_with("0;") || body.starts_with("1;") || body.starts_with("2;"))
+            return "it sets the title of the caller's window (OSC " + std::string(1, body[0]) + ")";
+        return "it is an operating system command to the caller's terminal (OSC)";
+    }
+    if (kind == 'P')
+        return "it is a device control string (DCS): some ask the terminal to answer, some redefine it";
+    if (kind == 'X' || kind == '^' || kind == '_')
+        return "it is a string for the caller's terminal (SOS, PM or APC)";
+    if (kind == 'c') return "it resets the caller's terminal (RIS), its screen and its settings";
+    if (kind == '[' && !body.empty()) {
+        const char final = body.back();
+        const std::string_view params = body.substr(0, body.size() - 1);
+        if (final == 'n' && (params == "5" || params == "6" || params == "?6")) {
+            return "it asks the caller's terminal for its " +
+                   std::string(params == "5" ? "state" : "cursor's place") +
+                   ", and the answer reaches the BBS as if the caller had typed it";
+        }
+        if (final == 'c' && params.find_first_not_of("0>=") == std::string_view::npos) {
+            return "it asks the caller's terminal what it is, and the answer reaches the BBS as if the "
+                   "caller "
+                   "had typed it";
+        }
+    }
+    return "the caller's terminal acts on it, and the preview does not show what it does";
+}
+
+inline std::string hidden_sequence(std::uint64_t at, std::string_view start) {
+    return quoted(start) + " at character " + std::to_string(at) +
+           " is an escape sequence that wugview drops and vornwug copies to every caller: " +
+           sequence_effect(start);
+}
+
+// A C1 control that opens a sequence or a string (0x90 DCS, 0x98 SOS, 0x9B
+// CSI, 0x9D OSC, 0x9E PM, 0x9F APC), the first of `count` on its line.
+inline std::string c1_byte(std::uint64_t at, unsigned char byte, std::uint64_t count) {
+    static constexpr std::string_view hex = "0123456789ABCDEF";
+    const char shown = static_cast<char>(byte);
+    std::string name;
+    switch (byte) {
+        case 0x9B:
+            name = "CSI, which begins a command sequence";
+            break;
+        case 0x9D:
+            name = "OSC, which begins an operating system command";
+            break;
+        case 0x90:
+            name = "DCS, which begins a device control string";
+            break;
+        default:
+            name = "SOS, PM or APC, which begins a string for the terminal";
+            break;
+    }
+    std::string text = "byte 0x" + std::string(1, hex[byte >> 4]) + std::string(1, hex[byte & 0xF]) +
+                       " at character " + std::to_string(at) + " shows as " +
+                       quoted(std::string_view(&shown, 1)) +
+                       " in wugview (CP437), but a terminal that reads 8-bit controls takes it for " + name +
+                       ", and acts on what follows instead of showing it: vornwug copies it to every caller";
+    if (count > 1) text += " (this line has " + std::to_string(count - 1) + " more such bytes)";
+    return text;
+}
+
+// Shown in place: @INCLUDE@, @TYPE@, @MENU@, @CONDMENU@.
+inline std::string at_shows_file(std::uint64_t at, std::string_view code, bool menu) {
+    return quoted(code) + " at character " + std::to_string(at) + " shows the " +
+           (menu ? "menu it names from the BBS's menu folder" : "file it names") +
+           " in place of the code: it must exist on the BBS, and every caller is shown what it holds";
+}
+
+// A file-showing code whose name is absolute or climbs with "..", which
+// the BBS follows as it is.
+inline std::string at_shows_outside(std::uint64_t at, std::string_view code, std::string_view name,
+                                    bool absolute) {
+    return quoted(code) + " at character " + std::to_string(at) + " names " +
+           (absolute ? "a file by an absolute name" : "a file with \"..\" in its name") +
+           ": the BBS follows it out of its own folders as it is, and shows " + quoted(name) +
+           " to every caller";
 }
 
 // What a code that ends the display hides, by where it stands.

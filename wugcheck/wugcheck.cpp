@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -110,6 +111,12 @@ class Run {
             fail(name, std::strerror(result.error));
             return;
         }
+        for (const wugcheck::Surroundings::Missing& missing : around->missing()) {
+            report_.add(
+                1, wugcheck::Severity::error,
+                wugcheck::texts::missing_beside(missing.name, missing.header, std::strerror(missing.error),
+                                                missing.error == ENOENT));
+        }
         std::string says =
             result.token.is_number() ? wugcheck::count_as_written(result.token, result.count) : "";
         if (result.count_error) {
@@ -135,7 +142,8 @@ class Run {
     // Whether --fix-count would put a count line right: not one that no
     // count could, nor one for a layout the file does not look like.
     static bool mendable(const wugcheck::DatafileResult& result) {
-        return result.wugs != 0 && result.wugs <= most_wugs && !result.layout_doubtful;
+        return result.wugs != 0 && result.wugs <= most_wugs && !result.layout_doubtful && !result.mac &&
+               !result.bom;
     }
 
     // Mends the count line when asked and able; returns what it says now.
@@ -146,6 +154,9 @@ class Run {
         std::uint64_t names_left_behind = 0;
         if (result.wugs == 0) {
             why = "the file holds no WUGs";
+        } else if (result.mac || result.bom) {
+            why = result.mac ? "its lines end in CR alone" : "it begins with a UTF-8 byte order mark";
+            why->append(", which a count does not mend");
         } else if (result.wugs > most_wugs) {
             why = "the file holds more WUGs than vornwug can draw from (" + std::to_string(most_wugs) + ")";
         } else {

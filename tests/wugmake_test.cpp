@@ -340,6 +340,8 @@ TEST(WugmakeText, ReadsADatafileFromAnotherMachine) {
         "which the BBS shows (give --encoding cp437 to keep its bytes)\n";
     const std::string dash_note =
         "wugmake: standard input:3: U+2014 is not in CP437; written as -- (reported once)\n";
+    const std::string single_note =
+        "wugmake: standard input: a single-line datafile: its WUGs are the lines after its count line\n";
     struct Case {
         std::string_view what;
         std::vector<std::string_view> args;
@@ -414,6 +416,28 @@ TEST(WugmakeText, ReadsADatafileFromAnotherMachine) {
          "1\n;\nCaf\xC3\xA9\n;\n\x1a\x82",
          multi({{"Caf\x82"}}),
          utf8_note},
+        // A single-line datafile has no separator line to be known by: as
+        // --from datafile says.
+        {"a single-line datafile with Mac line ends",
+         {"--type", "1", "--from", "datafile"},
+         "2\rone line\rtwo line\r",
+         count_line(2) + "one line\r\ntwo line\r\n",
+         single_note + mac_note},
+        {"a single-line datafile with a byte order mark",
+         {"--type", "1", "--from", "datafile"},
+         mark + "  2\r\nCaf\xC3\xA9\r\n42\r\n",
+         count_line(2) + "Caf\x82\r\n42\r\n",
+         single_note + marked_note},
+        {"a multi-line datafile with --from datafile, made single-line",
+         {"--type", "1", "--from", "datafile"},
+         "2\n;\none\n;\ntwo\n;\n",
+         count_line(2) + "one\r\ntwo\r\n",
+         ""},
+        {"without --from datafile, one-liners beginning with a number",
+         {"--type", "1"},
+         "2\none\n",
+         count_line(2) + "2\r\none\r\n",
+         ""},
     };
     for (const Case& c : cases) {
         const Made made = wugmake(c.args, c.input);
@@ -421,6 +445,14 @@ TEST(WugmakeText, ReadsADatafileFromAnotherMachine) {
         EXPECT_EQ(made.out, c.datafile) << c.what;
         EXPECT_EQ(notes_of(made.err), c.notes) << c.what;
     }
+    // --from datafile of an input that does not begin with a count.
+    const Made not_one = wugmake({"--from", "datafile"}, "one\ntwo\n");
+    EXPECT_EQ(not_one.status, 1);
+    EXPECT_EQ(not_one.out, "");
+    EXPECT_EQ(
+        not_one.err,
+        "wugmake: standard input: not a datafile (--from datafile): its first line is not a count alone\n"
+        "wugmake: nothing written\n");
 }
 
 // A person at the terminal is told that wugmake waits for them, and how to

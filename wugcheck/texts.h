@@ -86,8 +86,8 @@ inline std::string wugsum_differs(std::uint64_t counted, std::uint64_t shown) {
 
 // The command that writes the datafile `name` anew, CP437 with CR LF.
 inline std::string wugmake_mend(Layout layout, std::string_view name) {
-    return std::string("wugmake ") + (layout == Layout::single_line ? "--type 1 " : "") + "-o NEW.dat " +
-           std::string(name);
+    return std::string("wugmake ") + (layout == Layout::single_line ? "--type 1 --from datafile " : "") +
+           "-o NEW.dat " + std::string(name);
 }
 
 inline std::string mac_line_ends(std::uint64_t crs, std::uint64_t line_ends, const std::string& mend) {

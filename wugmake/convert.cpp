@@ -272,15 +272,18 @@ class FileReader final : public LineOut {
     // (what is left of the count line, text before the first separator
     // line) is passed over, and each separator line ends the entry before
     // it as a % line would.
-    bool read_datafile(ByteSource& in, bool cr_alone) {
+    // A single-line datafile's chunks are each an entry of their own (a
+    // reader made for Format::lines), a piece of a long line too.
+    bool read_datafile(ByteSource& in, DatafileText datafile) {
         LoneCrAsLf mac(in);
-        TextReader text(cr_alone ? static_cast<ByteSource&>(mac) : in);
+        TextReader text(datafile.cr_alone ? static_cast<ByteSource&>(mac) : in);
         (void)text.read_count_token();
-        EntryWalk walk(text, Layout::multi_line);
+        EntryWalk walk(text, datafile.single_line ? Layout::single_line : Layout::multi_line);
         while (!stopped_ && walk.next()) {
             const Chunk& chunk = walk.chunk();
             if (walk.entry() != 0) {
                 take(chunk.text());
+                if (datafile.single_line && chunk.line_end() == LineEnd::none) pass_over(false, false);
             } else {
                 pass_over(walk.separator(), chunk.line_end() != LineEnd::none);
             }
@@ -764,12 +767,14 @@ class FileReader final : public LineOut {
 
 bool Converter::convert(ByteSource& in, std::string_view name, Format format, DatafileText datafile) {
     if (format == Format::datafile) {
+        if (datafile.single_line) report_.note(texts::single_line_datafile(name));
         if (datafile.cr_alone) report_.note(texts::cr_line_ends(name));
         if (datafile.utf8) report_.note(texts::utf8_datafile(name, datafile.marked));
         TextRules as_shown = rules_;
         as_shown.encoding = datafile.utf8 ? Encoding::utf8 : Encoding::cp437;
-        FileReader reader(as_shown, format, name, &sink_, &report_, figures_, &reported_);
-        return reader.read_datafile(in, datafile.cr_alone);
+        FileReader reader(as_shown, datafile.single_line ? Format::lines : format, name, &sink_, &report_,
+                          figures_, &reported_);
+        return reader.read_datafile(in, datafile);
     }
     std::vector<char> block(block_size);
     FileReader reader(rules_, format, name, &sink_, &report_, figures_, &reported_);
@@ -797,8 +802,8 @@ constexpr std::string_view utf8_mark = "\xEF\xBB\xBF";
 
 // A first line that holds a count alone (blanks before it, as a count
 // field has, and after it, and a byte order mark before all), then a
-// separator line.
-std::optional<DatafileText> datafile_head(std::string_view head) noexcept {
+// separator line, or with `single_line` any line.
+std::optional<DatafileText> datafile_head(std::string_view head, bool single_line) noexcept {
     DatafileText found;
     std::size_t i = 0;
     if (head.starts_with(utf8_mark)) {
@@ -823,21 +828,25 @@ std::optional<DatafileText> datafile_head(std::string_view head) noexcept {
         if (i >= head.size() || head[i] != '\n') return std::nullopt;
         ++i;
     }
-    if (i >= head.size() || !is_separator(head[i])) return std::nullopt;
+    if (i >= head.size()) return std::nullopt;
+    if (!is_separator(head[i])) {
+        if (!single_line) return std::nullopt;
+        found.single_line = true;
+    }
     return found;
 }
 
 }  // namespace
 
-Content content_of(std::string_view head) noexcept {
+Content content_of(std::string_view head, bool single_line) noexcept {
     if (head.find('\0') != std::string_view::npos) {
         return is_fortune_index(head) ? Content::fortune_index : Content::binary;
     }
-    return datafile_head(head) ? Content::datafile : Content::text;
+    return datafile_head(head, single_line) ? Content::datafile : Content::text;
 }
 
-DatafileText datafile_text(std::string_view head) noexcept {
-    return datafile_head(head).value_or(DatafileText{});
+DatafileText datafile_text(std::string_view head, bool single_line) noexcept {
+    return datafile_head(head, single_line).value_or(DatafileText{});
 }
 
 bool holds_utf8(ByteSource& in) {

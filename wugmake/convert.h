@@ -55,6 +55,10 @@ struct DatafileText {
     bool cr_alone = false;  // its count line ends in a CR alone, and so each CR ends a line
     bool marked = false;    // it begins with a UTF-8 byte order mark
     bool utf8 = false;      // its text is to be converted from UTF-8
+    // A single-line datafile: its count line, then a WUG a line, with no
+    // separator line for it to be known by; taken for one only where
+    // --from datafile says the input is a datafile.
+    bool single_line = false;
 };
 
 // Turns inputs into entries for the sink, one input after another, reading
@@ -86,14 +90,15 @@ class Converter {
 // the index a fortune collection keeps beside its text, or any other file
 // that is not text, which has a zero byte among them. A datafile is known
 // whatever its line ends (CR LF, LF or CR alone), and after a byte order
-// mark.
+// mark. With `single_line`, a count line followed by any other line is a
+// single-line datafile.
 enum class Content { text, datafile, fortune_index, binary };
 inline constexpr std::size_t head_size = 4096;
-[[nodiscard]] Content content_of(std::string_view head) noexcept;
+[[nodiscard]] Content content_of(std::string_view head, bool single_line = false) noexcept;
 
-// What the head of a datafile says of its text: its line ends, and UTF-8
-// when a byte order mark begins it.
-[[nodiscard]] DatafileText datafile_text(std::string_view head) noexcept;
+// What the head of a datafile says of its text: its line ends, UTF-8 when a
+// byte order mark begins it, and its layout.
+[[nodiscard]] DatafileText datafile_text(std::string_view head, bool single_line = false) noexcept;
 
 // Whether the text, up to a Ctrl-Z where a datafile's text ends, is UTF-8
 // with at least one character beyond ASCII: read only as far as the first

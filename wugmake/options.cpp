@@ -20,15 +20,17 @@ Parsed parse_options(std::span<const std::string_view> args) {
     app.allow_windows_style_options(false);
 
     Options options;
-    const std::map<std::string, Format> formats{
-        {"percent", Format::percent}, {"lines", Format::lines}, {"paragraphs", Format::paragraphs}};
+    const std::map<std::string, Format> formats{{"percent", Format::percent},
+                                                {"lines", Format::lines},
+                                                {"paragraphs", Format::paragraphs},
+                                                {"datafile", Format::datafile}};
     const std::map<std::string, Encoding> encodings{{"utf-8", Encoding::utf8}, {"cp437", Encoding::cp437}};
     std::string from;
     std::string encoding = "utf-8";
     int type = 2;
     app.add_option("--from", from, std::string(texts::from_help))
         ->option_text("FORMAT")
-        ->check(CLI::IsMember({"percent", "lines", "paragraphs"}));
+        ->check(CLI::IsMember({"percent", "lines", "paragraphs", "datafile"}));
     app.add_option("--type", type, std::string(texts::type_help))
         ->option_text("TYPE")
         ->check(CLI::Range(1, 2));

@@ -23,9 +23,10 @@ inline constexpr std::string_view description =
     "Makes a datafile for vornwug from quote collections: entries separated by lines holding only %, "
     "one entry a line, or paragraphs. The datafile goes to standard output unless -o names a file.";
 inline constexpr std::string_view from_help =
-    "How the entries are divided: percent (by lines holding only %), lines (one entry a line) or paragraphs "
-    "(by blank lines). Without it, an input with a line holding only % is read as percent, any other as "
-    "lines.";
+    "How the entries are divided: percent (by lines holding only %), lines (one entry a line), paragraphs "
+    "(by blank lines) or datafile (a datafile already: a count line, then its WUGs, a single-line datafile's "
+    "too). Without it, an input with a line holding only % is read as percent, any other as lines; a "
+    "multi-line datafile is known by itself.";
 inline constexpr std::string_view type_help =
     "The datafile's layout: 1 for single-line, 2 for multi-line (the default).";
 inline constexpr std::string_view width_help =
@@ -122,6 +123,14 @@ inline std::string twin_left_out(std::string_view plain, std::string_view u8, bo
 }
 
 // A datafile from another machine, read as its own text is written.
+
+inline std::string single_line_datafile(std::string_view name) {
+    return shown_name(name) + ": a single-line datafile: its WUGs are the lines after its count line";
+}
+
+inline std::string not_a_datafile(std::string_view name) {
+    return shown_name(name) + ": not a datafile (--from datafile): its first line is not a count alone";
+}
 
 inline std::string cr_line_ends(std::string_view name) {
     return shown_name(name) +

@@ -223,8 +223,8 @@ class Run {
         const bool regular = file.size_hint().has_value();
         std::string head;
         if (!read_head(file, name, head)) return;
-        const Content content = content_of(head);
-        if (skipped(content, name)) return;
+        const Content content = content_of(head, single_line_datafiles());
+        if (skipped(content, name) || !datafile_if_said(content, name)) return;
         PrefixedSource source(head, file);
         if (const std::optional<Reading> reading = known_reading(content, head)) {
             convert_and_close(converter, source, file, name, *reading);
@@ -263,8 +263,10 @@ class Run {
         }
         std::string head;
         if (!read_head(in_, texts::standard_input_name, head)) return;
-        const Content content = content_of(head);
-        if (skipped(content, texts::standard_input_name)) return;
+        const Content content = content_of(head, single_line_datafiles());
+        if (skipped(content, texts::standard_input_name) ||
+            !datafile_if_said(content, texts::standard_input_name))
+            return;
         PrefixedSource source(head, in_);
         if (const std::optional<Reading> reading = known_reading(content, head)) {
             (void)converter.convert(source, texts::standard_input_name, reading->format, reading->datafile);
@@ -291,6 +293,19 @@ class Run {
         return true;
     }
 
+    // A single-line datafile has no separator line to be known by, and a
+    // collection of one-liners may begin with a number: only where --from
+    // datafile says so is a count line followed by any line taken for one.
+    [[nodiscard]] bool single_line_datafiles() const noexcept { return options_.from == Format::datafile; }
+
+    // What --from datafile is told of an input that does not begin with a
+    // count line; false for it.
+    bool datafile_if_said(Content content, std::string_view name) {
+        if (content != Content::text || !single_line_datafiles()) return true;
+        report_.error(texts::not_a_datafile(name));
+        return false;
+    }
+
     // An input that is not text is passed over with a note, so that a
     // folder's every file can be named, its fortune index files and all.
     bool skipped(Content content, std::string_view name) {
@@ -310,7 +325,7 @@ class Run {
             if (!options_.from) return std::nullopt;
             return Reading{*options_.from};
         }
-        Reading reading{Format::datafile, datafile_text(head)};
+        Reading reading{Format::datafile, datafile_text(head, single_line_datafiles())};
         if (options_.rules.encoding == Encoding::cp437) {
             reading.datafile.utf8 = false;
         } else if (!reading.datafile.utf8) {
@@ -323,7 +338,7 @@ class Run {
     // UTF-8, or whether a collection has % lines.
     [[nodiscard]] Reading found_reading(Content content, std::string_view head, ByteSource& in) const {
         if (content != Content::datafile) return {detected(has_percent_lines(in, options_.rules.encoding))};
-        Reading reading{Format::datafile, datafile_text(head)};
+        Reading reading{Format::datafile, datafile_text(head, single_line_datafiles())};
         reading.datafile.utf8 = holds_utf8(in);
         return reading;
     }

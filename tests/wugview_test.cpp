@@ -445,8 +445,12 @@ TEST_F(WugviewRun, ShowsTheFileACodeNamesInPlace) {
     EXPECT_EQ(wugview({"--plain", "--text-dir", "none", "sub/main.msg"}).out,
               std::string("A\nFile not found.\nnone") + (test::on_windows ? "\\" : "/") + "part.asc\n\nB\n");
     write_file("dir.msg", "\001\"..\001\"sub\n");
-    EXPECT_EQ(wugview({"--plain", "dir.msg"}).out, "\nFile not found.\n..\n\nFile not found.\nsub\n\n")
-        << "a folder is no file to show";
+    // The BBS shows nothing at all for a folder, not even a line end.
+    const Outcome folders = wugview({"--plain", "dir.msg"});
+    EXPECT_EQ(folders.out, "\n") << "a folder is no file to show";
+    EXPECT_EQ(folders.err,
+              "wugview: ..: not shown in place: not a regular file\n"
+              "wugview: sub: not shown in place: not a regular file\n");
 }
 
 TEST_F(WugviewRun, ShowsWugsInTheEntryColour) {

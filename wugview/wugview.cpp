@@ -173,6 +173,16 @@ class Run {
         note(shown(name) + ": " + std::string(text));
     }
 
+    // A note of a file shown in place, once a file shown for each, and for
+    // a few such files only: a display file may name thousands.
+    void note_once(const std::string& name, std::string_view text) {
+        std::string note = shown(name) + ": " + std::string(text);
+        if (noted_.size() >= kept_files || std::find(noted_.begin(), noted_.end(), note) != noted_.end())
+            return;
+        noted_.push_back(note);
+        this->note(note);
+    }
+
     // Someone at a terminal would otherwise see nothing happen.
     void note_waiting(const std::string& name) {
         if (is_stdin(name) && stdin_.is_terminal()) note(reading_terminal);
@@ -363,11 +373,11 @@ class Run {
         wugview::ReadFile file = wugview::ReadFile::open(path.string(), true);
         if (!file.is_open()) return false;
         if (!file.regular()) {
-            note_about(path.string(), wugview::texts::not_regular);
+            note_once(path.string(), wugview::texts::not_regular);
             return true;
         }
         if (is_output(file.identity())) {
-            note_about(path.string(), wugview::texts::in_place_is_output);
+            note_once(path.string(), wugview::texts::in_place_is_output);
             return true;
         }
         // Not even the line end a file shown ends with.
@@ -515,6 +525,7 @@ class Run {
         limit_reached_ = false;
         kept_.clear();
         next_kept_ = 0;
+        noted_.clear();
     }
 
     void begin_text() {
@@ -677,6 +688,7 @@ class Run {
     std::string sent_;                   // a chunk as as_sent() gives it
     std::string key_;                    // of the file named in place now
     std::vector<Kept> kept_;
+    std::vector<std::string> noted_;  // of files shown in place, for this file shown
     std::size_t next_kept_ = 0;          // the slot the next file kept takes
     std::uint64_t added_ = 0;            // by files shown in place into this file
     bool limit_reached_ = false;

@@ -49,8 +49,7 @@ inline constexpr std::string_view menu_missing_after = "\n\nThe sysop has been n
 // what is shown where that is reached, on lines of its own as the BBS's own
 // messages are.
 inline constexpr std::uint64_t in_place_limit = std::uint64_t{64} << 20U;
-inline constexpr std::string_view in_place_limit_reached_before =
-    "\n[wugview: the files shown in place come to more than ";
+inline constexpr std::string_view in_place_limit_reached_before = "\n[wugview: files shown in place pass ";
 inline constexpr std::string_view in_place_limit_reached_after = "; the rest is not shown]\n";
 // The heading of each WUG under --entries: NAME, then these around the
 // numbers.

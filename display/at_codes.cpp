@@ -762,7 +762,8 @@ constexpr std::array<std::uint16_t, Count> prefix_order(const std::array<AtCodeE
     std::array<std::uint16_t, Count> order{};
     std::size_t next = 0;
     for (std::size_t i = 0; i < Size; ++i) {
-        if (table[i].match != Match::exact && !table[i].name.empty()) order.at(next++) = static_cast<std::uint16_t>(i);
+        if (table[i].match != Match::exact && !table[i].name.empty())
+            order.at(next++) = static_cast<std::uint16_t>(i);
     }
     std::sort(order.begin(), order.end(), [&table](std::uint16_t a, std::uint16_t b) {
         const std::string_view x = table[a].name;

@@ -139,8 +139,8 @@ echo "== reading stops at a zero byte that has ended the text"
 mkfifo endless.msg
 {
     printf 'A\000B\r\nC\r\n'
-    sleep 60
-} >endless.msg &
+    exec sleep 60
+} >endless.msg 2>/dev/null &
 feeder=$!
 timeout "$limit" "$wugview" --plain endless.msg >out 2>err
 status "zero byte, file going on" $? 0

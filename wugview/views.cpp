@@ -749,7 +749,7 @@ class AnsView final : public CellView {
 
     // What a viewer starts in, light grey on black.
     inline static const std::string plain_sgr = sgr(plain_style);
-    std::string written_ = plain_sgr;  // the colours the viewer is in
+    std::string written_ = plain_sgr;            // the colours the viewer is in
     std::uint16_t written_style_ = plain_style;  // a style they show
 };
 

@@ -689,8 +689,8 @@ class Run {
     std::string key_;                    // of the file named in place now
     std::vector<Kept> kept_;
     std::vector<std::string> noted_;  // of files shown in place, for this file shown
-    std::size_t next_kept_ = 0;          // the slot the next file kept takes
-    std::uint64_t added_ = 0;            // by files shown in place into this file
+    std::size_t next_kept_ = 0;       // the slot the next file kept takes
+    std::uint64_t added_ = 0;         // by files shown in place into this file
     bool limit_reached_ = false;
     int status_ = success;
     bool output_failed_ = false;

@@ -104,6 +104,20 @@ def display_pair(path, ansi_path, size, seed):
         f.write("".join(ansi).encode("ascii"))
 
 
+def repeated_in_place(folder, size):
+    """Display files of about `size` bytes that show one small file in
+    place again and again, by Ctrl-A " and by @INCLUDE@ (a bare name, from
+    the folder the file is in when no text folder is given)."""
+    with open(os.path.join(folder, "small.txt"), "wb") as f:
+        f.write(b"\x01hsmall\x01n text\r\n")
+    names = []
+    for name, line in (("ctrl_a.msg", b'\x01"small.txt\r\n'), ("include.msg", b"@INCLUDE:small.txt@\r\n")):
+        with open(os.path.join(folder, name), "wb") as f:
+            f.write(line * (size // len(line)))
+        names.append(os.path.join(folder, name))
+    return names
+
+
 def quote_collection(path, smoke):
     """Debian's fortune collections as one file: those of the fortunes
     package where it is installed, else those of fortunes-min; the first
@@ -327,6 +341,22 @@ def main():
                          [("wugview", [wugview, "--html", display], "pipe"), ("aha", ["aha", "-f", ansi], "pipe")],
                          folder, runs["display"], 1, rounds, peak_memory)
         goals.append(("wugview --html <= 0.5 x aha (display)", view["wugview"] / view["aha"], 0.5, "<="))
+        # The other views, and files shown in place again and again, beside
+        # the same view of ordinary text, a byte of the display file each.
+        ctrl_a, include = repeated_in_place(folder, display_size)
+        views = run_group(rows, "display", mib, "wugview --html",
+                          [("wugview --html", [wugview, "--html", display], "pipe"),
+                           ("--plain", [wugview, "--plain", display], "pipe"),
+                           ("--ans", [wugview, "--ans", display], "pipe"),
+                           ("Ctrl-A \" x", [wugview, "--html", ctrl_a], "pipe"),
+                           ("@INCLUDE@ x", [wugview, "--html", include], "pipe")],
+                          folder, runs["display"], 1, rounds, peak_memory)
+        per_byte = {label: views[label] / os.path.getsize(path) for label, path in
+                    (("wugview --html", display), ("--ans", display), ("Ctrl-A \" x", ctrl_a),
+                     ("@INCLUDE@ x", include))}
+        for label in ("--ans", "Ctrl-A \" x", "@INCLUDE@ x"):
+            goals.append((f"wugview {label} <= 3 x --html a byte (display)", per_byte[label] / per_byte["wugview --html"],
+                          3.0, "<="))
 
         # Debian's fortune collections made into a datafile, beside strfile
         # indexing the same text.

@@ -741,6 +741,44 @@ constexpr bool by_name(const AtCodeEntry& a, const AtCodeEntry& b) { return a.na
 static_assert(std::is_sorted(catalogue.begin(), catalogue.end(), by_name));
 static_assert(std::is_sorted(loop_codes.begin(), loop_codes.end(), by_name));
 
+// The entries a longer name may start with, as indices into their table:
+// by first letter, then the longest first, then in the table's order. A name
+// then finds the longest of them it starts with among those of its own
+// first letter, where trying every shorter part of it on the whole table
+// took a search each, for every @-code with an argument.
+template <std::size_t Size>
+constexpr std::size_t count_prefixes(const std::array<AtCodeEntry, Size>& table) {
+    return static_cast<std::size_t>(std::count_if(table.begin(), table.end(), [](const AtCodeEntry& entry) {
+        return entry.match != Match::exact && !entry.name.empty();
+    }));
+}
+
+constexpr unsigned char first_letter(std::string_view name) {
+    return name.empty() ? 0 : static_cast<unsigned char>(name.front());
+}
+
+template <std::size_t Count, std::size_t Size>
+constexpr std::array<std::uint16_t, Count> prefix_order(const std::array<AtCodeEntry, Size>& table) {
+    std::array<std::uint16_t, Count> order{};
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < Size; ++i) {
+        if (table[i].match != Match::exact && !table[i].name.empty())
+            order.at(next++) = static_cast<std::uint16_t>(i);
+    }
+    std::sort(order.begin(), order.end(), [&table](std::uint16_t a, std::uint16_t b) {
+        const std::string_view x = table[a].name;
+        const std::string_view y = table[b].name;
+        if (first_letter(x) != first_letter(y)) return first_letter(x) < first_letter(y);
+        if (x.size() != y.size()) return x.size() > y.size();
+        return a < b;
+    });
+    return order;
+}
+
+static_assert(catalogue.size() <= 0xFFFF && loop_codes.size() <= 0xFFFF);
+constexpr auto catalogue_prefixes = prefix_order<count_prefixes(catalogue)>(catalogue);
+constexpr auto loop_code_prefixes = prefix_order<count_prefixes(loop_codes)>(loop_codes);
+
 constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
 constexpr bool is_upper(char c) { return c >= 'A' && c <= 'Z'; }
 constexpr bool is_lower(char c) { return c >= 'a' && c <= 'z'; }
@@ -782,20 +820,26 @@ struct ByName {
 };
 
 // The entry for `name`: an exact one first, else the longest prefix. The
-// table is sorted, so each is a search among the entries of one name.
-const AtCodeEntry* look_up(std::span<const AtCodeEntry> table, std::string_view name) {
+// table is sorted, so the one is a search among the entries of one name;
+// `prefixes` orders the others (prefix_order).
+const AtCodeEntry* look_up(std::span<const AtCodeEntry> table, std::span<const std::uint16_t> prefixes,
+                           std::string_view name) {
     const auto [first, last] = std::equal_range(table.begin(), table.end(), name, ByName{});
     for (auto entry = first; entry != last; ++entry) {
         if (entry->match == Match::exact) return &*entry;
     }
-    for (std::size_t size = name.size(); size > 0; --size) {
-        const auto [from, to] = std::equal_range(table.begin(), table.end(), name.substr(0, size), ByName{});
-        for (auto entry = from; entry != to; ++entry) {
-            if (entry->match != Match::exact && match(*entry, name)) return &*entry;
-        }
+    if (name.empty()) return nullptr;
+    const unsigned char letter = first_letter(name);
+    auto at = std::partition_point(prefixes.begin(), prefixes.end(),
+                                   [&](std::uint16_t i) { return first_letter(table[i].name) < letter; });
+    for (; at != prefixes.end() && first_letter(table[*at].name) == letter; ++at) {
+        const AtCodeEntry& entry = table[*at];
+        if (entry.name.size() <= name.size() && match(entry, name)) return &entry;
     }
     return nullptr;
 }
+
+const AtCodeEntry* look_up(std::string_view name) { return look_up(catalogue, catalogue_prefixes, name); }
 
 struct Split {
     std::string_view name;
@@ -961,7 +1005,7 @@ std::optional<AtCode> code_of(const AtCodeEntry& entry, std::string_view name, s
 // A name the expander looks up: modifier, catalogue, text strings.
 std::optional<AtCode> expander_code(std::string_view name, std::size_t length) {
     const Split split = split_modifier(name, length);
-    if (const AtCodeEntry* entry = look_up(catalogue, split.name)) {
+    if (const AtCodeEntry* entry = look_up(split.name)) {
         if (entry->as_typed) return std::nullopt;
         return code_of(*entry, split.name, *match(*entry, split.name), split.format, length);
     }
@@ -975,7 +1019,7 @@ std::optional<AtCode> expander_code(std::string_view name, std::size_t length) {
 }
 
 std::optional<AtCode> loop_code(std::string_view name, std::size_t length) {
-    const AtCodeEntry* entry = look_up(loop_codes, name);
+    const AtCodeEntry* entry = look_up(loop_codes, loop_code_prefixes, name);
     if (entry == nullptr || name.find_first_of("\r\n") != std::string_view::npos) return std::nullopt;
     return code_of(*entry, name, *match(*entry, name), {}, length);
 }
@@ -988,7 +1032,7 @@ const AtCodeEntry& value_source(const AtCodeEntry& entry) {
         entry.key.empty() || entry.key == entry.name) {
         return entry;
     }
-    const AtCodeEntry* source = look_up(catalogue, entry.key);
+    const AtCodeEntry* source = look_up(entry.key);
     return source != nullptr ? *source : entry;
 }
 
@@ -1576,7 +1620,7 @@ std::string stand_in(const AtCode& code, const Samples& samples) {
                 break;
             case Stamp::datetime_zone: {
                 const std::string* zone = sysops("TIMEZONE");
-                const AtCodeEntry* ours = look_up(catalogue, "TIMEZONE");
+                const AtCodeEntry* ours = look_up("TIMEZONE");
                 text = datetime_of(civil(local_clock(samples))) + ' ' +
                        (zone != nullptr ? *zone : std::string(ours != nullptr ? ours->sample : ""));
                 break;

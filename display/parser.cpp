@@ -40,6 +40,12 @@ std::size_t glyph_run(std::string_view text, bool stop_at_at) noexcept {
     return i;
 }
 
+// Where the first zero byte or Ctrl-Z at or after `from` lies; the text's
+// size where there is none.
+std::size_t next_end_of_text(std::string_view text, std::size_t from) noexcept {
+    return std::min({text.find('\0', from), text.find('\x1a', from), text.size()});
+}
+
 // Whether the text from an @ on settles what the @ starts: the name's
 // closing @, a line end or the longest code's length is there. A @CENTER@
 // line needs its whole line, up to the line end after it.
@@ -341,6 +347,7 @@ void Parser::feed(std::string_view text) {
 void Parser::scan(std::string_view text, std::uint64_t base, bool final) {
     run_start_ = no_run;
     std::size_t i = 0;
+    std::size_t end_of_text = std::string_view::npos;  // for a code: see below, npos until looked for
     while (i < text.size() && state_ != State::ended) {
         if (state_ == State::text && skip_line_ends_) {
             if (text[i] == '\r' || text[i] == '\n') {
@@ -359,11 +366,13 @@ void Parser::scan(std::string_view text, std::uint64_t base, bool final) {
                 continue;
             }
             // A code cannot run past the end of the text: a zero byte or a
-            // Ctrl-Z, however soon.
-            std::string_view rest = text.substr(i);
-            const auto end_of_text = rest.find_first_of(std::string_view("\0\x1a", 2));
-            if (end_of_text != std::string_view::npos) rest = rest.substr(0, end_of_text);
-            if (!final && end_of_text == std::string_view::npos && !settles(rest)) {
+            // Ctrl-Z, however soon. Where the next one lies is looked for
+            // again only once passed (a Ctrl-Z a Ctrl-A took), so a text of
+            // many codes is not searched to its end at each.
+            if (end_of_text == std::string_view::npos || end_of_text < i)
+                end_of_text = next_end_of_text(text, i);
+            const std::string_view rest = text.substr(i, end_of_text - i);
+            if (!final && end_of_text == text.size() && !settles(rest)) {
                 flush_run(text, i);
                 held_ = rest;
                 held_offset_ = base + i;

@@ -445,8 +445,88 @@ TEST_F(WugviewRun, ShowsTheFileACodeNamesInPlace) {
     EXPECT_EQ(wugview({"--plain", "--text-dir", "none", "sub/main.msg"}).out,
               std::string("A\nFile not found.\nnone") + (test::on_windows ? "\\" : "/") + "part.asc\n\nB\n");
     write_file("dir.msg", "\001\"..\001\"sub\n");
-    EXPECT_EQ(wugview({"--plain", "dir.msg"}).out, "\nFile not found.\n..\n\nFile not found.\nsub\n\n")
-        << "a folder is no file to show";
+    // The BBS shows nothing at all for a folder, not even a line end.
+    const Outcome folders = wugview({"--plain", "dir.msg"});
+    EXPECT_EQ(folders.out, "\n") << "a folder is no file to show";
+    EXPECT_EQ(folders.err,
+              "wugview: ..: not shown in place: not a regular file\n"
+              "wugview: sub: not shown in place: not a regular file\n");
+}
+
+// A run given the process's context: the files standard input and output
+// are, and the limit of what files shown in place may add.
+Outcome wugview_in(const wugview::Context& context, std::vector<std::string_view> args,
+                   const std::string& input = "") {
+    args.insert(args.begin(), "wugview");
+    test::FailingSource in(input, SIZE_MAX);
+    StringSink out;
+    StringSink err;
+    const int status = run_wugview(args, context, in, out, err);
+    return {status, out.data, err.data};
+}
+
+// What files shown in place add is held to the limit, marked where it is
+// reached, and nothing more is shown in place after it; a file named again
+// (shown from what was kept of it the first time) shows as the first time.
+TEST_F(WugviewRun, HoldsFilesShownInPlaceToALimit) {
+    write_file("part.msg", "\001h12345\001n\r\n");
+    write_file("twice.msg", "@INCLUDE:part.msg@[\001\"part.msg\n]@TYPE:part.msg@.@INCLUDE:part.msg@");
+    wugview::Context context;
+    const Outcome whole = wugview_in(context, {"--plain", "twice.msg"});
+    EXPECT_EQ(whole.status, 0);
+    EXPECT_EQ(whole.err, "");
+    EXPECT_EQ(whole.out, "12345\n[12345\n\n]\n12345\n.12345\n");
+    EXPECT_EQ(wugview_in(context, {"twice.msg"}).out,
+              dos("\033[0;97;40m12345\n\033[0;37;40m[\033[0;97;40m12345\n\n\033[0;37;40m]\n\033[0;97;40m12345"
+                  "\n\033[0;37;40m.\033[0;97;40m12345\n" +
+                  restore));
+    // 11 bytes a file: the second is cut after 9, no file after it shown.
+    context.in_place_limit = 20;
+    const Outcome cut = wugview_in(context, {"--plain", "twice.msg"});
+    EXPECT_EQ(cut.status, 0);
+    EXPECT_EQ(
+        cut.out,
+        "12345\n[12345\n\n[wugview: files shown in place pass 20 bytes; the rest is not shown]\n\n].\n");
+    EXPECT_EQ(
+        cut.err,
+        "wugview: part.msg: not shown in full: the files shown in place come to more than 20 bytes; later "
+        "ones are not shown either\n");
+}
+
+// A display file that is standard output (wugview f.msg >>f.msg) would be
+// read as it grows, without end: it is refused, as a file shown in place
+// that is standard output shows nothing.
+TEST_F(WugviewRun, ReadsNoFileThatIsStandardOutput) {
+    write_file("f.msg", "A@INCLUDE:out.msg@B");
+    write_file("out.msg", "OUT");
+    wugview::Context context;
+    context.output = wugview::ReadFile::open("out.msg", false).identity();
+    ASSERT_TRUE(context.output.has_value());
+    const Outcome included = wugview_in(context, {"--plain", "f.msg"});
+    EXPECT_EQ(included.status, 0);
+    EXPECT_EQ(included.out, "AB\n");
+    EXPECT_EQ(included.err,
+              "wugview: out.msg: not shown in place: it is standard output, which wugview is writing\n");
+    const Outcome shown = wugview_in(context, {"--plain", "out.msg", "f.msg"});
+    EXPECT_EQ(shown.status, 1);
+    EXPECT_EQ(shown.out, "AB\n");
+    EXPECT_EQ(shown.err,
+              "wugview: out.msg: is standard output itself; not shown\n"
+              "wugview: out.msg: not shown in place: it is standard output, which wugview is writing\n");
+    context.input = context.output;
+    EXPECT_EQ(wugview_in(context, {"--plain", "-"}, "X").status, 1) << "standard input that is the output";
+}
+
+// Nothing after a zero byte is shown, so nothing after it is read: a read
+// that would fail there is never made.
+TEST_F(WugviewRun, ReadsNoFurtherThanAZeroByteThatEndsTheText) {
+    // Past the reader's first block.
+    const std::string text = "A\r\n\0"s + std::string(std::size_t{1} << 20U, 'z');
+    const Outcome ended = wugview({"--plain"}, text, text.size() - 10);
+    EXPECT_EQ(ended.status, 0) << ended.err;
+    EXPECT_EQ(ended.out, "A\n");
+    // Before it, the failed read is told.
+    EXPECT_EQ(wugview({"--plain"}, "A\r\n" + std::string(100000, 'z'), 90000).status, 1);
 }
 
 TEST_F(WugviewRun, ShowsWugsInTheEntryColour) {

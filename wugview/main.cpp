@@ -44,6 +44,10 @@ int main(int argc, char** argv) {
     wug::StdioFile output = wug::StdioFile::standard_output();
     wug::StdioFile errors = wug::StdioFile::standard_error();
     return wug::run_main(argc, argv, errors, "wugview", [&](std::span<const std::string_view> args) {
-        return wug::run_wugview(args, clock_now(), input, output, errors);
+        wug::wugview::Context context;
+        context.clock = clock_now();
+        context.input = wug::wugview::standard_stream_identity(0);
+        context.output = wug::wugview::standard_stream_identity(1);
+        return wug::run_wugview(args, context, input, output, errors);
     });
 }

@@ -1,5 +1,14 @@
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
 #include <windows.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <utility>
+
+#include "wugview/read_file.h"
 #include "wugview/terminal.h"
 
 #ifndef ENABLE_VIRTUAL_TERMINAL_PROCESSING
@@ -27,6 +36,90 @@ ConsoleSetup::~ConsoleSetup() {
     HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
     (void)SetConsoleMode(out, static_cast<DWORD>(mode_));
     (void)SetConsoleOutputCP(code_page_);
+}
+
+namespace {
+
+// A disk file's volume and index; nothing for a console, a pipe or a device.
+std::optional<FileIdentity> identity_of(HANDLE handle) {
+    if (handle == INVALID_HANDLE_VALUE || handle == nullptr || GetFileType(handle) != FILE_TYPE_DISK)
+        return std::nullopt;
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (GetFileInformationByHandle(handle, &info) == 0) return std::nullopt;
+    return FileIdentity{info.dwVolumeSerialNumber,
+                        (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32U) | info.nFileIndexLow};
+}
+
+}  // namespace
+
+ReadFile::ReadFile(ReadFile&& other) noexcept
+    : descriptor_(std::exchange(other.descriptor_, -1)),
+      error_(other.error_),
+      regular_(other.regular_),
+      size_(other.size_),
+      identity_(other.identity_),
+      limit_(other.limit_) {}
+
+ReadFile& ReadFile::operator=(ReadFile&& other) noexcept {
+    if (this != &other) {
+        close();
+        descriptor_ = std::exchange(other.descriptor_, -1);
+        error_ = other.error_;
+        regular_ = other.regular_;
+        size_ = other.size_;
+        identity_ = other.identity_;
+        limit_ = other.limit_;
+    }
+    return *this;
+}
+
+ReadFile::~ReadFile() { close(); }
+
+void ReadFile::close() noexcept {
+    // Nothing was written, so a failed close loses nothing.
+    if (descriptor_ >= 0) (void)_close(descriptor_);
+    descriptor_ = -1;
+}
+
+// Opening a file never waits on Windows as it can for a FIFO elsewhere.
+ReadFile ReadFile::open(const std::string& path, bool /*without_waiting*/) {
+    ReadFile file;
+    const int descriptor = _open(path.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+    if (descriptor < 0) {
+        file.error_ = errno == 0 ? ENOENT : errno;
+        return file;
+    }
+    file.descriptor_ = descriptor;
+    struct _stat64 info {};
+    if (_fstat64(descriptor, &info) != 0) {
+        file.error_ = errno == 0 ? EIO : errno;
+        file.close();
+        return file;
+    }
+    file.regular_ = (info.st_mode & _S_IFMT) == _S_IFREG;
+    if (file.regular_) file.size_ = info.st_size < 0 ? 0 : static_cast<std::uint64_t>(info.st_size);
+    file.identity_ = identity_of(reinterpret_cast<HANDLE>(_get_osfhandle(descriptor)));
+    return file;
+}
+
+ReadResult ReadFile::read(std::span<char> into) {
+    if (descriptor_ < 0) return {0, EBADF};
+    std::size_t wanted = std::min<std::size_t>(into.size(), INT_MAX);
+    if (limit_) wanted = static_cast<std::size_t>(std::min<std::uint64_t>(wanted, *limit_));
+    if (wanted == 0) return {};
+    const int got = _read(descriptor_, into.data(), static_cast<unsigned>(wanted));
+    if (got < 0) return {0, errno == 0 ? EIO : errno};
+    if (limit_) *limit_ -= static_cast<std::uint64_t>(got);
+    return {static_cast<std::size_t>(got), 0};
+}
+
+std::optional<std::uint64_t> ReadFile::size_hint() const {
+    if (!regular_) return std::nullopt;
+    return limit_ ? std::min(size_, *limit_) : size_;
+}
+
+std::optional<FileIdentity> standard_stream_identity(int stream) {
+    return identity_of(GetStdHandle(stream == 0 ? STD_INPUT_HANDLE : STD_OUTPUT_HANDLE));
 }
 
 }  // namespace wug::wugview

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 namespace wug::wugview::texts {
@@ -44,6 +45,12 @@ inline constexpr std::string_view file_not_found = "\nFile not found.\n";
 // And for a menu: around the path it tried last.
 inline constexpr std::string_view menu_missing_before = "\x01r\x01h\n!ERROR checking ";
 inline constexpr std::string_view menu_missing_after = "\n\nThe sysop has been notified.\n";
+// What the files shown in place may add to one file shown, in all, and
+// what is shown where that is reached, on lines of its own as the BBS's own
+// messages are.
+inline constexpr std::uint64_t in_place_limit = std::uint64_t{64} << 20U;
+inline constexpr std::string_view in_place_limit_reached_before = "\n[wugview: files shown in place pass ";
+inline constexpr std::string_view in_place_limit_reached_after = "; the rest is not shown]\n";
 // The heading of each WUG under --entries: NAME, then these around the
 // numbers.
 inline constexpr std::string_view heading_wug = ": WUG ";
@@ -56,5 +63,15 @@ inline constexpr std::string_view looks_like_datafile =
     "looks like a datafile; wugview -e 2 shows its WUGs (-e 1 for a single-line one)";
 inline constexpr std::string_view looks_like_display_file =
     "looks like a display file, not a datafile; wugview without -e shows it";
+// For a file that would be shown in place, and is not.
+inline constexpr std::string_view not_regular = "not shown in place: not a regular file";
+inline constexpr std::string_view in_place_is_output =
+    "not shown in place: it is standard output, which wugview is writing";
+inline constexpr std::string_view in_place_limit_note =
+    "not shown in full: the files shown in place come to more than ";
+inline constexpr std::string_view in_place_limit_note_after = "; later ones are not shown either";
+// Why a file to show is refused (as cat refuses an input file that is its
+// output): it would be read as it is written, without end.
+inline constexpr std::string_view is_output = "is standard output itself; not shown";
 
 }  // namespace wug::wugview::texts

@@ -695,15 +695,22 @@ class AnsView final : public CellView {
     void end_document() override {
         if (written_ != plain_sgr) out_ += "\x1b[0m";
         written_ = plain_sgr;
+        written_style_ = plain_style;
     }
 
   private:
     void write_row(const Row& line) override {
         for (const Cell& cell : std::span(line.cells).first(line.length)) {
-            // Blink and the bright background are one bit here.
-            const std::string wanted = sgr(cell.style);
-            if (wanted != written_) out_ += wanted;
-            written_ = wanted;
+            // Blink and the bright background are one bit here, so two
+            // styles may come to the same colours.
+            if (cell.style != written_style_) {
+                written_style_ = cell.style;
+                std::string wanted = sgr(cell.style);
+                if (wanted != written_) {
+                    out_ += wanted;
+                    written_ = std::move(wanted);
+                }
+            }
             out_ += byte_of(cell);
         }
         if (line.length < screen_columns) out_ += "\r\n";
@@ -742,7 +749,8 @@ class AnsView final : public CellView {
 
     // What a viewer starts in, light grey on black.
     inline static const std::string plain_sgr = sgr(plain_style);
-    std::string written_ = plain_sgr;  // the colours the viewer is in
+    std::string written_ = plain_sgr;            // the colours the viewer is in
+    std::uint16_t written_style_ = plain_style;  // a style they show
 };
 
 }  // namespace

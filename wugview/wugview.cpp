@@ -1,6 +1,7 @@
 #include "wugview/wugview.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdint>
@@ -27,6 +28,7 @@
 #include "io/spool.h"
 #include "io/stdio_file.h"
 #include "wug/version.h"
+#include "wugview/read_file.h"
 #include "wugview/texts.h"
 #include "wugview/views.h"
 
@@ -46,6 +48,10 @@ struct Options {
     std::vector<std::string> files;
     display::Samples samples;    // what the @-codes show
     display::Terminal terminal;  // the caller's
+    // Standard input's and standard output's files, if regular.
+    std::optional<wugview::FileIdentity> input;
+    std::optional<wugview::FileIdentity> output;
+    std::uint64_t in_place_limit = wugview::texts::in_place_limit;
 };
 
 // The parser's events go to the view, but for Ctrl-A " and the @-codes
@@ -167,6 +173,16 @@ class Run {
         note(shown(name) + ": " + std::string(text));
     }
 
+    // A note of a file shown in place, once a file shown for each, and for
+    // a few such files only: a display file may name thousands.
+    void note_once(const std::string& name, std::string_view text) {
+        std::string note = shown(name) + ": " + std::string(text);
+        if (noted_.size() >= kept_files || std::find(noted_.begin(), noted_.end(), note) != noted_.end())
+            return;
+        noted_.push_back(note);
+        this->note(note);
+    }
+
     // Someone at a terminal would otherwise see nothing happen.
     void note_waiting(const std::string& name) {
         if (is_stdin(name) && stdin_.is_terminal()) note(reading_terminal);
@@ -188,19 +204,35 @@ class Run {
 
     bool drain_if_large() { return view_->output().size() < drain_size || drain(); }
 
+    // Whether a file read would be the file standard output writes, which
+    // grows as it is read.
+    [[nodiscard]] bool is_output(const std::optional<wugview::FileIdentity>& file) const {
+        return file && options_.output && *file == *options_.output;
+    }
+
     // Opens a file, or standard input for "-"; reports what went wrong.
-    bool open(const std::string& name, StdioFile& file) {
-        if (is_stdin(name)) return true;
-        errno = 0;
-        file = StdioFile::open_read(name);
-        if (file.is_open()) return true;
-        fail(name, errno == 0 ? ENOENT : errno);
-        return false;
+    bool open(const std::string& name, wugview::ReadFile& file) {
+        const bool refused = is_stdin(name) ? is_output(options_.input) : false;
+        if (!is_stdin(name)) {
+            file = wugview::ReadFile::open(name, false);
+            if (!file.is_open()) {
+                fail(name, file.error());
+                return false;
+            }
+        }
+        if (refused || is_output(file.identity())) {
+            (void)drain();
+            report_failure(stderr_, "wugview", shown(name), wugview::texts::is_output);
+            status_ = failure;
+            return false;
+        }
+        return true;
     }
 
     void show_display_file(const std::string& name) {
-        StdioFile file;
+        wugview::ReadFile file;
         if (!open(name, file)) return;
+        begin_file();
         folder_ = is_stdin(name) ? std::filesystem::path(".") : std::filesystem::path(name).parent_path();
         note_waiting(name);
         TextReader reader(is_stdin(name) ? stdin_ : static_cast<ByteSource&>(file));
@@ -218,12 +250,17 @@ class Run {
 
     // Ctrl-A ": the file named, from the text folder or beside the file
     // shown, in place, from normal attributes and back to those of the text
-    // around it; a file that is not there is marked.
+    // around it; a file that is not there is marked. The name ends at a /
+    // or \\, so it can name no file outside that folder.
     void include(std::string_view name) {
+        key_.assign(1, 'A');
+        key_ += name;
+        if (show_kept(InPlace::ctrl_a)) return;
         const std::filesystem::path folder =
             options_.text_dir.empty() ? folder_ : std::filesystem::path(options_.text_dir);
         const std::filesystem::path path = folder / std::filesystem::path(std::string(name));
-        if (!show_in_place(path, !name.empty(), InPlace::ctrl_a)) say_not_found(path);
+        // No name names the folder, which shows nothing.
+        if (!show_in_place(path, true, InPlace::ctrl_a)) say_not_found(path);
     }
 
     // @INCLUDE@, @TYPE@, @MENU@ and @CONDMENU@: the file named, found as
@@ -232,6 +269,12 @@ class Run {
     // extensions the BBS tries. A file that is not there is marked as for
     // Ctrl-A ", but for a @CONDMENU@, which the BBS skips.
     void at_file(const display::AtCode& code) {
+        const InPlace how = code.file == display::FileCode::include ? InPlace::include
+                            : code.file == display::FileCode::type  ? InPlace::type
+                                                                    : InPlace::menu;
+        key_.assign(1, static_cast<char>('0' + static_cast<int>(code.file)));
+        key_ += code.argument;
+        if (show_kept(how)) return;
         std::string name(code.argument);
         const std::string text_folder = options_.text_dir.empty() ? std::string() : options_.text_dir + "/";
         for (std::size_t at = name.find("%z"); at != std::string::npos; at = name.find("%z", at)) {
@@ -249,20 +292,17 @@ class Run {
         if (code.file == display::FileCode::menu || code.file == display::FileCode::cond_menu) {
             const std::filesystem::path menus = options_.text_dir.empty() ? folder_ : folder / "menu";
             for (const char* extension : {".ans", ".msg", ".asc"})
-                tries.push_back(menus / (name + extension));
+                tries.push_back(by_name(menus / (name + extension)));
         } else {
             const std::filesystem::path path(name);
             const bool placed =
                 path.is_absolute() || (!text_folder.empty() && code.argument.starts_with("%z"));
-            tries.push_back(placed ? path : control / path);
+            tries.push_back(by_name(placed ? path : control / path));
             // A text folder's subfolder named beside the file shown: the
             // file may sit right there.
             if (options_.text_dir.empty() && path.has_parent_path())
                 tries.push_back(folder_ / path.filename());
         }
-        const InPlace how = code.file == display::FileCode::include ? InPlace::include
-                            : code.file == display::FileCode::type  ? InPlace::type
-                                                                    : InPlace::menu;
         for (const std::filesystem::path& path : tries) {
             if (show_in_place(path, !name.empty(), how)) return;
         }
@@ -271,6 +311,15 @@ class Run {
         } else if (code.file != display::FileCode::cond_menu) {
             say_not_found(tries.front());
         }
+    }
+
+    // The BBS takes a name's .. away by name, with the folder before it,
+    // whether or not that folder is there (or a link elsewhere).
+    static std::filesystem::path by_name(const std::filesystem::path& path) {
+        for (const std::filesystem::path& part : path) {
+            if (part == "..") return path.lexically_normal();
+        }
+        return path;
     }
 
     // A menu that is not there is an error to the BBS, which it tells in
@@ -312,13 +361,82 @@ class Run {
     }
 
     // Shows the file at `path` in place, `how` the BBS does; false when it
-    // is not there.
+    // is not there. A file that is there but is no regular file (a folder, a
+    // FIFO, a device), or that is standard output, is not read and shows
+    // nothing; nor does a regular file of size 0, as the system's own files
+    // of status are (which may never end, or wait). A file is read up to
+    // the size it had when opened, and all that files shown in place add to
+    // one file shown is held to a limit: whatever they name, what they show
+    // comes to an end.
     bool show_in_place(const std::filesystem::path& path, bool named, InPlace how) {
-        std::error_code error;
-        StdioFile file;
-        if (named && std::filesystem::is_regular_file(path, error))
-            file = StdioFile::open_read(path.string());
+        if (!named) return false;
+        wugview::ReadFile file = wugview::ReadFile::open(path.string(), true);
         if (!file.is_open()) return false;
+        if (!file.regular()) {
+            note_once(path.string(), wugview::texts::not_regular);
+            return true;
+        }
+        if (is_output(file.identity())) {
+            note_once(path.string(), wugview::texts::in_place_is_output);
+            return true;
+        }
+        // Not even the line end a file shown ends with.
+        if (limit_reached_ || file.size() == 0) return true;
+        const std::uint64_t room = options_.in_place_limit - added_;
+        const bool cut = file.size() > room;
+        const std::uint64_t size = std::min(file.size(), room);
+        file.limit(size);
+        added_ += size;
+        // A small file is kept as the parser was fed it, for the next time
+        // it is named: a display file may name one thousands of times.
+        const bool keep = !cut && size <= kept_size;
+        std::string fed;
+        in_place(how, [&](display::Parser& inner) {
+            TextReader reader(file);
+            (void)feed_text(reader, inner, keep ? &fed : nullptr);
+        });
+        if (keep) {
+            if (kept_.size() < kept_files) kept_.emplace_back();
+            Kept& slot = kept_[next_kept_];
+            next_kept_ = (next_kept_ + 1) % kept_files;
+            slot = {key_, std::move(fed), size};
+        }
+        if (cut) {
+            limit_reached_ = true;
+            const std::string limit = amount(options_.in_place_limit);
+            say(std::string(wugview::texts::in_place_limit_reached_before) + limit +
+                    std::string(wugview::texts::in_place_limit_reached_after),
+                parser_.attributes());
+            note_about(path.string(), std::string(wugview::texts::in_place_limit_note) + limit +
+                                          std::string(wugview::texts::in_place_limit_note_after));
+        }
+        return true;
+    }
+
+    // A number of bytes as a person reads it best.
+    static std::string amount(std::uint64_t bytes) {
+        constexpr std::uint64_t mebibyte = std::uint64_t{1} << 20U;
+        if (bytes != 0 && bytes % mebibyte == 0) return std::to_string(bytes / mebibyte) + " MiB";
+        return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
+    }
+
+    // The file key_ names shown again as it was fed the last time, if it is
+    // kept; false otherwise.
+    bool show_kept(InPlace how) {
+        if (limit_reached_) return false;
+        for (const Kept& kept : kept_) {
+            if (kept.key != key_) continue;
+            if (kept.size > options_.in_place_limit - added_) return false;
+            added_ += kept.size;
+            in_place(how, [&](display::Parser& inner) { feed_piece(inner, kept.fed); });
+            return true;
+        }
+        return false;
+    }
+
+    // A file in place, `how` the BBS shows it, its text fed by `feed`.
+    template <typename Feed>
+    void in_place(InPlace how, const Feed& feed) {
         // A file typed starts on a line of its own, but on the top row.
         if (how == InPlace::type && screen_.cursor().row != 0) say("\n", {});
         const display::Attributes around = parser_.attributes();
@@ -329,8 +447,7 @@ class Run {
         } else if (parser_.shown_attributes() != display::Attributes{}) {
             view_->attributes(display::Attributes{});
         }
-        TextReader reader(file);
-        (void)feed_text(reader, inner);
+        feed(inner);
         inner.finish();
         // A file the BBS types or shows by Ctrl-A ends its last line, even
         // after a code that ended its text.
@@ -350,29 +467,45 @@ class Run {
                     view_->attributes(parser_.shown_attributes());
                 break;
         }
+    }
+
+    // Text to the parser, the view's output written out when it has grown.
+    // False when standard output has failed.
+    bool feed_piece(display::Parser& parser, std::string_view text) {
+        while (!text.empty()) {
+            const std::string_view piece = text.substr(0, drain_size);
+            parser.feed(piece);
+            text.remove_prefix(piece.size());
+            if (!drain_if_large()) return false;
+        }
         return true;
     }
 
     // A file's text to the parser as the BBS reads it: up to its first
     // Ctrl-Z, unless that is the byte of a Ctrl-A code, and then on to the
-    // next (the parser ends the text there, or at a zero byte). Returns the
-    // errno value of a failed read, 0 for none.
-    int feed_text(TextReader& reader, display::Parser& parser) {
+    // next; the reading stops where the parser has ended the text (there, or
+    // at a zero byte), as nothing after it is shown. Returns the errno value
+    // of a failed read, 0 for none. What the parser was fed is added to
+    // `fed`, if given.
+    int feed_text(TextReader& reader, display::Parser& parser, std::string* fed = nullptr) {
+        const auto feed = [&](std::string_view text) {
+            parser.feed(text);
+            if (fed != nullptr) fed->append(text);
+            return drain_if_large();
+        };
         Chunk chunk;
-        while (reader.read_chunk(chunk)) {
-            parser.feed(as_sent(chunk.bytes(), chunk.line_end() == LineEnd::crlf));
-            if (!drain_if_large()) return 0;
+        while (!parser.ended() && reader.read_chunk(chunk)) {
+            if (!feed(as_sent(chunk.bytes(), chunk.line_end() == LineEnd::crlf))) return 0;
         }
         if (reader.failed()) return reader.error();
         if (!reader.ctrl_z() || !parser.awaiting_code()) return 0;
-        parser.feed("\x1a");
+        (void)feed("\x1a");
         std::array<char, 4096> block{};
         while (!parser.ended()) {
             const ReadResult got = reader.read_past_end(block);
             if (got.failed()) return got.error;
             if (got.size == 0) break;
-            parser.feed(std::string_view(block.data(), got.size));
-            if (!drain_if_large()) break;
+            if (!feed(std::string_view(block.data(), got.size))) break;
         }
         return 0;
     }
@@ -384,6 +517,15 @@ class Run {
         sent_.assign(text.substr(0, text.size() - 1));
         sent_ += "\r\n";
         return sent_;
+    }
+
+    // What is kept of the files shown in place holds for one file shown.
+    void begin_file() {
+        added_ = 0;
+        limit_reached_ = false;
+        kept_.clear();
+        next_kept_ = 0;
+        noted_.clear();
     }
 
     void begin_text() {
@@ -417,8 +559,9 @@ class Run {
         };
         std::uint64_t total = 0;
         CountToken token;
+        begin_file();
         {
-            StdioFile file;
+            wugview::ReadFile file;
             if (!open(name, file)) return;
             MemorySource held_source(held);
             ByteSource* from = is_stdin(name) ? kept() : &file;
@@ -438,7 +581,7 @@ class Run {
                 return;
             }
         }
-        StdioFile file;
+        wugview::ReadFile file;
         if (!open(name, file)) return;
         MemorySource held_source(held);
         ByteSource* from = is_stdin(name) ? kept() : &file;
@@ -542,6 +685,15 @@ class Run {
     }
 
     static constexpr std::size_t drain_size = std::size_t{64} * 1024;
+    // Files shown in place that are kept as they were fed, how many and how
+    // large each at most.
+    static constexpr std::size_t kept_files = 16;
+    static constexpr std::uint64_t kept_size = std::uint64_t{64} * 1024;
+    struct Kept {
+        std::string key;  // how it was named (the code) and the name
+        std::string fed;
+        std::uint64_t size = 0;  // of the file
+    };
 
     const Options& options_;
     ByteSource& stdin_;
@@ -553,6 +705,12 @@ class Run {
     display::Parser parser_;
     std::filesystem::path folder_{"."};  // of the display file shown
     std::string sent_;                   // a chunk as as_sent() gives it
+    std::string key_;                    // of the file named in place now
+    std::vector<Kept> kept_;
+    std::vector<std::string> noted_;  // of files shown in place, for this file shown
+    std::size_t next_kept_ = 0;       // the slot the next file kept takes
+    std::uint64_t added_ = 0;         // by files shown in place into this file
+    bool limit_reached_ = false;
     int status_ = success;
     bool output_failed_ = false;
     int output_error_ = 0;
@@ -594,9 +752,13 @@ bool read_samples(const std::string& name, display::Samples& samples, ByteSink& 
     return line.empty() || take();
 }
 
-int run(std::span<const std::string_view> args, const wugview::Clock& clock, ByteSource& standard_input,
+int run(std::span<const std::string_view> args, const wugview::Context& context, ByteSource& standard_input,
         ByteSink& standard_output, ByteSink& standard_error) {
+    const wugview::Clock& clock = context.clock;
     Options options;
+    options.input = context.input;
+    options.output = context.output;
+    options.in_place_limit = context.in_place_limit;
     CLI::App app{std::string(wugview::texts::description), "wugview"};
     bool plain = false;
     bool html = false;
@@ -664,11 +826,18 @@ int run(std::span<const std::string_view> args, const wugview::Clock& clock, Byt
 
 }  // namespace
 
-int run_wugview(std::span<const std::string_view> args, const wugview::Clock& clock,
+int run_wugview(std::span<const std::string_view> args, const wugview::Context& context,
                 ByteSource& standard_input, ByteSink& standard_output, ByteSink& standard_error) {
     return run_reporting_memory(standard_error, "wugview", [&] {
-        return run(args, clock, standard_input, standard_output, standard_error);
+        return run(args, context, standard_input, standard_output, standard_error);
     });
+}
+
+int run_wugview(std::span<const std::string_view> args, const wugview::Clock& clock,
+                ByteSource& standard_input, ByteSink& standard_output, ByteSink& standard_error) {
+    wugview::Context context;
+    context.clock = clock;
+    return run_wugview(args, context, standard_input, standard_output, standard_error);
 }
 
 int run_wugview(std::span<const std::string_view> args, ByteSource& standard_input, ByteSink& standard_output,

@@ -125,6 +125,12 @@ class Tmux:
             before + "; " if before else "", " ".join(shlex.quote(a) for a in argv), shlex.quote(self.socket),
             name)
         env = dict(os.environ, TERM="xterm-256color")
+        if self.count == 1:
+            # A session that outlives the cases: with the last session gone
+            # the server exits, and a new one started meanwhile would find
+            # it exiting ("server exited unexpectedly").
+            subprocess.run(["tmux", "-L", self.socket, "-f", os.devnull, "new-session", "-d", "-s", "keep",
+                            "-x", str(COLUMNS), "-y", str(ROWS), "sleep 3600"], check=True, env=env, timeout=30)
         subprocess.run(["tmux", "-L", self.socket, "-f", os.devnull, "new-session", "-d", "-s", name,
                         "-x", str(COLUMNS), "-y", str(ROWS), "-c", self.work, "sh", "-c", script],
                        check=True, env=env, timeout=30)

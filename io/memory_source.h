@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "io/byte_stream.h"
@@ -29,6 +30,22 @@ class MemorySource final : public ByteSource {
   private:
     std::string_view rest_;
     std::size_t piece_;
+};
+
+// Bytes written kept in memory, to be read again at once: a file made
+// only to be shown.
+class MemorySink final : public ByteSink {
+  public:
+    explicit MemorySink(std::string& bytes) noexcept : bytes_(bytes) {}
+
+    bool write(std::span<const char> bytes) override {
+        bytes_.append(bytes.data(), bytes.size());
+        return true;
+    }
+    bool flush() override { return true; }
+
+  private:
+    std::string& bytes_;
 };
 
 // Bytes in memory read before a source's own, as if they were its first:

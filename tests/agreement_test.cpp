@@ -1,6 +1,7 @@
 // The programs agree on random datafiles: where wugcheck finds no error and
 // counts N WUGs, vornwug draws each of WUGs 1 to N, each shows exactly as
-// wugview --entries shows it, and it is empty only where wugcheck warned so.
+// wugview --entries shows it, its display file as wugview --wug shows it,
+// and it is empty only where wugcheck warned so.
 // The seed is new each run and printed; WUG_AGREEMENT_SEED repeats a run.
 
 #include <gtest/gtest.h>
@@ -290,6 +291,13 @@ TEST_F(Agreement, VornwugDrawsEveryWugAsWugcheckAndWugviewSeeIt) {
                 section.substr(entry_colour.size(), section.size() - entry_colour.size() - reset.size());
             ++drawn;
 
+            // The display of that WUG alone, as wugview makes it from the
+            // datafile, is the display file vornwug wrote.
+            const std::string number = std::to_string(wug);
+            EXPECT_EQ(wugview({"--entries", type, "--wug", number, "wug1.dat"}).out,
+                      wugview({"out.msg"}).out);
+            EXPECT_EQ(wugview({"--plain", "--entries", type, "--wug", number, "wug1.dat"}).out,
+                      wugview({"--plain", "out.msg"}).out);
             EXPECT_EQ(wugview({"--plain"}, section).out, plain_shown.at(wug));
             EXPECT_EQ(wugview({}, section).out, colour_shown.at(wug));
             const bool is_empty = is_blank(entry);

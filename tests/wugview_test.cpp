@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "display/frame.h"
+#include "draws.h"
 #include "support.h"
 #include "temp_dir.h"
+#include "vornwug/vornwug.h"
 
 namespace wug {
 namespace {
@@ -428,6 +430,71 @@ TEST_F(WugviewRun, ShowsEveryWugOfADatafile) {
     }
 }
 
+// --wug N shows the display file vornwug writes when it draws WUG N, from
+// the header and footer beside the datafile; a WUG vornwug cannot draw, or
+// a datafile whose header and footer are not known, is an error.
+TEST_F(WugviewRun, ShowsTheDisplayOfOneWugAsVornwugWritesIt) {
+    const std::string data = "3\r\n;\r\nOne.\r\n;\r\n\001rTwo\r\nlines.\r\n;\r\n;\r\n";
+    write_file("wug5.dat", data);
+    write_file("header5.wug", "\001h\001cThe header\r\n\032not shown");
+    write_file("footer5.wug", "\001gThe footer\r\n");
+    for (int wug = 1; wug <= 3; ++wug) {
+        const std::string number = std::to_string(wug);
+        const std::vector<std::string_view> args = {"vornwug", "news.msg", "2", "5"};
+        StringSink console;
+        ASSERT_EQ(run_vornwug(args, test::clock_for(wug, 3), console), 0) << console.data;
+        for (const std::string_view mode : {"--plain", "--html", "--ans"}) {
+            const Outcome made = wugview({mode, "-e", "2", "--wug", number, "wug5.dat"});
+            EXPECT_EQ(made.status, 0) << made.err;
+            EXPECT_EQ(made.err, "");
+            EXPECT_EQ(made.out, wugview({mode, "news.msg"}).out) << mode << " WUG " << wug;
+        }
+    }
+    // Beside the datafile, wherever it is named from.
+    std::filesystem::create_directory("sub");
+    write_file("sub/wug5.dat", data);
+    write_file("sub/header5.wug", "Another header\r\n");
+    write_file("sub/footer5.wug", "");
+    EXPECT_NE(wugview({"--plain", "-e", "2", "--wug", "1", "sub/wug5.dat"}).out.find("Another header\nOne."),
+              std::string::npos);
+
+    struct Refused {
+        std::vector<std::string_view> args;
+        int status;
+        std::string err;
+    };
+    const std::string unknown =
+        "--wug shows the display of a datafile named wugN.dat, beside its headerN.wug and footerN.wug, as "
+        "vornwug reads them\n";
+    write_file("quotes.dat", data);
+    write_file("wug6.dat", "-2\r\n;\r\nA\r\n;\r\nB\r\n;\r\nC\r\n;\r\n");
+    write_file("header6.wug", "");
+    const Refused cases[] = {
+        {{"-e", "2", "--wug", "4", "wug5.dat"},
+         1,
+         "wugview: wug5.dat: WUG 4 is never drawn: the count line says 3\n"},
+        {{"-e", "2", "--wug", "3", "wug6.dat"},
+         1,
+         "wugview: wug6.dat: WUG 3 is never drawn: the count line says -2\n"},
+        {{"-e", "2", "--wug", "2", "wug6.dat"}, 1, "wugview: footer6.wug: No such file or directory\n"},
+        {{"-e", "2", "--wug", "1", "quotes.dat"}, 1, "wugview: quotes.dat: " + unknown},
+        {{"-e", "2", "--wug", "1", "-"}, 1, "wugview: standard input: " + unknown},
+        {{"--wug", "1", "wug5.dat"},
+         2,
+         "wugview: --wug requires --entries\nTry 'wugview --help' for more information.\n"},
+        {{"-e", "2", "--wug", "0", "wug5.dat"},
+         2,
+         "wugview: --wug: N is a WUG's number, from 1 to 32768, not 0\nTry 'wugview --help' for more "
+         "information.\n"},
+    };
+    for (const Refused& c : cases) {
+        const Outcome got = wugview(c.args, data);
+        EXPECT_EQ(got.status, c.status) << c.args.back() << ": " << got.err;
+        EXPECT_EQ(got.err, c.err);
+        EXPECT_EQ(got.out.find("One."), std::string::npos);
+    }
+}
+
 // Ctrl-A " shows the file named in place: from normal attributes, ended by
 // its own Ctrl-A Z, with the attributes around it back after it, and no
 // further file shown from it.
@@ -738,6 +805,12 @@ TEST(WugviewCommandLine, FollowsTheUsualConventions) {
         {{"-e", "x"}, 2, "wugview: --entries: TYPE is 1 (single-line) or 2 (multi-line), not x\n" + hint},
         {{"--entries"}, 2, "wugview: --entries: 1 required TYPE missing\n" + hint},
         {{"--", "-z"}, 1, "wugview: -z: No such file or directory\n"},
+        {{"-e", "2", "--wug", "1x"},
+         2,
+         "wugview: --wug: N is a WUG's number, from 1 to 32768, not 1x\n" + hint},
+        {{"-e", "2", "--wug", "32769"},
+         2,
+         "wugview: --wug: N is a WUG's number, from 1 to 32768, not 32769\n" + hint},
     };
     for (const LineCase& c : cases) {
         const Outcome got = wugview(c.args);
@@ -793,9 +866,14 @@ TEST(WugviewCommandLine, FollowsTheUsualConventions) {
                   "  -e,--entries TYPE           Read each FILE as a datafile of this TYPE, 1\n"
                   "                              single-line or 2 multi-line, and show every WUG\n"
                   "                              in turn as vornwug shows it.\n"
+                  "  --wug N                     With --entries, show WUG N of each datafile\n"
+                  "                              (named wugN.dat) as vornwug writes it into a\n"
+                  "                              display file: the banner, the header beside it,\n"
+                  "                              the WUG, the footer and the credit line.\n"
                   "  --version                   Show the version and exit.\n"
                   "\n"
-                  "Examples: wugview news.msg; wugview -n *.msg | less -R; wugview -e 2 wug1.dat\n");
+                  "Examples: wugview news.msg; wugview -n *.msg | less -R; wugview -e 2 wug1.dat;\n"
+                  "          wugview -e 2 --wug 3 wug1.dat (WUG 3's display)\n");
         EXPECT_EQ(got.err, "");
     }
     const Outcome version = wugview({"--version"});

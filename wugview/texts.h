@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace wug::wugview::texts {
@@ -33,10 +34,14 @@ inline constexpr std::string_view sample_help =
 inline constexpr std::string_view entries_help =
     "Read each FILE as a datafile of this TYPE, 1 single-line or 2 multi-line, and show every WUG in "
     "turn as vornwug shows it.";
+inline constexpr std::string_view wug_help =
+    "With --entries, show WUG N of each datafile (named wugN.dat) as vornwug writes it into a display file: "
+    "the banner, the header beside it, the WUG, the footer and the credit line.";
 inline constexpr std::string_view files_help =
     "The display files to show, one after another; with none, or -, standard input is read.";
 inline constexpr std::string_view examples =
-    "Examples: wugview news.msg; wugview -n *.msg | less -R; wugview -e 2 wug1.dat";
+    "Examples: wugview news.msg; wugview -n *.msg | less -R; wugview -e 2 wug1.dat;\n"
+    "          wugview -e 2 --wug 3 wug1.dat (WUG 3's display)";
 
 inline constexpr std::string_view standard_input_name = "standard input";
 // What the BBS shows in place of a file it cannot find, before the path it
@@ -56,6 +61,15 @@ inline constexpr std::string_view in_place_limit_reached_after = "; the rest is 
 inline constexpr std::string_view heading_wug = ": WUG ";
 inline constexpr std::string_view heading_of = " of ";
 inline constexpr std::string_view no_wugs = ": no WUGs";
+// --wug: why a datafile has no display of that WUG.
+inline constexpr std::string_view wug_needs_a_number =
+    "--wug shows the display of a datafile named wugN.dat, beside its headerN.wug and footerN.wug, as "
+    "vornwug "
+    "reads them";
+inline std::string never_drawn(std::uint64_t wug, std::int64_t count) {
+    return "WUG " + std::to_string(wug) + " is never drawn: the count line " +
+           (count == 0 ? std::string("comes to 0") : "says " + std::to_string(count));
+}
 
 // Notes on standard error, after "wugview: NAME: ", for a file that was
 // shown the one way and looks made for the other.

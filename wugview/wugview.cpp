@@ -43,8 +43,9 @@ using exit_status::usage;
 struct Options {
     wugview::Mode mode = wugview::Mode::terminal;
     bool no_clear = false;
-    int entries = 0;       // 0: display files; 1 or 2: datafiles of that layout
-    std::string text_dir;  // where Ctrl-A " finds its files; empty: beside the file shown
+    int entries = 0;        // 0: display files; 1 or 2: datafiles of that layout
+    std::uint64_t wug = 0;  // with entries: 0 every WUG, N the display of WUG N alone
+    std::string text_dir;   // where Ctrl-A " finds its files; empty: beside the file shown
     std::vector<std::string> files;
     display::Samples samples;    // what the @-codes show
     display::Terminal terminal;  // the caller's
@@ -110,6 +111,8 @@ class Run {
         for (const std::string& name : files) {
             if (options_.entries == 0) {
                 show_display_file(name);
+            } else if (options_.wug != 0) {
+                show_wug_display(name);
             } else {
                 show_entries(name);
             }
@@ -153,6 +156,12 @@ class Run {
 
     void fail(const std::string& name, int error) {
         report(shown(name), error);
+        status_ = failure;
+    }
+
+    void fail_because(const std::string& name, std::string_view why) {
+        (void)drain();
+        report_failure(stderr_, "wugview", shown(name), why);
         status_ = failure;
     }
 
@@ -227,6 +236,73 @@ class Run {
             return false;
         }
         return true;
+    }
+
+    // The display file vornwug writes when it draws WUG N of the datafile,
+    // made in memory from the datafile and the header and footer beside it
+    // as vornwug makes it, and shown as that file would be.
+    void show_wug_display(const std::string& name) {
+        const std::optional<std::string> number =
+            is_stdin(name) ? std::nullopt : display::frame::number_of(name);
+        if (!number) {
+            fail_because(name, wugview::texts::wug_needs_a_number);
+            return;
+        }
+        const std::filesystem::path folder = std::filesystem::path(name).parent_path();
+        const display::frame::Names names = display::frame::names_for(*number);
+        const auto layout = static_cast<Layout>(options_.entries);
+        std::string made;
+        MemorySink sink(made);
+        TextWriter out(sink);
+        {
+            wugview::ReadFile datafile;
+            if (!open(name, datafile)) return;
+            TextReader data(datafile);
+            const std::int16_t count = data.read_count_token().value;
+            if (data.failed()) {
+                fail(name, data.error());
+                return;
+            }
+            // vornwug draws from 1 to the count, or to minus a negative one.
+            const std::int64_t wide = count;
+            const auto drawn = static_cast<std::uint64_t>(wide < 0 ? -wide : wide);
+            if (options_.wug > drawn) {
+                fail_because(name, wugview::texts::never_drawn(options_.wug, count));
+                return;
+            }
+            out.write(display::frame::banner);
+            if (!copy_beside((folder / names.header).string(), out)) return;
+            out.write(display::frame::entry_colour);
+            scan_entry(data, layout, static_cast<std::int32_t>(options_.wug), out);
+            if (data.failed()) {
+                fail(name, data.error());
+                return;
+            }
+        }
+        out.write(display::frame::colour_reset);
+        if (!copy_beside((folder / names.footer).string(), out)) return;
+        out.write(display::frame::credit);
+        (void)out.flush();
+        begin_file();
+        folder_ = folder;
+        MemorySource source(made);
+        TextReader reader(source);
+        view_->begin_file();
+        begin_text();
+        (void)feed_text(reader, parser_);
+        end_text();
+        view_->end_file();
+    }
+
+    // A header or footer's text into the display made, as vornwug copies it.
+    bool copy_beside(const std::string& name, TextWriter& out) {
+        wugview::ReadFile file;
+        if (!open(name, file)) return false;
+        TextReader reader(file);
+        copy_text(reader, out);
+        if (!reader.failed()) return true;
+        fail(name, reader.error());
+        return false;
     }
 
     void show_display_file(const std::string& name) {
@@ -790,14 +866,27 @@ int run(std::span<const std::string_view> args, const wugview::Context& context,
         ->type_name("FILE")
         ->allow_extra_args(false);
     std::string entries;
-    app.add_option("-e,--entries", entries, std::string(wugview::texts::entries_help))
-        ->type_name("TYPE")
+    CLI::Option* entries_option =
+        app.add_option("-e,--entries", entries, std::string(wugview::texts::entries_help))
+            ->type_name("TYPE")
+            ->check(CLI::Validator(
+                [](const std::string& type) {
+                    return type == "1" || type == "2"
+                               ? std::string()
+                               : "TYPE is 1 (single-line) or 2 (multi-line), not " + type;
+                },
+                ""));
+    app.add_option("--wug", options.wug, std::string(wugview::texts::wug_help))
+        ->type_name("N")
         ->check(CLI::Validator(
-            [](const std::string& type) {
-                return type == "1" || type == "2" ? std::string()
-                                                  : "TYPE is 1 (single-line) or 2 (multi-line), not " + type;
+            [](const std::string& n) {
+                return n.find_first_not_of("0123456789") == std::string::npos && !n.empty() &&
+                               n.size() <= 5 && std::stoul(n) >= 1 && std::stoul(n) <= 32768
+                           ? std::string()
+                           : "N is a WUG's number, from 1 to 32768, not " + shown_name(n);
             },
-            ""));
+            ""))
+        ->needs(entries_option);
     app.add_option("FILE", options.files, std::string(wugview::texts::files_help));
     app.set_version_flag("--version", std::string("wugview ") + WUG_VERSION);
     use_plain_help(app, std::string(wugview::texts::examples));

@@ -87,8 +87,7 @@ bool ScreenFit::settle() {
     const std::uint64_t needed = around_->rows(rows->state());
     if (needed > rows_on_screen) {
         ++left_out_;
-        report_.note(
-            texts::left_out_tall(at_.file, at_.line, needed, around_->described(), rows_on_screen));
+        report_.note(texts::left_out_tall(at_.file, at_.line, needed, around_->described(), rows_on_screen));
         return true;
     }
     refused_ = !next_.begin_entry(at_);

@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "display/rows.h"
 #include "support.h"
-#include "wugcheck/screen.h"
 #include "wugview/wugview.h"
 
 namespace wug::test {
@@ -72,7 +72,7 @@ inline std::optional<RowsSeen> rows_of(std::string_view raw) {
     const std::string text = as_copied(raw);
     if (shows_more_than_the_text(text)) return std::nullopt;
     RowsSeen seen;
-    wugcheck::RowCount rows;
+    display::RowCount rows;
     rows.feed(text);
     seen.wugcheck = rows.state().used;
     // The display file as vornwug writes it: CR LF for each LF.

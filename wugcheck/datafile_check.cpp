@@ -32,7 +32,7 @@ enum class Role : std::uint8_t { count, preamble, separator, wug };
 // findings that concern lines and WUGs.
 class DatafileWalk final : public FileWalk {
   public:
-    DatafileWalk(Layout layout, Report& report, const Surroundings& surroundings)
+    DatafileWalk(Layout layout, Report& report, const display::Surroundings& surroundings)
         : FileWalk(report), layout_(layout), surroundings_(surroundings), shown_(report, Place::wug) {}
 
     void chunk(const EntryWalk& walk, const Piece& piece) {
@@ -228,12 +228,12 @@ class DatafileWalk final : public FileWalk {
         }
     }
 
-    void check_rows(std::uint64_t wug, std::uint64_t line, const ScreenState& end) {
+    void check_rows(std::uint64_t wug, std::uint64_t line, const display::ScreenState& end) {
         if (always_too_tall_) return;
         if (!rows_checked_) {
             // Surroundings too tall for any WUG are told once, not for each.
             rows_checked_ = true;
-            RowCount one_line(surroundings_.before());
+            display::RowCount one_line(surroundings_.before());
             one_line.feed("x\n");
             const std::uint64_t least = surroundings_.rows(one_line.state());
             if (least > screen_rows) {
@@ -250,7 +250,7 @@ class DatafileWalk final : public FileWalk {
     }
 
     Layout layout_;
-    const Surroundings& surroundings_;
+    const display::Surroundings& surroundings_;
     ShownText shown_;
     std::uint64_t shown_line_ = 0;
 
@@ -462,7 +462,7 @@ std::string count_as_written(const CountToken& token, std::int16_t count) {
 }
 
 DatafileResult check_datafile(const std::string& path, std::optional<Layout> layout,
-                              const Surroundings& surroundings, Report& report) {
+                              const display::Surroundings& surroundings, Report& report) {
     DatafileResult result;
     const auto open = [&](StdioFile& file) {
         errno = 0;

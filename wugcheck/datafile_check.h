@@ -6,6 +6,7 @@
 
 #include "datafile/entries.h"
 #include "datafile/text_reader.h"
+#include "display/rows.h"
 #include "wugcheck/report.h"
 #include "wugcheck/screen.h"
 
@@ -44,7 +45,7 @@ struct DatafileResult {
 // nothing to decide it from the file; one given that the file looks made
 // for the other is a warning.
 [[nodiscard]] DatafileResult check_datafile(const std::string& path, std::optional<Layout> layout,
-                                            const Surroundings& surroundings, Report& report);
+                                            const display::Surroundings& surroundings, Report& report);
 
 // What a count token reads as, for the summary: "40", "40000 (read as -25536)".
 [[nodiscard]] std::string count_as_written(const CountToken& token, std::int16_t count);

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <filesystem>
+#include <memory>
+#include <optional>
 #include <utility>
 
 #include "datafile/text_reader.h"
-#include "display/frame.h"
 #include "display/line_width.h"
 #include "display/parser.h"
 #include "io/stdio_file.h"
@@ -15,123 +15,11 @@
 
 namespace wug::wugcheck {
 
-namespace {
-
-// The text as the display file holds it and the BBS sends it: vornwug
-// writes each LF as CR LF, and a Ctrl-A before it takes the CR for its code.
-// Each line goes to `feed` whole, with its line end, through `line`.
-template <typename Feed>
-void as_written(std::string_view text, std::string& line, Feed&& feed) {
-    for (std::size_t end = text.find('\n'); end != std::string_view::npos; end = text.find('\n')) {
-        line.assign(text.substr(0, end));
-        line += "\r\n";
-        feed(std::string_view(line));
-        text.remove_prefix(end + 1);
-    }
-    if (!text.empty()) feed(text);
-}
-
-// wugcheck measures the stand-ins wugview shows without samples.
-const display::Samples& no_samples() {
-    static const display::Samples samples;
-    return samples;
-}
-
-}  // namespace
-
-// The rows in use, followed through the screen's events. A clear screen
-// starts the count again; a move to a place counted from the top is told
-// apart, since text that follows the display's own from an unknown row can
-// only be counted from where it began.
-class ScreenFollow final : public display::Handler {
-  public:
-    explicit ScreenFollow(const ScreenState& from)
-        : scrolled_(from.screen.scrolled()), top_(from.top), used_(from.used) {}
-
-    void glyphs(std::string_view /*cp437*/, display::Position at) override {
-        used_ = std::max(used_, scrolled_ + at.row - top_ + 1);
-    }
-    void attributes(const display::Attributes& /*now*/) override {}
-    void action(display::Action what, unsigned count, const display::Screen& screen) override {
-        switch (what) {
-            case display::Action::scroll:
-                scrolled_ += count;
-                break;
-            case display::Action::clear_screen:
-                top_ = screen.absolute_row();
-                used_ = 0;
-                cleared_ = true;
-                break;
-            case display::Action::home:
-            case display::Action::place:
-                if (!placed_ && !cleared_) {
-                    placed_ = true;
-                    used_before_placed_ = used_;
-                }
-                break;
-            case display::Action::new_line:
-            case display::Action::line_feed:
-            case display::Action::pause:
-                used_ = std::max(used_, screen.absolute_row() - top_);
-                break;
-            default:
-                break;
-        }
-    }
-
-    [[nodiscard]] ScreenState state(const display::Screen& screen) const { return {screen, top_, used_}; }
-    // Since the count began: whether the screen was cleared, or the cursor
-    // sent to a place counted from the top, and the rows used before that.
-    [[nodiscard]] bool cleared() const noexcept { return cleared_; }
-    [[nodiscard]] bool placed() const noexcept { return placed_; }
-    [[nodiscard]] std::uint64_t used() const noexcept { return used_; }
-    [[nodiscard]] std::uint64_t used_before_placed() const noexcept { return used_before_placed_; }
-
-  private:
-    std::uint64_t scrolled_;
-    std::uint64_t top_;
-    std::uint64_t used_;
-    bool cleared_ = false;
-    bool placed_ = false;
-    std::uint64_t used_before_placed_ = 0;
-};
-
-// The parser keeps a reference to its handler, so the two stay together.
-struct RowCount::Parts {
-    explicit Parts(const ScreenState& from) : screen(from.screen), follow(from) {
-        parser.use_at_codes(no_samples());
-    }
-    display::Screen screen;
-    ScreenFollow follow;
-    display::Parser parser{follow, screen, true};
-    std::string line;  // as written
-};
-
-RowCount::RowCount() : RowCount(ScreenState{}) {}
-
-RowCount::RowCount(const ScreenState& from) : parts_(std::make_unique<Parts>(from)) {}
-
-RowCount::~RowCount() = default;
-
-void RowCount::feed(std::string_view shown) {
-    as_written(shown, parts_->line, [this](std::string_view piece) { parts_->parser.feed(piece); });
-}
-
-ScreenState RowCount::state() {
-    parts_->parser.settle();
-    return parts_->follow.state(parts_->screen);
-}
-
-const ScreenFollow& RowCount::follow() {
-    parts_->parser.settle();
-    return parts_->follow;
-}
-
 // One parse of the shown text for the width of its lines, the rows of the
 // whole and the codes it holds.
 struct ShownText::Parts final : public display::Handler {
-    explicit Parts(ShownText& text) : owner(text), follow(ScreenState{}) {
-        parser.use_at_codes(no_samples());
+    explicit Parts(ShownText& text) : owner(text), follow(display::ScreenState{}) {
+        parser.use_at_codes(display::no_samples());
     }
 
     void glyphs(std::string_view cp437, display::Position at) override {
@@ -151,7 +39,7 @@ struct ShownText::Parts final : public display::Handler {
 
     ShownText& owner;
     display::LineWidth width;
-    ScreenFollow follow;
+    display::ScreenFollow follow;
     display::Parser parser{*this};
     std::string line;  // as written
 };
@@ -161,10 +49,10 @@ ShownText::ShownText(Report& report, Place place)
 
 ShownText::~ShownText() = default;
 
-void ShownText::restart(const ScreenState& from) {
+void ShownText::restart(const display::ScreenState& from) {
     parts_->parser.reset();
     parts_->parser.set_screen(from.screen);
-    parts_->follow = ScreenFollow(from);
+    parts_->follow = display::ScreenFollow(from);
     toggled_off_.clear();
     sysop_only_.clear();
     ended_ = false;
@@ -185,7 +73,7 @@ void ShownText::begin_line(std::uint64_t line, std::uint64_t column) {
 
 void ShownText::feed(std::string_view shown) {
     const std::uint64_t from = fed_;
-    as_written(shown, parts_->line, [this](std::string_view piece) {
+    display::feed_as_written(shown, parts_->line, [this](std::string_view piece) {
         parts_->parser.feed(piece);
         fed_ += piece.size();
     });
@@ -408,86 +296,25 @@ std::uint64_t ShownText::end_line() {
     return parts_->width.widest();
 }
 
-ScreenState ShownText::rows() const { return parts_->follow.state(parts_->parser.screen()); }
+display::ScreenState ShownText::rows() const { return parts_->follow.state(parts_->parser.screen()); }
 
-// The footer and credit line as they follow a WUG, counted once from the
-// start of a row.
-struct Surroundings::After {
-    std::uint64_t used = 0;
-    bool cleared = false;
-    bool placed = false;
-    std::uint64_t used_before_placed = 0;
-};
-
-Surroundings::Surroundings()
-    : after_(std::make_unique<After>()), described_("the banner and the credit line") {
-    RowCount before;
-    before.feed(display::frame::banner);
-    before.feed(display::frame::entry_colour);
-    before_ = before.state();
-    RowCount after;
-    after.feed(display::frame::colour_reset);
-    after.feed(display::frame::credit);
-    count_after(after.follow());
-}
-
-Surroundings::~Surroundings() = default;
-
-void Surroundings::count_after(const ScreenFollow& footer) {
-    after_->used = footer.used();
-    after_->cleared = footer.cleared();
-    after_->placed = footer.placed();
-    after_->used_before_placed = footer.used_before_placed();
-}
-
-std::uint64_t Surroundings::rows(const ScreenState& end) const {
-    // A WUG that does not end its last line has the footer go on along it.
-    const std::uint64_t start = end.row();
-    if (after_->cleared) return after_->used;
-    if (after_->placed) return std::max({end.used, start + after_->used_before_placed, after_->used});
-    return std::max(end.used, start + after_->used);
-}
-
-std::unique_ptr<Surroundings> Surroundings::beside(const std::string& datafile) {
-    auto around = std::make_unique<Surroundings>();
-    const std::optional<std::string> number = display::frame::number_of(datafile);
-    if (!number) {
-        around->described_ += " (no header or footer: the name is not wugN.dat)";
-        return around;
-    }
-    const display::frame::Names names = display::frame::names_for(*number);
-    const std::filesystem::path folder = std::filesystem::path(datafile).parent_path();
-    const std::string& header_name = names.header;
-    const std::string& footer_name = names.footer;
-    const auto open = [&](const std::string& name, bool is_header) {
-        errno = 0;
-        StdioFile file = StdioFile::open_read((folder / name).string());
-        if (!file.is_open()) around->missing_.push_back({name, is_header, errno == 0 ? ENOENT : errno});
-        return file;
-    };
-    StdioFile header = open(header_name, true);
-    StdioFile footer = open(footer_name, false);
-    if (!header.is_open() || !footer.is_open()) {
-        around->described_ += " (no " + header_name + " or " + footer_name + " beside it)";
-        return around;
-    }
-    const auto feed_file = [](StdioFile& file, RowCount& rows) {
-        TextReader reader(file);
-        Chunk chunk;
-        while (reader.read_chunk(chunk)) rows.feed(chunk.text());
-    };
-    RowCount before;
-    before.feed(display::frame::banner);
-    feed_file(header, before);
-    before.feed(display::frame::entry_colour);
-    around->before_ = before.state();
-    RowCount after;
-    after.feed(display::frame::colour_reset);
-    feed_file(footer, after);
-    after.feed(display::frame::credit);
-    around->count_after(after.follow());
-    around->described_ = "the banner, " + header_name + ", " + footer_name + " and the credit line";
-    return around;
+std::unique_ptr<display::Surroundings> surroundings_beside(const std::string& datafile) {
+    return display::Surroundings::beside(
+        datafile, [](const std::string& path, int& error) -> std::optional<display::Surroundings::Feed> {
+            errno = 0;
+            StdioFile opened = StdioFile::open_read(path);
+            if (!opened.is_open()) {
+                error = errno == 0 ? ENOENT : errno;
+                return std::nullopt;
+            }
+            // Shared, as a Feed is copied.
+            auto file = std::make_shared<StdioFile>(std::move(opened));
+            return [file](display::RowCount& rows) {
+                TextReader reader(*file);
+                Chunk chunk;
+                while (reader.read_chunk(chunk)) rows.feed(chunk.text());
+            };
+        });
 }
 
 }  // namespace wug::wugcheck

@@ -1,7 +1,8 @@
 #pragma once
 
-// How text looks on a caller's 80-column screen: the width of a line and the
-// Ctrl-A codes in it, and the rows a whole display takes.
+// How text looks on a caller's 80-column screen, as wugcheck tells of it:
+// the width of a line and the Ctrl-A codes in it, and the rows it fills
+// (counted as display/rows.h counts them).
 
 #include <cstdint>
 #include <memory>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "display/at_codes.h"
+#include "display/rows.h"
 #include "display/screen.h"
 #include "wugcheck/report.h"
 
@@ -23,38 +25,6 @@ inline constexpr std::uint64_t screen_rows = display::Terminal{}.rows;
 // Where shown text stands in the display file, which says what a clear
 // screen in it wipes.
 enum class Place : std::uint8_t { wug, header, footer };
-
-// The screen as a display file leaves it, and the rows in use.
-struct ScreenState {
-    display::Screen screen;
-    std::uint64_t top = 0;  // the screen's top row when it was last cleared, as Screen::absolute_row() counts
-    std::uint64_t used = 0;  // rows written to or passed since then
-    // The cursor's row counted from that top.
-    [[nodiscard]] std::uint64_t row() const noexcept { return screen.absolute_row() - top; }
-};
-
-class ScreenFollow;
-
-// Follows display text, fed in pieces, across the screen to count the rows
-// it fills.
-class RowCount {
-  public:
-    RowCount();
-    explicit RowCount(const ScreenState& from);
-    ~RowCount();
-    RowCount(const RowCount&) = delete;
-    RowCount& operator=(const RowCount&) = delete;
-
-    void feed(std::string_view shown);
-    // Once the text is over: a code held back to see how it goes on is
-    // decided as the end of the text decides it.
-    [[nodiscard]] ScreenState state();
-    [[nodiscard]] const ScreenFollow& follow();
-
-  private:
-    struct Parts;
-    std::unique_ptr<Parts> parts_;
-};
 
 // Shown text, fed in pieces as the display file has it, one line after
 // another, through one parse: reports each line's unknown Ctrl-A codes, a Ctrl-A with no code
@@ -70,7 +40,7 @@ class ShownText {
     ShownText& operator=(const ShownText&) = delete;
 
     // A new WUG (or file) begins where the screen is at `from`.
-    void restart(const ScreenState& from);
+    void restart(const display::ScreenState& from);
     // A line begins at `column` (characters before the shown text on the
     // file's line) of file line `line`.
     void begin_line(std::uint64_t line, std::uint64_t column);
@@ -84,7 +54,7 @@ class ShownText {
     void end_text();
     [[nodiscard]] bool line_open() const noexcept { return line_open_; }
     // Where the screen is now.
-    [[nodiscard]] ScreenState rows() const;
+    [[nodiscard]] display::ScreenState rows() const;
 
   private:
     struct Parts;
@@ -131,45 +101,8 @@ class ShownText {
     bool code_byte_next_ = false;  // the byte after a Ctrl-A, which is no text
 };
 
-// The display file around each WUG of a datafile: the banner and header
-// before it, the footer and credit line after it.
-class Surroundings {
-  public:
-    // No header or footer: the banner and credit line alone.
-    Surroundings();
-    ~Surroundings();
-    Surroundings(const Surroundings&) = delete;
-    Surroundings& operator=(const Surroundings&) = delete;
-
-    // Reads the header and footer vornwug would show with `datafile`
-    // (wugN.dat: headerN.wug and footerN.wug in its folder), where there
-    // are any.
-    static std::unique_ptr<Surroundings> beside(const std::string& datafile);
-
-    // Where a WUG begins.
-    [[nodiscard]] const ScreenState& before() const noexcept { return before_; }
-    // The rows the whole display takes with a WUG that ends at `end`.
-    [[nodiscard]] std::uint64_t rows(const ScreenState& end) const;
-    // "the banner, header1.wug, footer1.wug and the credit line"
-    [[nodiscard]] const std::string& described() const noexcept { return described_; }
-
-    // A header or footer vornwug would look for and could not open, the
-    // header first: its name and why (an errno value).
-    struct Missing {
-        std::string name;
-        bool header = true;
-        int error = 0;
-    };
-    [[nodiscard]] const std::vector<Missing>& missing() const noexcept { return missing_; }
-
-  private:
-    struct After;
-    void count_after(const ScreenFollow& footer);
-
-    ScreenState before_;
-    std::unique_ptr<After> after_;
-    std::string described_;
-    std::vector<Missing> missing_;
-};
+// The display file around each WUG of `datafile`, its header and footer
+// read as vornwug copies them.
+[[nodiscard]] std::unique_ptr<display::Surroundings> surroundings_beside(const std::string& datafile);
 
 }  // namespace wug::wugcheck

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "display/rows.h"
 #include "io/command_line.h"
 #include "io/console.h"
 #include "io/platform.h"
@@ -98,7 +99,7 @@ class Run {
 
     void datafile(const std::string& name) {
         report_.file(name);
-        const std::unique_ptr<wugcheck::Surroundings> around = wugcheck::Surroundings::beside(name);
+        const std::unique_ptr<display::Surroundings> around = wugcheck::surroundings_beside(name);
         std::optional<Layout> layout;
         if (!options_.type.empty()) layout = options_.type == "1" ? Layout::single_line : Layout::multi_line;
         // With --fix-count the file is held from here on, so that the count
@@ -111,7 +112,7 @@ class Run {
             fail(name, std::strerror(result.error));
             return;
         }
-        for (const wugcheck::Surroundings::Missing& missing : around->missing()) {
+        for (const display::Surroundings::Missing& missing : around->missing()) {
             report_.add(
                 1, wugcheck::Severity::error,
                 wugcheck::texts::missing_beside(missing.name, missing.header, std::strerror(missing.error),

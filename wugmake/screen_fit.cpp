@@ -1,27 +1,60 @@
 #include "wugmake/screen_fit.h"
 
-#include "wugcheck/screen.h"
+#include <cerrno>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "datafile/text_reader.h"
+#include "display/rows.h"
+#include "display/screen.h"
+#include "io/stdio_file.h"
 #include "wugmake/texts.h"
 
 namespace wug::wugmake {
 
+namespace {
+
+// The caller's screen, as wugcheck measures on it.
+constexpr std::uint64_t rows_on_screen = display::Terminal{}.rows;
+
+// The header and footer, read as DOS text as vornwug copies them.
+std::optional<display::Surroundings::Feed> open_text(const std::string& path, int& error) {
+    errno = 0;
+    StdioFile opened = StdioFile::open_read(path);
+    if (!opened.is_open()) {
+        error = errno == 0 ? ENOENT : errno;
+        return std::nullopt;
+    }
+    // Shared, as a Feed is copied.
+    auto file = std::make_shared<StdioFile>(std::move(opened));
+    return [file](display::RowCount& rows) {
+        TextReader reader(*file);
+        Chunk chunk;
+        while (reader.read_chunk(chunk)) rows.feed(chunk.text());
+    };
+}
+
+}  // namespace
+
 ScreenFit::ScreenFit(EntrySink& next, Reporter& report, const std::string& datafile)
     : next_(next),
       report_(report),
-      around_(datafile.empty() ? std::make_unique<wugcheck::Surroundings>()
-                               : wugcheck::Surroundings::beside(datafile)) {}
+      around_(datafile.empty() ? std::make_unique<display::Surroundings>()
+                               : display::Surroundings::beside(datafile, open_text)) {}
 
 ScreenFit::~ScreenFit() = default;
 
 std::optional<std::uint64_t> ScreenFit::always_too_tall() const {
-    wugcheck::RowCount one_line(around_->before());
+    display::RowCount one_line(around_->before());
     one_line.feed("x\n");
     const std::uint64_t least = around_->rows(one_line.state());
-    if (least > wugcheck::screen_rows) return least;
+    if (least > rows_on_screen) return least;
     return std::nullopt;
 }
 
-std::uint64_t ScreenFit::screen_rows() noexcept { return wugcheck::screen_rows; }
+std::uint64_t ScreenFit::screen_rows() noexcept { return rows_on_screen; }
 
 const std::string& ScreenFit::surroundings() const { return around_->described(); }
 
@@ -30,7 +63,7 @@ bool ScreenFit::begin_entry(const Place& at) {
     file_.assign(at.file);
     at_ = {file_, at.line};
     lines_.clear();
-    rows_ = std::make_unique<wugcheck::RowCount>(around_->before());
+    rows_ = std::make_unique<display::RowCount>(around_->before());
     return going_on;
 }
 
@@ -50,12 +83,11 @@ void ScreenFit::finish() { (void)settle(); }
 // sink has refused one, and the input is to be read no further.
 bool ScreenFit::settle() {
     if (!rows_ || refused_) return !refused_;
-    const std::unique_ptr<wugcheck::RowCount> rows = std::move(rows_);
+    const std::unique_ptr<display::RowCount> rows = std::move(rows_);
     const std::uint64_t needed = around_->rows(rows->state());
-    if (needed > wugcheck::screen_rows) {
+    if (needed > rows_on_screen) {
         ++left_out_;
-        report_.note(
-            texts::left_out_tall(at_.file, at_.line, needed, around_->described(), wugcheck::screen_rows));
+        report_.note(texts::left_out_tall(at_.file, at_.line, needed, around_->described(), rows_on_screen));
         return true;
     }
     refused_ = !next_.begin_entry(at_);

@@ -10,10 +10,10 @@
 #include "wugmake/convert.h"
 #include "wugmake/report.h"
 
-namespace wug::wugcheck {
+namespace wug::display {
 class RowCount;
 class Surroundings;
-}  // namespace wug::wugcheck
+}  // namespace wug::display
 
 namespace wug::wugmake {
 
@@ -54,8 +54,8 @@ class ScreenFit final : public EntrySink {
 
     EntrySink& next_;
     Reporter& report_;
-    std::unique_ptr<wugcheck::Surroundings> around_;
-    std::unique_ptr<wugcheck::RowCount> rows_;  // of the entry held, none before the first
+    std::unique_ptr<display::Surroundings> around_;
+    std::unique_ptr<display::RowCount> rows_;  // of the entry held, none before the first
     std::string file_;
     Place at_{};
     std::vector<Line> lines_;

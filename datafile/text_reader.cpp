@@ -1,10 +1,14 @@
 #include "datafile/text_reader.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <memory>
 #include <new>
+#include <utility>
 
 #include "datafile/decimal.h"
+#include "io/stdio_file.h"
 #include "io/text_writer.h"
 
 namespace wug {
@@ -221,6 +225,22 @@ ReadResult TextReader::read_past_end(std::span<char> into) {
     pos_ = 0;
     end_ = 0;
     return got;
+}
+
+std::optional<TextFeed> open_text_feed(const std::string& path, int& error) {
+    errno = 0;
+    StdioFile opened = StdioFile::open_read(path);
+    if (!opened.is_open()) {
+        error = errno == 0 ? ENOENT : errno;
+        return std::nullopt;
+    }
+    // Shared, as a function is copied.
+    auto file = std::make_shared<StdioFile>(std::move(opened));
+    return [file](const std::function<void(std::string_view)>& take) {
+        TextReader reader(*file);
+        Chunk chunk;
+        while (reader.read_chunk(chunk)) take(chunk.text());
+    };
 }
 
 void copy_text(TextReader& in, TextWriter& out) {

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -156,5 +157,12 @@ class TextWriter;
 // until the text ends or a write fails. The caller looks at in.failed() and
 // the writer's state afterwards.
 void copy_text(TextReader& in, TextWriter& out);
+
+// A text file opened to be read later as header and footer files are (every
+// chunk's text, up to its Ctrl-Z): the function that reads it, once, handing
+// each piece to `take`; or nothing, with `error` set to why it could not be
+// opened (an errno value).
+using TextFeed = std::function<void(const std::function<void(std::string_view)>& take)>;
+[[nodiscard]] std::optional<TextFeed> open_text_feed(const std::string& path, int& error);
 
 }  // namespace wug

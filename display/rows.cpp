@@ -137,12 +137,12 @@ std::unique_ptr<Surroundings> Surroundings::beside(const std::string& datafile, 
     }
     RowCount before;
     before.feed(frame::banner);
-    (*header)(before);
+    (*header)([&before](std::string_view text) { before.feed(text); });
     before.feed(frame::entry_colour);
     around->before_ = before.state();
     RowCount after;
     after.feed(frame::colour_reset);
-    (*footer)(after);
+    (*footer)([&after](std::string_view text) { after.feed(text); });
     after.feed(frame::credit);
     around->count_after(after.follow());
     around->described_ = "the banner, " + header_name + ", " + footer_name + " and the credit line";

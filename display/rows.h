@@ -99,8 +99,8 @@ class RowCount {
 // before it, the footer and credit line after it.
 class Surroundings {
   public:
-    // A header's or footer's text, handed in pieces to the rows given it.
-    using Feed = std::function<void(RowCount& rows)>;
+    // A header's or footer's text, handed in pieces to `take`.
+    using Feed = std::function<void(const std::function<void(std::string_view)>& take)>;
     // Opens the file at `path` to be read as text: its feed, or nothing and
     // `error` set to why it could not be opened (an errno value). Files are
     // the caller's to open; this library only takes their text.

@@ -299,22 +299,7 @@ std::uint64_t ShownText::end_line() {
 display::ScreenState ShownText::rows() const { return parts_->follow.state(parts_->parser.screen()); }
 
 std::unique_ptr<display::Surroundings> surroundings_beside(const std::string& datafile) {
-    return display::Surroundings::beside(
-        datafile, [](const std::string& path, int& error) -> std::optional<display::Surroundings::Feed> {
-            errno = 0;
-            StdioFile opened = StdioFile::open_read(path);
-            if (!opened.is_open()) {
-                error = errno == 0 ? ENOENT : errno;
-                return std::nullopt;
-            }
-            // Shared, as a Feed is copied.
-            auto file = std::make_shared<StdioFile>(std::move(opened));
-            return [file](display::RowCount& rows) {
-                TextReader reader(*file);
-                Chunk chunk;
-                while (reader.read_chunk(chunk)) rows.feed(chunk.text());
-            };
-        });
+    return display::Surroundings::beside(datafile, open_text_feed);
 }
 
 }  // namespace wug::wugcheck

@@ -1,6 +1,5 @@
 #include "wugmake/screen_fit.h"
 
-#include <cerrno>
 #include <memory>
 #include <optional>
 #include <string>
@@ -9,7 +8,6 @@
 #include "datafile/text_reader.h"
 #include "display/rows.h"
 #include "display/screen.h"
-#include "io/stdio_file.h"
 #include "wugmake/texts.h"
 
 namespace wug::wugmake {
@@ -19,30 +17,13 @@ namespace {
 // The caller's screen, as wugcheck measures on it.
 constexpr std::uint64_t rows_on_screen = display::Terminal{}.rows;
 
-// The header and footer, read as DOS text as vornwug copies them.
-std::optional<display::Surroundings::Feed> open_text(const std::string& path, int& error) {
-    errno = 0;
-    StdioFile opened = StdioFile::open_read(path);
-    if (!opened.is_open()) {
-        error = errno == 0 ? ENOENT : errno;
-        return std::nullopt;
-    }
-    // Shared, as a Feed is copied.
-    auto file = std::make_shared<StdioFile>(std::move(opened));
-    return [file](display::RowCount& rows) {
-        TextReader reader(*file);
-        Chunk chunk;
-        while (reader.read_chunk(chunk)) rows.feed(chunk.text());
-    };
-}
-
 }  // namespace
 
 ScreenFit::ScreenFit(EntrySink& next, Reporter& report, const std::string& datafile)
     : next_(next),
       report_(report),
       around_(datafile.empty() ? std::make_unique<display::Surroundings>()
-                               : display::Surroundings::beside(datafile, open_text)) {}
+                               : display::Surroundings::beside(datafile, open_text_feed)) {}
 
 ScreenFit::~ScreenFit() = default;
 

@@ -535,8 +535,7 @@ TEST_F(WugcheckRun, ReportsEachFindingOnItsLine) {
          {{1, "error",
            "its lines end in CR alone (Mac line ends: 3 CRs against 0 LFs): vornwug and wugsum end a line "
            "only at an LF, so they read it as one long line; wugmake --type 1 --from datafile -o NEW.dat "
-           "wug1.dat writes it "
-           "anew with CR LF line ends"},
+           "wug1.dat writes it anew with CR LF line ends"},
           {1, "warning", lone_cr},
           {1, "error", "the count line says 2; the file holds no WUGs, so every draw shows nothing"}}},
         {"a byte order mark",

@@ -22,29 +22,6 @@ FileIdentity identity_of(const struct stat& info) {
 
 }  // namespace
 
-ReadFile::ReadFile(ReadFile&& other) noexcept
-    : descriptor_(std::exchange(other.descriptor_, -1)),
-      error_(other.error_),
-      regular_(other.regular_),
-      size_(other.size_),
-      identity_(other.identity_),
-      limit_(other.limit_) {}
-
-ReadFile& ReadFile::operator=(ReadFile&& other) noexcept {
-    if (this != &other) {
-        close();
-        descriptor_ = std::exchange(other.descriptor_, -1);
-        error_ = other.error_;
-        regular_ = other.regular_;
-        size_ = other.size_;
-        identity_ = other.identity_;
-        limit_ = other.limit_;
-    }
-    return *this;
-}
-
-ReadFile::~ReadFile() { close(); }
-
 void ReadFile::close() noexcept {
     // Nothing was written, so a failed close loses nothing.
     if (descriptor_ >= 0) (void)::close(descriptor_);

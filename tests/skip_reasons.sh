@@ -12,4 +12,10 @@ awk '
     /^SKIP: / {
         if (!heading++) print "Skipped, in whole or in part:"
         print "  " name ": " substr($0, 7)
+    }
+    # GoogleTest: "FILE:LINE: Skipped", then the reason given.
+    /: Skipped$/ {
+        if ((getline why) <= 0) why = ""
+        if (!heading++) print "Skipped, in whole or in part:"
+        print "  " name ": " why
     }' "$log"

@@ -8,6 +8,7 @@
 #include <climits>
 #include <utility>
 
+#include "io/platform.h"
 #include "wugview/read_file.h"
 #include "wugview/terminal.h"
 
@@ -63,7 +64,8 @@ ReadFile ReadFile::open(const std::string& path, bool /*without_waiting*/) {
     ReadFile file;
     const int descriptor = _open(path.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
     if (descriptor < 0) {
-        file.error_ = errno == 0 ? ENOENT : errno;
+        // Windows opens no folder, and says only that access is denied.
+        file.error_ = why_not_opened(path, errno == 0 ? ENOENT : errno);
         return file;
     }
     file.descriptor_ = descriptor;

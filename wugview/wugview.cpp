@@ -447,8 +447,9 @@ class Run {
     bool show_in_place(const std::filesystem::path& path, bool named, InPlace how) {
         if (!named) return false;
         wugview::ReadFile file = wugview::ReadFile::open(path.string(), true);
-        if (!file.is_open()) return false;
-        if (!file.regular()) {
+        // A folder is there, though a system may open none.
+        if (!file.is_open() && file.error() != EISDIR) return false;
+        if (!file.is_open() || !file.regular()) {
             note_once(path.string(), wugview::texts::not_regular);
             return true;
         }

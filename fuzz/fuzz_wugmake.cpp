@@ -118,6 +118,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     wug::test::write_file("wugs.dat", out.data);
+    // The header and footer vornwug would read with it (wugfile "s").
+    wug::test::write_file("headers.wug", "");
+    wug::test::write_file("footers.wug", "");
     {
         const std::vector<std::string_view> wugcheck = {"wugcheck", "--type", single ? "1" : "2", "wugs.dat"};
         wug::test::StringSink report;
@@ -125,15 +128,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (wug::run_wugcheck(wugcheck, report, trouble) != 0 || !trouble.data.empty()) {
             if (!trouble.data.empty()) finding("wugcheck fails", out.data, trouble.data);
             // @-codes are the sysop's text, copied as typed (a quote may greet
-            // the caller by name); those that hide the rest are wugcheck's to
-            // tell. Any other error is wugmake's.
+            // the caller by name); those that hide the rest, or show a file
+            // from outside the BBS's folders, are wugcheck's to tell. Any
+            // other error is wugmake's.
             std::size_t start = 0;
             for (std::size_t end; (end = report.data.find('\n', start)) != std::string::npos;
                  start = end + 1) {
                 const std::string_view line(report.data.data() + start, end - start);
                 if (line.find(": error: ") != std::string_view::npos &&
                     line.find(": error: @EOF@") == std::string_view::npos &&
-                    line.find(": error: @SYSONLY@") == std::string_view::npos) {
+                    line.find(": error: @SYSONLY@") == std::string_view::npos &&
+                    line.find(" names a file by an absolute name") == std::string_view::npos &&
+                    line.find(" names a file with \"..\" in its name") == std::string_view::npos) {
                     finding("wugcheck finds an error", out.data, report.data + trouble.data);
                 }
             }

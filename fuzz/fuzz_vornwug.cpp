@@ -102,7 +102,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                           std::all_of(line.begin(), line.end() - 1, [](char c) {
                               return static_cast<unsigned char>(c) >= 0x20 && c != 0x7F;
                           });
-    check(status == 1 ? one_line : line.empty(), "one line on standard error for a failure, none otherwise");
+    check(status != 0 ? one_line : line.empty(),
+          "one line on standard error for a failure or a usage error, none otherwise");
 
     std::vector<std::string> names_after;
     for (const auto& entry : fs::directory_iterator("."))

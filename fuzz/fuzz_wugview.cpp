@@ -190,7 +190,14 @@ void check_html(const std::string& out, std::size_t files) {
 // Standard error holds at most one note for each file, that it looks like a
 // display file, and only with --entries.
 bool only_notes(const std::string& err, bool entries) {
-    std::string rest = err;
+    std::string rest;
+    // A file the text names in place that is no regular file (a folder, as
+    // an empty name gives) is told of, once a file.
+    const std::string not_regular = ": " + std::string(wug::wugview::texts::not_regular) + "\n";
+    for (std::size_t start = 0, end; (end = err.find('\n', start)) != std::string::npos; start = end + 1) {
+        const std::string line = err.substr(start, end + 1 - start);
+        if (!(line.starts_with("wugview: ") && line.ends_with(not_regular))) rest += line;
+    }
     for (const std::string_view name : {"standard input", "second"}) {
         const std::string note = "wugview: " + std::string(name) + ": " +
                                  std::string(wug::wugview::texts::looks_like_display_file) + "\n";

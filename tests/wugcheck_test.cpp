@@ -475,6 +475,15 @@ TEST_F(WugcheckRun, ReportsEachFindingOnItsLine) {
            "byte 0x9B at character 1 shows as \"\xc2\xa2\" in wugview (CP437), but a terminal that reads "
            "8-bit controls takes it for CSI, which begins a command sequence, and acts on what follows "
            "instead of showing it: vornwug copies it to every caller (this line has 1 more such bytes)"}}},
+        // Far into a line of ASCII, and not where a Ctrl-A takes the byte for
+        // its code, at any place in a block of eight.
+        {"8-bit CSI after plain text, and one that is a Ctrl-A's code byte",
+         multi({"plain words\x01\x9b here, then more \x01nwords\x9d"
+                "\r\n"}),
+         {{3, "warning",
+           "byte 0x9D at character 38 shows as \"\xc2\xa5\" in wugview (CP437), but a terminal that reads "
+           "8-bit controls takes it for OSC, which begins an operating system command, and acts on what "
+           "follows instead of showing it: vornwug copies it to every caller"}}},
         {"files shown by @-codes",
          multi({"@INCLUDE:news.txt@ @MENU:main@\r\n"}),
          {{3, "warning",

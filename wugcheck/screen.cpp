@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -94,16 +95,44 @@ constexpr bool opens_c1_sequence(unsigned char byte) noexcept {
 
 void ShownText::c1_bytes(std::string_view shown, std::uint64_t offset) {
     // Only an LF at the end gains a CR as written, so the bytes before it
-    // lie where they are counted.
-    for (std::size_t i = 0; i < shown.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(shown[i]);
-        if (ended_ && offset + i >= ended_at_) return;
-        if (std::exchange(code_byte_next_, false)) continue;
-        if (byte == 0x01) {
-            code_byte_next_ = true;
-        } else if (opens_c1_sequence(byte)) {
-            if (c1_count_++ == 0) c1_first_ = {byte, line_, column_of(offset + i)};
+    // lie where they are counted; nothing after a Ctrl-A Z is shown.
+    std::size_t end = shown.size();
+    if (ended_) end = ended_at_ <= offset ? 0 : std::min<std::uint64_t>(end, ended_at_ - offset);
+    std::size_t i = 0;
+    if (code_byte_next_ && end > 0) {
+        code_byte_next_ = false;
+        i = 1;
+    }
+    while (i < end) {
+        // Most text is ASCII without a Ctrl-A: eight bytes at a time passed
+        // over while none of them is one or has its high bit set.
+        constexpr std::uint64_t ones = 0x0101010101010101U;
+        constexpr std::uint64_t highs = 0x8080808080808080U;
+        while (i + 8 <= end) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, shown.data() + i, sizeof word);
+            const std::uint64_t code = word ^ ones;  // a zero byte where a Ctrl-A is
+            if (((code - ones) & ~code & highs) != 0 || (word & highs) != 0) break;
+            i += 8;
         }
+        if (i >= end) break;
+        // Each other byte in turn: neither a Ctrl-A nor in 0x90-0x9F is
+        // passed over at once.
+        const auto byte = static_cast<unsigned char>(shown[i]);
+        if (byte != 0x01 && (byte & 0xF0U) != 0x90U) {
+            ++i;
+            continue;
+        }
+        if (byte == 0x01) {
+            if (i + 1 == end) {
+                code_byte_next_ = true;
+                return;
+            }
+            i += 2;
+            continue;
+        }
+        if (opens_c1_sequence(byte) && c1_count_++ == 0) c1_first_ = {byte, line_, column_of(offset + i)};
+        ++i;
     }
 }
 

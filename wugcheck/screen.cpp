@@ -97,7 +97,10 @@ void ShownText::c1_bytes(std::string_view shown, std::uint64_t offset) {
     // Only an LF at the end gains a CR as written, so the bytes before it
     // lie where they are counted; nothing after a Ctrl-A Z is shown.
     std::size_t end = shown.size();
-    if (ended_) end = ended_at_ <= offset ? 0 : std::min<std::uint64_t>(end, ended_at_ - offset);
+    if (ended_)
+        end = ended_at_ <= offset
+                  ? 0
+                  : static_cast<std::size_t>(std::min<std::uint64_t>(end, ended_at_ - offset));
     std::size_t i = 0;
     if (code_byte_next_ && end > 0) {
         code_byte_next_ = false;

@@ -108,11 +108,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool leading_vt_or_ff = std::any_of(lines.begin() + 1, lines.end(), [](const std::string& line) {
         return line.substr(0, line.find_first_not_of(" \v\f")).find_first_of("\v\f") != std::string::npos;
     });
+    // A datafile is CP437, but one whose bytes read as UTF-8 throughout is
+    // taken for UTF-8 and converted: given again, it is said to be CP437.
     if (!single && !leading_vt_or_ff) {
         wug::MemorySource again(out.data, 1 + (flags >> 4));
         wug::test::StringSink again_out;
         wug::test::StringSink again_err;
-        if (wug::run_wugmake(args, again, again_out, again_err) != 0 || again_out.data != out.data) {
+        std::vector<std::string_view> as_cp437 = args;
+        if ((flags & 2u) == 0) as_cp437.insert(as_cp437.end(), {"--encoding", "cp437"});
+        if (wug::run_wugmake(as_cp437, again, again_out, again_err) != 0 || again_out.data != out.data) {
             finding("the datafile made again from itself differs", out.data, again_out.data + again_err.data);
         }
     }

@@ -154,10 +154,7 @@ class Run {
         report_failure(stderr_, "wugview", name, std::strerror(error));
     }
 
-    void fail(const std::string& name, int error) {
-        report(shown(name), error);
-        status_ = failure;
-    }
+    void fail(const std::string& name, int error) { fail_because(name, std::strerror(error)); }
 
     void fail_because(const std::string& name, std::string_view why) {
         (void)drain();

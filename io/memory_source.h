@@ -48,20 +48,40 @@ class MemorySink final : public ByteSink {
     std::string& bytes_;
 };
 
+// One source to its end, then another: what a first reading of a pipe put
+// aside, then the rest of the pipe. A failure of the first ends the reading
+// there; a read into no room reads nothing of either.
+class ChainedSource final : public ByteSource {
+  public:
+    ChainedSource(ByteSource& first, ByteSource& then) noexcept : first_(first), then_(then) {}
+
+    ReadResult read(std::span<char> into) override {
+        if (!first_done_) {
+            const ReadResult got = first_.read(into);
+            if (got.size != 0 || got.failed() || into.empty()) return got;
+            first_done_ = true;
+        }
+        return then_.read(into);
+    }
+
+  private:
+    ByteSource& first_;
+    ByteSource& then_;
+    bool first_done_ = false;
+};
+
 // Bytes in memory read before a source's own, as if they were its first:
 // what a first reading of a pipe took, or a line a file lacks.
 class PrefixedSource final : public ByteSource {
   public:
-    PrefixedSource(std::string_view prefix, ByteSource& then) noexcept : prefix_(prefix), then_(then) {}
+    PrefixedSource(std::string_view prefix, ByteSource& then) noexcept
+        : prefix_(prefix), chained_(prefix_, then) {}
 
-    ReadResult read(std::span<char> into) override {
-        const ReadResult got = prefix_.read(into);
-        return got.size != 0 ? got : then_.read(into);
-    }
+    ReadResult read(std::span<char> into) override { return chained_.read(into); }
 
   private:
     MemorySource prefix_;
-    ByteSource& then_;
+    ChainedSource chained_;
 };
 
 }  // namespace wug

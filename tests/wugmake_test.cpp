@@ -860,7 +860,7 @@ TEST(WugmakeWriter, StopsTheInputAtTheFirstFailedWrite) {
     stream.fail_writes = true;
     StringSink err;
     wugmake::Reporter report(err);
-    wugmake::DatafileWriter writer(Layout::multi_line, 79, report, &stream);
+    wugmake::DatafileWriter writer(Layout::multi_line, 79, report, stream);
     wugmake::Converter converter({}, writer, report);
     constexpr std::uint64_t most = std::uint64_t{1} << 30;
     EndlessLines in(most);

@@ -13,7 +13,7 @@ constexpr std::string_view line_end = "\r\n";
 
 }  // namespace
 
-DatafileWriter::DatafileWriter(Layout layout, std::size_t columns, Reporter& report, ByteSink* stream)
+DatafileWriter::DatafileWriter(Layout layout, std::size_t columns, Reporter& report, ByteSink& stream)
     : layout_(layout), columns_(columns), report_(report), stream_(stream) {
     static_assert(separator_marks[0] == ';');
     put(std::string(count_width, ' '));
@@ -43,11 +43,7 @@ bool DatafileWriter::line(std::string_view cp437, bool wrapped) {
 
 void DatafileWriter::finish() {
     if (layout_ == Layout::multi_line) put(";");
-    if (stream_ != nullptr) {
-        drain();
-    } else {
-        text_.replace(0, count_width, count_field());
-    }
+    drain();
 }
 
 std::string DatafileWriter::count_field() const {
@@ -64,10 +60,8 @@ void DatafileWriter::put(std::string_view text) {
     if (text_.size() >= piece_size) drain();
 }
 
-// In the held datafile, nothing is given away.
 void DatafileWriter::drain() {
-    if (stream_ == nullptr) return;
-    if (!failed_ && !text_.empty()) failed_ = !stream_->write(text_);
+    if (!failed_ && !text_.empty()) failed_ = !stream_.write(text_);
     text_.clear();
 }
 

@@ -16,23 +16,23 @@ namespace wug::wugmake {
 // multi-line layout a separator line before every entry and one closing
 // separator line, in the single-line layout one line an entry. The count is
 // known only at the end, so the count line is written first as blanks of
-// the width of the largest count and filled in last.
+// the width of the largest count, which the caller overwrites with
+// count_field() once the datafile is finished.
 class DatafileWriter final : public EntrySink {
   public:
     // The most entries vornwug's 16-bit count can draw from.
     static constexpr std::uint32_t max_entries = 32768;
     static constexpr std::size_t count_width = 5;
 
-    // Writes to `stream` as it goes when there is one, in large pieces;
-    // holds the datafile otherwise, for held_datafile().
-    DatafileWriter(Layout layout, std::size_t columns, Reporter& report, ByteSink* stream);
+    // Writes to `stream` as it goes, in large pieces.
+    DatafileWriter(Layout layout, std::size_t columns, Reporter& report, ByteSink& stream);
 
     // Both false as well once the stream has failed to take a piece: the
     // run says so, and reads no further.
     bool begin_entry(const Place& at) override;
     bool line(std::string_view cp437, bool wrapped) override;
     // Ends the datafile: the closing separator line, then the rest handed
-    // to the stream, or the count line filled in where the datafile is held.
+    // to the stream.
     void finish();
 
     [[nodiscard]] std::uint32_t entries() const noexcept { return entries_; }
@@ -42,8 +42,6 @@ class DatafileWriter final : public EntrySink {
     // The count right-aligned in count_width columns, which read as the
     // count alone: blanks before the count token are skipped.
     [[nodiscard]] std::string count_field() const;
-    // The whole datafile as DOS text, after finish().
-    [[nodiscard]] std::string_view held_datafile() const noexcept { return text_; }
 
   private:
     // The size of the pieces handed to the stream: few system calls, and
@@ -56,8 +54,8 @@ class DatafileWriter final : public EntrySink {
     Layout layout_;
     std::size_t columns_;
     Reporter& report_;
-    ByteSink* stream_;
-    std::string text_;  // DOS text not yet given to the stream, or all of it when held
+    ByteSink& stream_;
+    std::string text_;  // DOS text not yet given to the stream
     bool failed_ = false;
     std::uint32_t entries_ = 0;
     std::uint64_t lines_in_entry_ = 0;

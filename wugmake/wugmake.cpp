@@ -10,6 +10,7 @@
 
 #include "io/console.h"
 #include "io/memory_source.h"
+#include "io/put_aside.h"
 #include "io/replaced_file.h"
 #include "io/spool.h"
 #include "io/stdio_file.h"
@@ -23,57 +24,6 @@
 namespace wug::wugmake {
 
 namespace {
-
-// Standard input read once to tell its format and then converted from the
-// start: what the first reading took is kept and given again, in a spool
-// where one can be made (memory stays flat however far the first % line
-// is), in memory otherwise.
-class RecordingSource final : public ByteSource {
-  public:
-    RecordingSource(ByteSource& in, Spool* spool) : in_(in), spool_(spool) {}
-    ReadResult read(std::span<char> into) override {
-        if (spool_error_ != 0) return {0, spool_error_};
-        const ReadResult got = in_.read(into);
-        if (spool_ == nullptr) {
-            recorded_.append(into.data(), got.size);
-            return got;
-        }
-        errno = 0;
-        if (got.size > 0 && !spool_->write(into.first(got.size))) {
-            spool_error_ = errno == 0 ? EIO : errno;
-            return {0, spool_error_};
-        }
-        return got;
-    }
-    [[nodiscard]] const std::string& recorded() const noexcept { return recorded_; }
-    // Why the spool did not take what was read, or 0.
-    [[nodiscard]] int spool_error() const noexcept { return spool_error_; }
-
-  private:
-    ByteSource& in_;
-    Spool* spool_;
-    std::string recorded_;
-    int spool_error_ = 0;
-};
-
-// One source to its end, then another.
-class ChainedSource final : public ByteSource {
-  public:
-    ChainedSource(ByteSource& first, ByteSource& then) : first_(first), then_(then) {}
-    ReadResult read(std::span<char> into) override {
-        if (!first_done_) {
-            const ReadResult got = first_.read(into);
-            if (got.size != 0 || got.failed()) return got;
-            first_done_ = true;
-        }
-        return then_.read(into);
-    }
-
-  private:
-    ByteSource& first_;
-    ByteSource& then_;
-    bool first_done_ = false;
-};
 
 Format detected(bool percent) { return percent ? Format::percent : Format::lines; }
 
@@ -104,10 +54,10 @@ class Run {
         }
         // Standard output, a device or a FIFO is written in place and
         // cannot go back to fill in the count: the datafile is put aside
-        // for it, in a spool where one can be made, in memory otherwise.
-        Spool spool;
-        if (stream == nullptr && spool.open()) stream = &spool;
-        DatafileWriter writer(options_.layout, options_.rules.columns, report_, stream);
+        // for it. A file replaced goes to a temporary file, which can.
+        std::optional<PutAside> aside;
+        if (stream == nullptr) stream = &aside.emplace();
+        DatafileWriter writer(options_.layout, options_.rules.columns, report_, *stream);
         std::optional<ScreenFit> fit;
         if (options_.leave_out_tall) fit.emplace(writer, report_, options_.output);
         Converter converter(options_.rules, fit ? static_cast<EntrySink&>(*fit) : writer, report_);
@@ -133,7 +83,7 @@ class Run {
         }
         if (fit) fit->finish();
         writer.finish();
-        if (!writer.written()) return cannot_write(spool);
+        if (!writer.written()) return cannot_write(aside);
         const std::uint64_t tall = fit ? fit->left_out() : 0;
         if (report_.errors() == 0 && writer.entries() == 0)
             report_.error(tall > 0 ? texts::all_left_out : texts::no_entries);
@@ -149,20 +99,18 @@ class Run {
                                     figures.lines_wrapped, figures.replaced));
         if (!report_.flush()) return exit_status::failure;
 
+        // The count goes in, then the datafile to where it goes; a read of
+        // the spool that fails is told by its error().
         bool written = false;
-        ByteSink& target = file ? file->bytes() : out_;
-        int read_error = 0;
-        if (spool.is_open()) {
-            written = writer.written() && spool.overwrite_start(writer.count_field()) && spool.rewind() &&
-                      copy_bytes(spool, target, read_error) && (file ? file->commit() : out_.flush());
-        } else if (stream != nullptr) {
-            written = writer.written() && file->overwrite_start(writer.count_field()) && file->commit();
-        } else if (file) {
-            written = file->bytes().write(writer.held_datafile()) && file->commit();
+        if (aside) {
+            int read_error = 0;
+            written = aside->overwrite_start(writer.count_field()) && aside->rewind() &&
+                      copy_bytes(*aside, file ? file->bytes() : out_, read_error) &&
+                      (file ? file->commit() : out_.flush());
         } else {
-            written = out_.write(writer.held_datafile()) && out_.flush();
+            written = file->overwrite_start(writer.count_field()) && file->commit();
         }
-        if (!written) return cannot_write(spool);
+        if (!written) return cannot_write(aside);
         if (file && file->names_left_behind() != 0) {
             // Said after the fact: the datafile is in place whether or not
             // standard error takes it.
@@ -176,9 +124,9 @@ class Run {
   private:
     // The datafile could not be written, or put aside first: which of the
     // two failed is said, as a full temporary folder is not a full disk.
-    int cannot_write(const Spool& spool) {
-        if (spool.is_open() && spool.error() != 0) {
-            report_.error(texts::spool_failed(output_name(), spool.failure(), true));
+    int cannot_write(const std::optional<PutAside>& aside) {
+        if (aside && aside->error() != 0) {
+            report_.error(texts::spool_failed(output_name(), aside->failure(), true));
         } else {
             report_.error(texts::cannot_be_written(output_name()));
         }
@@ -347,22 +295,16 @@ class Run {
     // read is kept and given again to the conversion.
     void convert_once(Converter& converter, ByteSource& source, std::string_view name, Content content,
                       std::string_view head) {
-        Spool spool;
-        const bool spooled = spool.open();
-        RecordingSource recording(source, spooled ? &spool : nullptr);
+        PutAside aside;
+        RecordingSource recording(source, aside);
         const Reading reading = found_reading(content, head, recording);
-        if (recording.spool_error() != 0 || (spooled && !spool.rewind())) {
-            report_.error(texts::spool_failed(name, spool.failure(), false));
+        if (aside.error() != 0 || !aside.rewind()) {
+            report_.error(texts::spool_failed(name, aside.failure(), false));
             return;
         }
         // What the first reading took, then the rest of the input.
-        if (spooled) {
-            ChainedSource replayed(spool, source);
-            (void)converter.convert(replayed, name, reading.format, reading.datafile);
-        } else {
-            PrefixedSource replayed(recording.recorded(), source);
-            (void)converter.convert(replayed, name, reading.format, reading.datafile);
-        }
+        ChainedSource replayed(aside, source);
+        (void)converter.convert(replayed, name, reading.format, reading.datafile);
     }
 
     const Options& options_;

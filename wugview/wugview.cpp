@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <new>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -25,6 +26,7 @@
 #include "io/command_line.h"
 #include "io/console.h"
 #include "io/memory_source.h"
+#include "io/put_aside.h"
 #include "io/spool.h"
 #include "io/stdio_file.h"
 #include "wug/version.h"
@@ -614,55 +616,32 @@ class Run {
 
     // Every WUG of a datafile, each under its heading, as vornwug puts it
     // into a display file. The number of WUGs comes first, so the file is
-    // read twice; standard input is put aside for that, in a spool where
-    // one can be made, in memory otherwise.
+    // read twice; standard input is put aside for that.
     void show_entries(const std::string& name) {
         const auto layout = static_cast<Layout>(options_.entries);
-        std::string held;
-        Spool spool;
+        std::optional<PutAside> aside;
         if (is_stdin(name)) {
             note_waiting(name);
-            if (!hold_standard_input(spool, held)) return;
+            if (!put_aside_standard_input(aside.emplace())) return;
         }
-        // Standard input as it was put aside, from its start.
-        const auto kept = [&]() -> ByteSource* {
-            if (!spool.is_open()) return nullptr;
-            if (spool.rewind()) return &spool;
-            fail_to_put_aside(spool);
-            return nullptr;
-        };
         std::uint64_t total = 0;
         CountToken token;
         begin_file();
         {
             wugview::ReadFile file;
-            if (!open(name, file)) return;
-            MemorySource held_source(held);
-            ByteSource* from = is_stdin(name) ? kept() : &file;
-            if (is_stdin(name) && from == nullptr) {
-                if (spool.is_open()) return;
-                from = &held_source;
-            }
+            ByteSource* from = from_start(name, aside, file);
+            if (from == nullptr) return;
             TextReader reader(*from);
             token = reader.read_count_token();
             total = count_entries(reader, layout);
             if (reader.failed()) {
-                if (spool.error() != 0) {
-                    fail_to_put_aside(spool);
-                } else {
-                    fail(name, reader.error());
-                }
+                fail_reading(name, aside, reader.error());
                 return;
             }
         }
         wugview::ReadFile file;
-        if (!open(name, file)) return;
-        MemorySource held_source(held);
-        ByteSource* from = is_stdin(name) ? kept() : &file;
-        if (is_stdin(name) && from == nullptr) {
-            if (spool.is_open()) return;
-            from = &held_source;
-        }
+        ByteSource* from = from_start(name, aside, file);
+        if (from == nullptr) return;
         TextReader reader(*from);
         (void)reader.read_count_token();
         view_->begin_file();
@@ -695,10 +674,8 @@ class Run {
         }
         if (current != 0) end_wug();
         view_->end_file();
-        if (reader.failed() && spool.error() != 0) {
-            fail_to_put_aside(spool);
-        } else if (reader.failed()) {
-            fail(name, reader.error());
+        if (reader.failed()) {
+            fail_reading(name, aside, reader.error());
         } else if (starts_with_banner(token) ||
                    (!named_as_datafile(name) && (!token.is_number() || total == 0))) {
             note_about(name, wugview::texts::looks_like_display_file);
@@ -718,43 +695,49 @@ class Run {
         return tally.entries();
     }
 
-    // Standard input to its end, into the spool, or into `held` where no
-    // spool can be made. A spool that fails on the way (a full folder, a
-    // file-size limit) ends the file's showing: what was put aside is gone
-    // with it, and memory is no place for what filled a folder.
-    bool hold_standard_input(Spool& spool, std::string& held) {
-        if (spool.open()) {
-            int read_error = 0;
-            if (copy_bytes(stdin_, spool, read_error)) return true;
-            if (read_error != 0) {
-                fail("-", read_error);
-            } else {
-                fail_to_put_aside(spool);
-            }
-            return false;
-        }
-        std::vector<char> block(std::size_t{64} * 1024);
+    // Standard input to its end, put aside; false when that failed
+    // (reported). Held in memory where no spool could be made, it may run
+    // out of memory, which is said as standard input's failure.
+    bool put_aside_standard_input(PutAside& aside) {
+        int read_error = 0;
         try {
-            for (;;) {
-                const ReadResult got = stdin_.read(block);
-                if (got.failed()) {
-                    fail("-", got.error);
-                    return false;
-                }
-                if (got.size == 0) return true;
-                held.append(block.data(), got.size);
-            }
+            if (copy_bytes(stdin_, aside, read_error)) return true;
         } catch (const std::bad_alloc&) {
-            fail("-", ENOMEM);
-            return false;
+            read_error = ENOMEM;
+        }
+        if (read_error != 0) {
+            fail("-", read_error);
+        } else {
+            fail_to_put_aside(aside);
+        }
+        return false;
+    }
+
+    // The datafile read from its start: a file opened again into `file`,
+    // standard input as it was put aside. Nothing when that failed
+    // (reported).
+    ByteSource* from_start(const std::string& name, std::optional<PutAside>& aside, wugview::ReadFile& file) {
+        if (!open(name, file)) return nullptr;
+        if (!aside) return &file;
+        if (aside->rewind()) return &*aside;
+        fail_to_put_aside(*aside);
+        return nullptr;
+    }
+
+    // A failed reading of the datafile: standard input's spool failing is
+    // said as that, since standard input itself was read well.
+    void fail_reading(const std::string& name, const std::optional<PutAside>& aside, int error) {
+        if (aside && aside->error() != 0) {
+            fail_to_put_aside(*aside);
+        } else {
+            fail(name, error);
         }
     }
 
-    // Standard input could not be put aside: the message names the spool's
-    // folder and why, as standard input itself was read well.
-    void fail_to_put_aside(const Spool& spool) {
+    // The message names the spool's folder and why.
+    void fail_to_put_aside(const PutAside& aside) {
         (void)drain();
-        report_failure(stderr_, "wugview", wugview::texts::standard_input_name, spool.failure());
+        report_failure(stderr_, "wugview", wugview::texts::standard_input_name, aside.failure());
         status_ = failure;
     }
 

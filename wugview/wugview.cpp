@@ -697,12 +697,13 @@ class Run {
 
     // Standard input to its end, put aside; false when that failed
     // (reported). Held in memory where no spool could be made, it may run
-    // out of memory, which is said as standard input's failure.
+    // out of memory, which is then said as standard input's failure.
     bool put_aside_standard_input(PutAside& aside) {
         int read_error = 0;
         try {
             if (copy_bytes(stdin_, aside, read_error)) return true;
         } catch (const std::bad_alloc&) {
+            if (!aside.in_memory()) throw;
             read_error = ENOMEM;
         }
         if (read_error != 0) {

@@ -77,13 +77,16 @@ struct Where {
 constexpr Where wheres[] = {{"", false}, {"missing", true}};
 
 // What is put aside reads back whole from its start, as often as asked,
-// its start overwritten, in a spool that no name leads to or in memory.
+// its start overwritten, in a spool that no name leads to (Windows names
+// it until it is closed) or in memory.
 TEST_F(PuttingAside, ReadsBackFromItsStartInASpoolOrInMemory) {
     for (const Where& where : wheres) {
         std::optional<PutAside> aside;
         put_aside_in(aside, where.folder);
         EXPECT_EQ(aside->in_memory(), where.in_memory) << where.folder;
+#ifndef _WIN32
         EXPECT_EQ(listing(), std::vector<std::string>{});
+#endif
         const std::string piece(100000, 'p');
         for (int i = 0; i < 3; ++i) ASSERT_TRUE(aside->write(piece));
         EXPECT_TRUE(aside->overwrite_start(std::string_view("start")));

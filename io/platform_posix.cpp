@@ -558,6 +558,10 @@ std::optional<std::string> attribute(const Handle& file, const char* name) {
 
 }  // namespace
 
+// Not libattr's attr_copy_fd nor libacl's perm_copy_fd: the first sets every
+// value again, even a label the new file has already, which takes a right
+// the writer may lack; the second gives the new file the old one's mode
+// before its owner and group (the set-ID bits too where no ACLs are kept).
 bool carry_attributes(const Handle& from, const Handle& to) {
     const std::optional<std::string> names =
         whole([&](char* into, std::size_t size) { return ::flistxattr(from.get(), into, size); });

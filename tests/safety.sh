@@ -1023,6 +1023,114 @@ writers_acl_and_xattrs() {
     no_temporaries "labels that cannot be set" .
 }
 
+# trace_writer WRITER NAME: run_writer under strace, the calls that change
+# a file's permissions, owner or attributes in $work/calls (a run under a
+# tracer cannot check for leaks).
+trace_writer() {
+    ASAN_OPTIONS=${ASAN_OPTIONS:-}:detect_leaks=0 strace -f -qq -y -o "$work/calls" \
+        -e trace=fchmod,fchown,fsetxattr,fremovexattr bash -c 'run_writer "$@"' sh "$1" "$2"
+}
+# opened_early WRITER: the calls that gave the writer's new file permissions
+# (its mode, or an ACL, which sets the mode too) before it had the old file's
+# owner and group.
+opened_early() {
+    sed -n -e "/fchown([0-9]*<[^>]*\/\.$1-[^>]*\.tmp>/q" \
+        -e "/fchmod([0-9]*<[^>]*\/\.$1-[^>]*\.tmp>.* = 0$/p" \
+        -e "/fsetxattr([0-9]*<[^>]*\/\.$1-[^>]*\.tmp>, \"system\.posix_acl_access\".* = 0$/p" "$work/calls"
+}
+
+# What a replaced file does not pass on: file capabilities and trusted
+# attributes, given to the old file like its set-ID bits; an ACL that its
+# folder gives new files. Nor, for a file without an ACL of its own, is the
+# new file open to anyone but the writer before it has the old file's owner
+# and group: in a set-group-ID folder it starts in the folder's group. So on
+# a file system that keeps no attributes at all (ramfs), where the file is
+# still replaced.
+writers_attributes_left_behind() {
+    echo "== what a replaced file leaves behind"
+    if ! is_root; then
+        skip "attributes left behind: needs root (trusted attributes, file capabilities, another group)"
+        return
+    fi
+    if ! command -v setfacl >/dev/null || ! command -v setfattr >/dev/null; then
+        skip "attributes left behind: setfacl or setfattr is not installed (Debian: apt-get install acl attr)"
+        return
+    fi
+    fresh
+    writer_inputs
+    mkdir given
+    if ! setfacl -d -m u:65534:rw given 2>/dev/null; then
+        skip "attributes left behind: the file system here keeps no ACLs"
+        return
+    fi
+    local writer
+    for writer in vornwug wugmake wugcheck; do
+        make_for_writer $writer given/file.dat
+        setfacl -b given/file.dat && chmod 640 given/file.dat && setfattr -n user.origin -v sysop given/file.dat &&
+            setfattr -n trusted.wugtest -v 1 given/file.dat &&
+            setfattr -n security.capability -v 0sAQAAAgAgAAAAAAAAAAAAAAAAAAA= given/file.dat ||
+            fail "attributes on given/file.dat"
+        run_writer $writer given/file.dat
+        says "$writer on a file with a capability and a trusted attribute" $? 0 ""
+        renewed $writer given/file.dat
+        [ "$(getfattr --absolute-names -d -m - given/file.dat | sed 1d)" = 'user.origin="sysop"' ] ||
+            fail "$writer passed on: $(getfattr --absolute-names -d -m - given/file.dat | sed 1d | tr '\n' ' ')"
+        [ "$(stat -c %a given/file.dat)" = 640 ] || fail "$writer: given/file.dat came out $(stat -c %a given/file.dat)"
+    done
+    no_temporaries "attributes left behind" given
+
+    local why
+    why=$(cannot_trace)
+    if [ -n "$why" ]; then
+        skip "a new file open before it has its owner and group: $why"
+        return
+    fi
+    export -f run_writer make_for_writer trace_writer wrong_count
+    export vornwug wugmake wugcheck work
+    mkdir shared && chgrp 23456 shared && chmod 2755 shared
+    mkdir bare
+    local status before state
+    for writer in vornwug wugmake wugcheck; do
+        make_for_writer $writer shared/file.dat
+        chown 0:4321 shared/file.dat && chmod 4750 shared/file.dat
+        trace_writer $writer shared/file.dat
+        says "$writer on a set-user-ID file in a set-group-ID folder" $? 0 ""
+        renewed $writer shared/file.dat
+        [ "$(stat -c '%a %u:%g' shared/file.dat)" = "750 0:4321" ] ||
+            fail "$writer in a set-group-ID folder: the file came out $(stat -c '%a %u:%g' shared/file.dat)"
+        [ -z "$(opened_early $writer)" ] ||
+            fail "$writer opened its new file before giving it its group: $(opened_early $writer)"
+
+        why=$(cannot_mount)
+        if [ -n "$why" ]; then
+            skip "a file system without attributes: $why"
+            continue
+        fi
+        # The file, its inode before and after, copied out of the ramfs.
+        unshare -m bash -c 'mount -t ramfs wugbare bare || exit 99
+            make_for_writer "$1" bare/file.dat && chown 0:4321 bare/file.dat && chmod 4750 bare/file.dat || exit 98
+            before=$(stat -c %i bare/file.dat)
+            trace_writer "$1" bare/file.dat
+            status=$?
+            echo "$before $(stat -c "%i %a %u:%g" bare/file.dat)" >"$work/state"
+            cp bare/file.dat "$work/bare.dat"
+            exit $status' sh $writer
+        status=$?
+        if [ $status -eq 99 ]; then
+            skip "a file system without attributes: the ramfs could not be mounted"
+            continue
+        fi
+        says "$writer on a file system without attributes" $status 0 ""
+        renewed $writer "$work/bare.dat"
+        read -r before state <"$work/state"
+        [ "${state%% *}" != "$before" ] && [ "${state#* }" = "750 0:4321" ] ||
+            fail "$writer on a file system without attributes: inode and file before $before, after $state"
+        [ -z "$(opened_early $writer)" ] ||
+            fail "$writer opened its new file on a ramfs before giving it its group: $(opened_early $writer)"
+    done
+    no_temporaries "a new file open before it has its owner and group" shared
+}
+
 fix_count_descriptors() {
     echo "== wugcheck --fix-count given a descriptor"
     fresh
@@ -1125,6 +1233,7 @@ writers_descriptor_spellings
 writers_fifo_without_reader
 writers_long_folder
 writers_acl_and_xattrs
+writers_attributes_left_behind
 fix_count_descriptors
 fix_count_race
 fix_count_lost_update

@@ -38,40 +38,34 @@ class Scale : public test::InTempDir {
         test::write_file("header1.wug", "");
         test::write_file("footer1.wug", "");
     }
+    // big.dat: a count line of 32767, then `block`, about 1 MiB of short
+    // WUGs, 1024 times.
+    void write_gigabyte() {
+        std::uint64_t per_block = 0;
+        while (block.size() < (1u << 20))
+            block += ";\r\nA WUG of modest length, number " + std::to_string(per_block++) + "\r\n";
+        gigabyte_wugs = per_block * 1024;
+        std::ofstream out("big.dat", std::ios::binary);
+        out << "32767\r\n";
+        for (int i = 0; i < 1024; ++i) out.write(block.data(), static_cast<std::streamsize>(block.size()));
+        out << ";\r\n";
+        out.close();
+        ASSERT_TRUE(out.good());
+    }
+    std::string block;
+    std::uint64_t gigabyte_wugs = 0;
 };
 
 constexpr std::uintmax_t gigabyte_space = std::uintmax_t{1200} << 20;
 
-struct Gigabyte {
-    std::string block;  // about 1 MiB of short WUGs
-    std::uint64_t wugs = 0;
-};
-
-// big.dat: a count line of 32767, then the block 1024 times.
-void write_gigabyte(Gigabyte& big) {
-    std::uint64_t per_block = 0;
-    while (big.block.size() < (1u << 20)) {
-        big.block += ";\r\nA WUG of modest length, number " + std::to_string(per_block++) + "\r\n";
-    }
-    big.wugs = per_block * 1024;
-    std::ofstream out("big.dat", std::ios::binary);
-    out << "32767\r\n";
-    for (int i = 0; i < 1024; ++i)
-        out.write(big.block.data(), static_cast<std::streamsize>(big.block.size()));
-    out << ";\r\n";
-    out.close();
-    ASSERT_TRUE(out.good());
-}
-
 TEST_F(Scale, WugsumCountsAGigabyteInFlatMemory) {
     if (fs::space(dir()).available < gigabyte_space) GTEST_SKIP() << "needs 1.2 GB free in " << dir();
-    Gigabyte gigabyte;
-    ASSERT_NO_FATAL_FAILURE(write_gigabyte(gigabyte));
-    test::write_file("small.dat", gigabyte.block.substr(0, 50 * 1024) + "\r\n;\r\n");
+    ASSERT_NO_FATAL_FAILURE(write_gigabyte());
+    test::write_file("small.dat", block.substr(0, 50 * 1024) + "\r\n;\r\n");
 
     const test::Measured big = test::spawn_measured({WUG_WUGSUM, "big.dat"}, dir());
     EXPECT_EQ(big.status, 0);
-    EXPECT_EQ(big.console, "\r\n\r\n\r\nThere is a total of " + std::to_string(gigabyte.wugs) +
+    EXPECT_EQ(big.console, "\r\n\r\n\r\nThere is a total of " + std::to_string(gigabyte_wugs) +
                                " WUGs in big.dat\r\n\r\n\r\n");
     const test::Measured small = test::spawn_measured({WUG_WUGSUM, "small.dat"}, dir());
     EXPECT_EQ(small.status, 0);
@@ -85,9 +79,8 @@ TEST_F(Scale, WugsumCountsAGigabyteInFlatMemory) {
 
 TEST_F(Scale, WugcheckChecksAGigabyteInFlatMemory) {
     if (fs::space(dir()).available < gigabyte_space) GTEST_SKIP() << "needs 1.2 GB free in " << dir();
-    Gigabyte gigabyte;
-    ASSERT_NO_FATAL_FAILURE(write_gigabyte(gigabyte));
-    const std::string wugs = std::to_string(gigabyte.wugs);
+    ASSERT_NO_FATAL_FAILURE(write_gigabyte());
+    const std::string wugs = std::to_string(gigabyte_wugs);
     const test::Measured big = test::spawn_measured({WUG_WUGCHECK, "big.dat"}, dir());
     EXPECT_EQ(big.status, 1);
     EXPECT_EQ(big.console, "big.dat:1: error: the count line says 32767; the file holds " + wugs +
@@ -108,7 +101,7 @@ TEST_F(Scale, WugcheckChecksAGigabyteInFlatMemory) {
     const test::Measured token = test::spawn_measured({WUG_WUGCHECK, "token.dat"}, dir());
     EXPECT_EQ(token.status, 0);
 
-    test::write_file("small.dat", "1\r\n" + gigabyte.block.substr(0, 50 * 1024) + "\r\n;\r\n");
+    test::write_file("small.dat", "1\r\n" + block.substr(0, 50 * 1024) + "\r\n;\r\n");
     // A run's peak moves by a page or two from run to run: the small file's
     // is the highest of a few, so the comparison measures the input only.
     test::Measured small = test::spawn_measured({WUG_WUGCHECK, "--type", "2", "small.dat"}, dir());

@@ -32,6 +32,7 @@
 namespace wug {
 namespace {
 
+using test::Outcome;
 using test::StringSink;
 
 // Draws from the generator a datafile may hold: lines of text, codes and
@@ -125,27 +126,16 @@ class DatafileMaker {
     std::mt19937 random_;
 };
 
-struct Outcome {
-    int status;
-    std::string out;
-    std::string err;
-};
-
 Outcome wugcheck(std::string_view type) {
-    const std::vector<std::string_view> args = {"wugcheck", "--type", type, "wug1.dat"};
-    StringSink out;
-    StringSink err;
-    const int status = run_wugcheck(args, out, err);
-    return {status, out.data, err.data};
+    return test::run_in_process("wugcheck", {"--type", type, "wug1.dat"},
+                                [](auto all, auto& out, auto& err) { return run_wugcheck(all, out, err); });
 }
 
 Outcome wugview(std::vector<std::string_view> args, const std::string& input = "") {
-    args.insert(args.begin(), "wugview");
     MemorySource in(input);
-    StringSink out;
-    StringSink err;
-    const int status = run_wugview(args, in, out, err);
-    return {status, out.data, err.data};
+    return test::run_in_process("wugview", std::move(args), [&in](auto all, auto& out, auto& err) {
+        return run_wugview(all, in, out, err);
+    });
 }
 
 // The WUGs of the summary line, "wug1.dat: multi-line, 3 WUGs, ...".

@@ -15,13 +15,12 @@ Usage: ans_test.py WUGVIEW
 import os
 import re
 import shutil
-import struct
 import subprocess
 import sys
 import tempfile
-import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from png_pixels import read_png  # noqa: E402
 from terminal_test import ROWS, Tmux  # noqa: E402
 
 SKIP = 77
@@ -46,62 +45,6 @@ CASES = [
     ("home and overwrites: the final screen", b"first\r\nsecond\x01'F\x01]\x01]\x01[thi\r\n"),
     ("Ctrl-A Z ends the text", b"\x01hshown\x01Z\x01rnever\r\nnever\r\n"),
 ]
-
-
-def read_png(path):
-    """The pixels of a PNG of 8-bit samples (palette, RGB or RGBA) as rows
-    of RGB tuples."""
-    with open(path, "rb") as f:
-        data = f.read()
-    if data[:8] != b"\x89PNG\r\n\x1a\n":
-        raise AssertionError("%s is no PNG" % path)
-    i, idat, palette = 8, b"", []
-    width = height = depth = kind = 0
-    while i < len(data):
-        length, chunk = struct.unpack(">I4s", data[i:i + 8])
-        body = data[i + 8:i + 8 + length]
-        if chunk == b"IHDR":
-            width, height, depth, kind = struct.unpack(">IIBB", body[:10])
-        elif chunk == b"PLTE":
-            palette = [tuple(body[k:k + 3]) for k in range(0, len(body), 3)]
-        elif chunk == b"IDAT":
-            idat += body
-        i += 12 + length
-    channels = {2: 3, 3: 1, 6: 4}[kind]
-    bits = depth * channels
-    stride = (width * bits + 7) // 8
-    raw = zlib.decompress(idat)
-    step = max(1, bits // 8)
-    rows, previous = [], bytearray(stride)
-    for y in range(height):
-        line = raw[y * (stride + 1):(y + 1) * (stride + 1)]
-        kind_of_filter, cur = line[0], bytearray(line[1:])
-        for x in range(stride):
-            a = cur[x - step] if x >= step else 0
-            b = previous[x]
-            c = previous[x - step] if x >= step else 0
-            if kind_of_filter == 1:
-                cur[x] = (cur[x] + a) & 255
-            elif kind_of_filter == 2:
-                cur[x] = (cur[x] + b) & 255
-            elif kind_of_filter == 3:
-                cur[x] = (cur[x] + (a + b) // 2) & 255
-            elif kind_of_filter == 4:
-                p = a + b - c
-                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-                cur[x] = (cur[x] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-        previous = cur
-        if kind == 3:
-            if depth == 8:
-                indexes = list(cur)
-            else:
-                per = 8 // depth
-                indexes = [(cur[x // per] >> (8 - depth * (x % per + 1))) & ((1 << depth) - 1)
-                           for x in range(width)]
-            rows.append([palette[k] for k in indexes[:width]])
-        else:
-            rows.append([tuple(cur[x * channels:x * channels + 3]) for x in range(width)])
-    return rows
 
 
 def cell_colours(picture, row, column):

@@ -23,13 +23,12 @@ Usage: browser_test.py WUGVIEW
 import html.parser
 import os
 import shutil
-import struct
 import subprocess
 import sys
 import tempfile
-import zlib
 
 from at_code_cases import AT_CASES, MARKED, MARKS
+from png_pixels import read_png
 
 SKIP = 77
 
@@ -84,49 +83,6 @@ def cannot_start(work):
     return None
 
 
-def read_png(path):
-    """Width, height and rows of (r, g, b) of an 8-bit RGB or RGBA PNG."""
-    with open(path, "rb") as f:
-        data = f.read()
-    if data[:8] != b"\x89PNG\r\n\x1a\n":
-        raise AssertionError("not a PNG")
-    pos, idat = 8, b""
-    while pos < len(data):
-        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
-        body = data[pos + 8:pos + 8 + length]
-        if kind == b"IHDR":
-            width, height, depth, colour, _, _, interlace = struct.unpack(">IIBBBBB", body)
-            if depth != 8 or colour not in (2, 6) or interlace != 0:
-                raise AssertionError("PNG of a kind not read here: depth %d colour %d" % (depth, colour))
-        elif kind == b"IDAT":
-            idat += body
-        pos += 12 + length
-    channels = 3 if colour == 2 else 4
-    raw = zlib.decompress(idat)
-    stride = width * channels
-    rows, previous = [], bytearray(stride)
-    for y in range(height):
-        kind = raw[y * (stride + 1)]
-        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-        for x in range(stride):
-            left = line[x - channels] if x >= channels else 0
-            up = previous[x]
-            corner = previous[x - channels] if x >= channels else 0
-            if kind == 1:
-                line[x] = (line[x] + left) & 0xFF
-            elif kind == 2:
-                line[x] = (line[x] + up) & 0xFF
-            elif kind == 3:
-                line[x] = (line[x] + (left + up) // 2) & 0xFF
-            elif kind == 4:
-                p = left + up - corner
-                pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
-                line[x] = (line[x] + (left if pa <= pb and pa <= pc else up if pb <= pc else corner)) & 0xFF
-        rows.append([tuple(line[i:i + 3]) for i in range(0, stride, channels)])
-        previous = line
-    return width, height, rows
-
-
 def colour_test(wugview, work):
     # Row r: 8 cells of one colour. The black block sits on light grey, so
     # a block that is not drawn shows as grey rather than as the page.
@@ -148,7 +104,7 @@ def colour_test(wugview, work):
     shot = os.path.join(work, "colours.png")
     browser(work, "--screenshot=" + shot, "--window-size=800,%d" % (2 * PADDING + ROW_HEIGHT * (len(lines) + 2)),
             "file://" + page)
-    width, height, pixels = read_png(shot)
+    pixels = read_png(shot)
     failures = 0
     for row, (name, want) in enumerate(expected):
         y = PADDING + row * ROW_HEIGHT + ROW_HEIGHT // 2
@@ -157,7 +113,7 @@ def colour_test(wugview, work):
             print("FAIL: %s at (%d, %d) is #%s, not #%s" % (name, SAMPLE_X, y, got, want))
             failures += 1
     # Around the cells is the page's black.
-    corner = "%02X%02X%02X" % pixels[height - 2][width - 2]
+    corner = "%02X%02X%02X" % pixels[-2][-2]
     if corner != "000000":
         print("FAIL: the page is #%s, not black" % corner)
         failures += 1
@@ -212,7 +168,7 @@ def rules_test(wugview, work):
     shot = os.path.join(work, "rules.png")
     browser(work, "--screenshot=" + shot,
             "--window-size=800,%d" % (2 * PADDING + ROW_HEIGHT * (len(RULE_ROWS) + 2)), "file://" + page)
-    _, _, pixels = read_png(shot)
+    pixels = read_png(shot)
     failures = 0
     for row, (name, _, want) in enumerate(RULE_ROWS):
         got = colour_runs(pixels[PADDING + row * ROW_HEIGHT + ROW_HEIGHT // 2])

@@ -38,28 +38,34 @@ class Scale : public test::InTempDir {
         test::write_file("header1.wug", "");
         test::write_file("footer1.wug", "");
     }
-};
-
-TEST_F(Scale, WugsumCountsAGigabyteInFlatMemory) {
-    constexpr std::uintmax_t needed = std::uintmax_t{1200} << 20;
-    if (fs::space(dir()).available < needed) GTEST_SKIP() << "needs 1.2 GB free in " << dir();
-    std::string block;
-    std::uint64_t per_block = 0;
-    while (block.size() < (1u << 20)) {
-        block += ";\r\nA WUG of modest length, number " + std::to_string(per_block++) + "\r\n";
-    }
-    {
+    // big.dat: a count line of 32767, then `block`, about 1 MiB of short
+    // WUGs, 1024 times.
+    void write_gigabyte() {
+        std::uint64_t per_block = 0;
+        while (block.size() < (1u << 20))
+            block += ";\r\nA WUG of modest length, number " + std::to_string(per_block++) + "\r\n";
+        gigabyte_wugs = per_block * 1024;
         std::ofstream out("big.dat", std::ios::binary);
         out << "32767\r\n";
         for (int i = 0; i < 1024; ++i) out.write(block.data(), static_cast<std::streamsize>(block.size()));
         out << ";\r\n";
+        out.close();
         ASSERT_TRUE(out.good());
     }
+    std::string block;
+    std::uint64_t gigabyte_wugs = 0;
+};
+
+constexpr std::uintmax_t gigabyte_space = std::uintmax_t{1200} << 20;
+
+TEST_F(Scale, WugsumCountsAGigabyteInFlatMemory) {
+    if (fs::space(dir()).available < gigabyte_space) GTEST_SKIP() << "needs 1.2 GB free in " << dir();
+    ASSERT_NO_FATAL_FAILURE(write_gigabyte());
     test::write_file("small.dat", block.substr(0, 50 * 1024) + "\r\n;\r\n");
 
     const test::Measured big = test::spawn_measured({WUG_WUGSUM, "big.dat"}, dir());
     EXPECT_EQ(big.status, 0);
-    EXPECT_EQ(big.console, "\r\n\r\n\r\nThere is a total of " + std::to_string(per_block * 1024) +
+    EXPECT_EQ(big.console, "\r\n\r\n\r\nThere is a total of " + std::to_string(gigabyte_wugs) +
                                " WUGs in big.dat\r\n\r\n\r\n");
     const test::Measured small = test::spawn_measured({WUG_WUGSUM, "small.dat"}, dir());
     EXPECT_EQ(small.status, 0);
@@ -72,21 +78,9 @@ TEST_F(Scale, WugsumCountsAGigabyteInFlatMemory) {
 }
 
 TEST_F(Scale, WugcheckChecksAGigabyteInFlatMemory) {
-    constexpr std::uintmax_t needed = std::uintmax_t{1200} << 20;
-    if (fs::space(dir()).available < needed) GTEST_SKIP() << "needs 1.2 GB free in " << dir();
-    std::string block;
-    std::uint64_t per_block = 0;
-    while (block.size() < (1u << 20)) {
-        block += ";\r\nA WUG of modest length, number " + std::to_string(per_block++) + "\r\n";
-    }
-    {
-        std::ofstream out("big.dat", std::ios::binary);
-        out << "32767\r\n";
-        for (int i = 0; i < 1024; ++i) out.write(block.data(), static_cast<std::streamsize>(block.size()));
-        out << ";\r\n";
-        ASSERT_TRUE(out.good());
-    }
-    const std::string wugs = std::to_string(per_block * 1024);
+    if (fs::space(dir()).available < gigabyte_space) GTEST_SKIP() << "needs 1.2 GB free in " << dir();
+    ASSERT_NO_FATAL_FAILURE(write_gigabyte());
+    const std::string wugs = std::to_string(gigabyte_wugs);
     const test::Measured big = test::spawn_measured({WUG_WUGCHECK, "big.dat"}, dir());
     EXPECT_EQ(big.status, 1);
     EXPECT_EQ(big.console, "big.dat:1: error: the count line says 32767; the file holds " + wugs +

@@ -4,9 +4,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "io/byte_stream.h"
 #include "io/memory_source.h"
@@ -61,6 +64,24 @@ class FailingSource final : public ByteSource {
     MemorySource bytes_;
     bool fails_;
 };
+
+// What a program run in-process returned and wrote.
+struct Outcome {
+    int status;
+    std::string out;  // standard output
+    std::string err;  // standard error
+};
+
+// Runs a program in-process, its name before its arguments as a shell would
+// give it: run(arguments, out, err) with both streams captured.
+template <typename Run>
+Outcome run_in_process(std::string_view program, std::vector<std::string_view> args, Run&& run) {
+    args.insert(args.begin(), program);
+    StringSink out;
+    StringSink err;
+    const int status = std::forward<Run>(run)(std::span<const std::string_view>(args), out, err);
+    return {status, std::move(out.data), std::move(err.data)};
+}
 
 inline void write_file(const std::filesystem::path& path, std::string_view bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);

@@ -31,6 +31,7 @@ namespace {
 namespace fs = std::filesystem;
 using test::clock_for;
 using test::on_windows;
+using test::Outcome;
 using test::read_file;
 using test::running_as_root;
 using test::StringSink;
@@ -48,18 +49,10 @@ std::string display(std::string_view header, std::string_view entry, std::string
            std::string(footer) + credit_bytes;
 }
 
-struct Outcome {
-    int status;
-    std::string console;
-    std::string errors;  // standard error
-};
-
 Outcome vornwug(std::vector<std::string_view> args, std::int64_t clock = 0) {
-    args.insert(args.begin(), "vornwug");
-    StringSink console;
-    StringSink errors;
-    const int status = run_vornwug(args, clock, console, errors);
-    return {status, console.data, errors.data};
+    return test::run_in_process("vornwug", std::move(args), [clock](auto all, auto& console, auto& err) {
+        return run_vornwug(all, clock, console, err);
+    });
 }
 
 // The line standard error gets for a failure on a name in the current folder.
@@ -98,8 +91,8 @@ TEST_F(VornwugRun, WritesTheWholeDisplayFileByteForByte) {
     files("1\r\nHello\r\n");
     const Outcome run = vornwug({"out.msg", "1", "1"});
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.console, "");
-    EXPECT_EQ(run.errors, "");
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "");
     const std::string out = read_file("out.msg");
     EXPECT_EQ(out.size(), 141u);
     EXPECT_EQ(out, display("", "Hello\r\n", ""));
@@ -159,7 +152,7 @@ TEST_F(VornwugRun, WritesExactlyTheChosenEntry) {
         }();
         const Outcome run = vornwug({"out.msg", c.type, "1"}, clock_for(c.entry, count));
         EXPECT_EQ(run.status, 0) << c.what;
-        EXPECT_EQ(run.console, "") << c.what;
+        EXPECT_EQ(run.out, "") << c.what;
         EXPECT_EQ(read_file("out.msg"), display("H\r\n", c.written, "F\r\n")) << c.what;
     }
 }
@@ -237,8 +230,8 @@ TEST_F(VornwugRun, ShowsTheUsageScreenAndTouchesNothing) {
         const Outcome run = vornwug(c.args);
         const std::string line = c.args.empty() ? "(none)" : std::string(c.args.front());
         EXPECT_EQ(run.status, c.status) << line << " and " << c.args.size() << " arguments";
-        EXPECT_EQ(run.console, usage) << line;
-        EXPECT_EQ(run.errors, c.why) << line;
+        EXPECT_EQ(run.out, usage) << line;
+        EXPECT_EQ(run.err, c.why) << line;
         EXPECT_EQ(read_file("out.msg"), "old display") << line;
     }
     EXPECT_EQ(listing(), (std::vector<std::string>{"footer1.wug", "header1.wug", "out.msg", "wug1.dat"}));
@@ -250,8 +243,8 @@ TEST_F(VornwugRun, ShowsTheVersionLine) {
     files("1\r\nx\r\n");
     const Outcome run = vornwug({"--version"});
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.console, "vornwug 1.00\r\n");
-    EXPECT_EQ(run.errors, "");
+    EXPECT_EQ(run.out, "vornwug 1.00\r\n");
+    EXPECT_EQ(run.err, "");
     EXPECT_EQ(listing(), (std::vector<std::string>{"footer1.wug", "header1.wug", "wug1.dat"}));
 }
 
@@ -271,8 +264,8 @@ TEST_F(VornwugRun, UsesTheWugfileNumberAsTyped) {
     const std::string very_long(5000, '9');
     const Outcome run = vornwug({"out.msg", "1", very_long});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.console, "ERROR! Opening wug.dat\a");
-    EXPECT_EQ(run.errors.rfind("vornwug: cannot open wug" + very_long + ".dat in ", 0), 0u);
+    EXPECT_EQ(run.out, "ERROR! Opening wug.dat\a");
+    EXPECT_EQ(run.err.rfind("vornwug: cannot open wug" + very_long + ".dat in ", 0), 0u);
 }
 
 // Every failure: its message at its step, the line on standard error that
@@ -338,8 +331,8 @@ TEST_F(VornwugRun, EveryFailureLeavesTheDisplayFileAsItWas) {
         const auto before = listing();
         const Outcome run = vornwug({"news.msg", "2", "1"});
         EXPECT_EQ(run.status, 1) << c.what;
-        EXPECT_EQ(run.console, c.message) << c.what;
-        EXPECT_EQ(run.errors, c.error) << c.what;
+        EXPECT_EQ(run.out, c.message) << c.what;
+        EXPECT_EQ(run.err, c.error) << c.what;
         EXPECT_EQ(read_file("news.msg"), "yesterday's display") << c.what;
         EXPECT_EQ(listing(), before) << c.what;
         fs::permissions("news.msg", fs::perms::owner_read | fs::perms::owner_write);
@@ -358,8 +351,8 @@ TEST_F(VornwugRun, ReportsOutputsThatCannotBeCreated) {
                          Case{"plain/out.msg", ENOTDIR}, Case{"", ENOENT}}) {
         const Outcome run = vornwug({c.output, "1", "1"});
         EXPECT_EQ(run.status, 1) << c.output;
-        EXPECT_EQ(run.console, "ERROR! Opening Output file\a") << c.output;
-        EXPECT_EQ(run.errors, line("cannot create", c.output, c.error)) << c.output;
+        EXPECT_EQ(run.out, "ERROR! Opening Output file\a") << c.output;
+        EXPECT_EQ(run.err, line("cannot create", c.output, c.error)) << c.output;
     }
     EXPECT_EQ(listing(),
               (std::vector<std::string>{"dir.msg", "footer1.wug", "header1.wug", "plain", "wug1.dat"}));
@@ -401,9 +394,9 @@ TEST_F(VornwugRun, CreatesAsAnyFileFollowsLinksAndWritesDevices) {
     EXPECT_EQ(vornwug({"/dev/null", "1", "1"}).status, 0);
     const Outcome full = vornwug({"/dev/full", "1", "1"});
     EXPECT_EQ(full.status, 1);
-    EXPECT_EQ(full.console, "ERROR! Writing Output file\a");
+    EXPECT_EQ(full.out, "ERROR! Writing Output file\a");
     // A name that starts at a root is its own folder.
-    EXPECT_EQ(full.errors, "vornwug: cannot write /dev/full: " + std::string(std::strerror(ENOSPC)) + "\n");
+    EXPECT_EQ(full.err, "vornwug: cannot write /dev/full: " + std::string(std::strerror(ENOSPC)) + "\n");
 }
 
 // The names and the folder as any message shows a name from outside, and a
@@ -413,21 +406,20 @@ TEST_F(VornwugRun, ShowsNamesAndFoldersWithoutControlBytes) {
     fs::current_path("a\033[2Jb");
     const std::string folder = (dir() / "a?[2Jb").string();
     const Outcome data = vornwug({"out.msg", "1", "\t"});
-    EXPECT_EQ(data.console, "ERROR! Opening wug.dat\a");
-    EXPECT_EQ(data.errors,
-              "vornwug: cannot open wug?.dat in " + folder + ": " + std::strerror(ENOENT) + "\n");
+    EXPECT_EQ(data.out, "ERROR! Opening wug.dat\a");
+    EXPECT_EQ(data.err, "vornwug: cannot open wug?.dat in " + folder + ": " + std::strerror(ENOENT) + "\n");
     files("1\r\nx\r\n");
     const Outcome output = vornwug({"no\rsuch/out.msg", "1", "1"});
-    EXPECT_EQ(output.console, "ERROR! Opening Output file\a");
-    EXPECT_EQ(output.errors,
+    EXPECT_EQ(output.out, "ERROR! Opening Output file\a");
+    EXPECT_EQ(output.err,
               "vornwug: cannot create no?such/out.msg in " + folder + ": " + std::strerror(ENOENT) + "\n");
     fs::remove_all(dir() / "a\033[2Jb");
     const Outcome gone = vornwug({"out.msg", "1", "1"});
     fs::current_path(dir());
     EXPECT_EQ(gone.status, 1);
-    EXPECT_EQ(gone.console, "ERROR! Opening wug.dat\a");
-    EXPECT_EQ(gone.errors, "vornwug: cannot open wug1.dat in the current folder: " +
-                               std::string(std::strerror(ENOENT)) + "\n");
+    EXPECT_EQ(gone.out, "ERROR! Opening wug.dat\a");
+    EXPECT_EQ(gone.err, "vornwug: cannot open wug1.dat in the current folder: " +
+                            std::string(std::strerror(ENOENT)) + "\n");
 }
 #endif
 
@@ -435,8 +427,8 @@ TEST_F(VornwugRun, NamesAWholePathWithoutTheFolder) {
     files("1\r\nx\r\n");
     const std::string output = (dir() / "missing" / "out.msg").string();
     const Outcome run = vornwug({output, "1", "1"});
-    EXPECT_EQ(run.console, "ERROR! Opening Output file\a");
-    EXPECT_EQ(run.errors, "vornwug: cannot create " + output + ": " + std::strerror(ENOENT) + "\n");
+    EXPECT_EQ(run.out, "ERROR! Opening Output file\a");
+    EXPECT_EQ(run.err, "vornwug: cannot create " + output + ": " + std::strerror(ENOENT) + "\n");
 }
 
 // Standard error is told first and its line ends: the console's message has

@@ -40,23 +40,15 @@ namespace fs = std::filesystem;
 using namespace std::string_literals;
 using test::clock_for;
 using test::on_windows;
+using test::Outcome;
 using test::read_file;
 using test::running_as_root;
 using test::StringSink;
 using test::write_file;
 
-struct Outcome {
-    int status;
-    std::string out;
-    std::string err;
-};
-
 Outcome wugcheck(std::vector<std::string_view> args) {
-    args.insert(args.begin(), "wugcheck");
-    StringSink out;
-    StringSink err;
-    const int status = run_wugcheck(args, out, err);
-    return {status, out.data, err.data};
+    return test::run_in_process("wugcheck", std::move(args),
+                                [](auto all, auto& out, auto& err) { return run_wugcheck(all, out, err); });
 }
 
 const std::string refusal = "vornwug stops with \"ERROR! No WUGs in wug.dat\"";

@@ -16,21 +16,14 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::on_windows;
+using test::Outcome;
 using test::StringSink;
 using test::write_file;
 
-struct Outcome {
-    int status;
-    std::string console;
-    std::string errors;  // standard error
-};
-
 Outcome wugsum(std::vector<std::string_view> args) {
-    args.insert(args.begin(), "wugsum");
-    StringSink console;
-    StringSink errors;
-    const int status = run_wugsum(args, console, errors);
-    return {status, console.data, errors.data};
+    return test::run_in_process("wugsum", std::move(args), [](auto all, auto& console, auto& err) {
+        return run_wugsum(all, console, err);
+    });
 }
 
 // The line standard error gets for a failure on a name in the current folder.
@@ -73,8 +66,8 @@ TEST_F(WugsumRun, CountsTheEntries) {
         write_file("wugs.dat", c.data);
         const Outcome run = wugsum({"wugs.dat"});
         EXPECT_EQ(run.status, 0) << c.what;
-        EXPECT_EQ(run.console, result(c.total, "wugs.dat")) << c.what;
-        EXPECT_EQ(run.errors, "") << c.what;
+        EXPECT_EQ(run.out, result(c.total, "wugs.dat")) << c.what;
+        EXPECT_EQ(run.err, "") << c.what;
     }
 }
 
@@ -83,13 +76,13 @@ TEST_F(WugsumRun, CountsPast16Bits) {
     for (int i = 0; i < 40000; ++i) data += ";\r\nentry\r\n";
     data += ";\r\n";
     write_file("big.dat", data);
-    EXPECT_EQ(wugsum({"big.dat"}).console, result(40000, "big.dat"));
+    EXPECT_EQ(wugsum({"big.dat"}).out, result(40000, "big.dat"));
 }
 
 TEST_F(WugsumRun, NamesTheFileAsGiven) {
     std::filesystem::create_directory("sub");
     write_file("sub/100% wugs.dat", "1\n;\nx\n;\n");
-    EXPECT_EQ(wugsum({"./sub/100% wugs.dat"}).console, result(1, "./sub/100% wugs.dat"));
+    EXPECT_EQ(wugsum({"./sub/100% wugs.dat"}).out, result(1, "./sub/100% wugs.dat"));
 }
 
 TEST_F(WugsumRun, ShowsTheUsageScreen) {
@@ -118,8 +111,8 @@ TEST_F(WugsumRun, ShowsTheUsageScreen) {
     for (const Case& c : cases) {
         const Outcome run = wugsum(c.args);
         EXPECT_EQ(run.status, c.status) << c.args.size() << " arguments";
-        EXPECT_EQ(run.console, usage);
-        EXPECT_EQ(run.errors, c.why);
+        EXPECT_EQ(run.out, usage);
+        EXPECT_EQ(run.err, c.why);
     }
 }
 
@@ -129,9 +122,9 @@ TEST_F(WugsumRun, ShowsTheVersionLine) {
     write_file("--version", "1\n;\nx\n;\n");
     const Outcome run = wugsum({"--version"});
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.console, "wugsum 1.00\r\n");
-    EXPECT_EQ(run.errors, "");
-    EXPECT_EQ(wugsum({"./--version"}).console, result(1, "./--version"));
+    EXPECT_EQ(run.out, "wugsum 1.00\r\n");
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(wugsum({"./--version"}).out, result(1, "./--version"));
 }
 
 // The name in the total as given, but for its control bytes: an escape
@@ -139,8 +132,7 @@ TEST_F(WugsumRun, ShowsTheVersionLine) {
 TEST_F(WugsumRun, ShowsControlBytesOfTheNameInTheTotal) {
     if (on_windows) GTEST_SKIP() << "Windows takes no control byte in a file name";
     write_file("wug\x1b]0;t\a\x9b\xc2\x9b\xc3\xa9.dat", "1\n;\nx\n;\n");
-    EXPECT_EQ(wugsum({"wug\x1b]0;t\a\x9b\xc2\x9b\xc3\xa9.dat"}).console,
-              result(1, "wug?]0;t???\xc3\xa9.dat"));
+    EXPECT_EQ(wugsum({"wug\x1b]0;t\a\x9b\xc2\x9b\xc3\xa9.dat"}).out, result(1, "wug?]0;t???\xc3\xa9.dat"));
 }
 
 // Each failure: its message on the console, unchanged, and the line on
@@ -166,12 +158,12 @@ TEST_F(WugsumRun, ReportsFilesThatCannotBeOpenedOrRead) {
     for (const Case& c : cases) {
         const Outcome run = wugsum({c.name});
         EXPECT_EQ(run.status, 1) << c.name;
-        EXPECT_EQ(run.console, c.message) << c.name;
-        EXPECT_EQ(run.errors, c.error) << c.name;
+        EXPECT_EQ(run.out, c.message) << c.name;
+        EXPECT_EQ(run.err, c.error) << c.name;
     }
     // A name that starts at a root is its own folder.
     const std::string whole = (fs::current_path() / "missing.dat").string();
-    EXPECT_EQ(wugsum({whole}).errors, "wugsum: cannot open " + whole + ": " + std::strerror(ENOENT) + "\n");
+    EXPECT_EQ(wugsum({whole}).err, "wugsum: cannot open " + whole + ": " + std::strerror(ENOENT) + "\n");
 }
 
 // The line first, ended, then the message without a line end: a terminal

@@ -16,6 +16,7 @@ namespace wug {
 namespace {
 
 using namespace std::string_literals;
+using test::Outcome;
 using test::StringSink;
 using test::write_file;
 
@@ -25,21 +26,13 @@ const std::string start = "\033[0;37;40m";  // light grey on black, as the BBS s
 const std::string restore = "\033[0m";      // the terminal's own attributes
 const std::string dashes(80, '-');
 
-struct Outcome {
-    int status;
-    std::string out;
-    std::string err;
-};
-
 Outcome wugview(std::vector<std::string_view> args, const std::string& input = "",
                 std::size_t fail_input_after = SIZE_MAX, bool fail_output = false) {
-    args.insert(args.begin(), "wugview");
     test::FailingSource in(input, fail_input_after);
-    StringSink out;
-    out.fail_writes = fail_output;
-    StringSink err;
-    const int status = run_wugview(args, in, out, err);
-    return {status, out.data, err.data};
+    return test::run_in_process("wugview", std::move(args), [&](auto all, auto& out, auto& err) {
+        out.fail_writes = fail_output;
+        return run_wugview(all, in, out, err);
+    });
 }
 
 struct ViewCase {
@@ -524,12 +517,10 @@ TEST_F(WugviewRun, ShowsTheFileACodeNamesInPlace) {
 // are, and the limit of what files shown in place may add.
 Outcome wugview_in(const wugview::Context& context, std::vector<std::string_view> args,
                    const std::string& input = "") {
-    args.insert(args.begin(), "wugview");
     test::FailingSource in(input, SIZE_MAX);
-    StringSink out;
-    StringSink err;
-    const int status = run_wugview(args, context, in, out, err);
-    return {status, out.data, err.data};
+    return test::run_in_process("wugview", std::move(args), [&](auto all, auto& out, auto& err) {
+        return run_wugview(all, context, in, out, err);
+    });
 }
 
 // What files shown in place add is held to the limit, marked where it is

@@ -13,10 +13,6 @@ extern const std::array<char32_t, 256> cp437_unicode;
 
 [[nodiscard]] inline char32_t cp437_to_unicode(unsigned char byte) noexcept { return cp437_unicode[byte]; }
 
-// Appends the UTF-8 form of a code point; one that is not a Unicode scalar
-// value (a surrogate, or above U+10FFFF) appends U+FFFD instead.
-void append_utf8(std::string& out, char32_t code_point);
-
 // The UTF-8 form of one CP437 byte, from a table made once.
 [[nodiscard]] std::string_view cp437_utf8(unsigned char byte) noexcept;
 

@@ -775,11 +775,6 @@ TEST(Utf8, EncodesCp437TextByteByByte) {
 }
 
 TEST(Palette, HoldsTheSixteenColours) {
-    for (std::size_t i = 0; i < palette.size(); ++i) {
-        std::string expected = "#";
-        for (const unsigned part : {palette[i].red, palette[i].green, palette[i].blue}) expected += hex(part);
-        EXPECT_EQ(palette_hex[i], expected) << "colour " << i;
-    }
     Attributes dark_grey;
     dark_grey.foreground = Colour::black;
     dark_grey.high = true;

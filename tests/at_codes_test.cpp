@@ -579,14 +579,12 @@ TEST(AtCodeLine, AsTheCallerShowsIt) {
     EXPECT_EQ(shown("Hi @~Quit~Q@ @PAUSE@@USER-L10@|"), "Hi Quit Guest     |");
 }
 
-// Each name of the catalogue is found as itself, sorted and once.
+// Each name of the catalogue is found as itself, and is there once (that it
+// is sorted, the catalogue's static_assert proves).
 TEST(AtCodeCatalogue, EveryNameFound) {
     for (const auto table : {at_code_catalogue(), display_loop_codes()}) {
         std::set<std::pair<std::string_view, Match>> seen;
-        std::string_view previous;
         for (const AtCodeEntry& entry : table) {
-            EXPECT_LE(previous, entry.name);
-            previous = entry.name;
             EXPECT_TRUE(seen.emplace(entry.name, entry.match).second) << entry.name;
             EXPECT_EQ(entry.name.find_first_of("abcdefghijklmnopqrstuvwxyz"), std::string_view::npos)
                 << entry.name;

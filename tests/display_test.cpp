@@ -763,15 +763,38 @@ TEST(Cp437, TakesUtf8TextAsTyped) {
     for (const TypedCase& c : cases) EXPECT_EQ(cp437_from_utf8(c.utf8), c.cp437) << c.cp437;
 }
 
+// A byte's UTF-8, as text and as the screen draws it: known glyphs, and for
+// every byte one whole character that is its glyph.
 TEST(Utf8, EncodesCp437TextByteByByte) {
+    struct GlyphCase {
+        unsigned char byte;
+        std::string_view text;
+        std::string_view screen;
+    };
+    const GlyphCase cases[] = {
+        {'A', "A", "A"},     {0x01, "\x01", "☺"},
+        {0x1A, "\x1a", "→"}, {0x7F, "\x7f", "⌂"},
+        {0x82, "é", "é"},    {0x9E, "₧", "₧"},
+        {0xC9, "╔", "╔"},    {0xDB, "█", "█"},
+        {0xE0, "α", "α"},    {0xFF, "\xc2\xa0", "\xc2\xa0"},
+    };
+    for (const GlyphCase& c : cases) {
+        EXPECT_EQ(cp437_utf8(c.byte), c.text) << "byte " << static_cast<unsigned>(c.byte);
+        EXPECT_EQ(screen_glyph_utf8(c.byte), c.screen) << "byte " << static_cast<unsigned>(c.byte);
+    }
     for (unsigned byte = 0; byte < 256; ++byte) {
-        std::string expected;
-        unicode::append_utf8(expected, cp437_to_unicode(static_cast<unsigned char>(byte)));
-        EXPECT_EQ(cp437_utf8(static_cast<unsigned char>(byte)), expected) << "byte " << byte;
+        const auto b = static_cast<unsigned char>(byte);
+        for (const auto& [utf8, glyph] : {std::pair{cp437_utf8(b), cp437_to_unicode(b)},
+                                          std::pair{screen_glyph_utf8(b), screen_glyph(b)}}) {
+            EXPECT_EQ(unicode::decode(utf8), (unicode::Decoded{glyph, utf8.size()})) << "byte " << byte;
+        }
     }
     std::string out;
     append_cp437_as_utf8(out, "\xc9\xcd\xbb Caf\x82 \xdb\xb2\xb1\xb0");
     EXPECT_EQ(out, "╔═╗ Café █▓▒░");
+    out.clear();
+    append_screen_glyphs(out, "\x01\x1a\x7f\xdb");
+    EXPECT_EQ(out, "☺→⌂█");
 }
 
 TEST(Palette, HoldsTheSixteenColours) {

@@ -743,10 +743,9 @@ static_assert(std::is_sorted(catalogue.begin(), catalogue.end(), by_name));
 static_assert(std::is_sorted(loop_codes.begin(), loop_codes.end(), by_name));
 
 // The entries a longer name may start with, as indices into their table:
-// by first letter, then the longest first, then in the table's order. A name
-// then finds the longest of them it starts with among those of its own
-// first letter, where trying every shorter part of it on the whole table
-// took a search each, for every @-code with an argument.
+// by first letter, then the longest first, then in the table's order, so
+// that a name looks for the longest one it starts with among those of its
+// own first letter alone.
 template <std::size_t Size>
 constexpr std::size_t count_prefixes(const std::array<AtCodeEntry, Size>& table) {
     return static_cast<std::size_t>(std::count_if(table.begin(), table.end(), [](const AtCodeEntry& entry) {
@@ -821,8 +820,8 @@ struct ByName {
 };
 
 // The entry for `name`: an exact one first, else the longest prefix. The
-// table is sorted, so the one is a search among the entries of one name;
-// `prefixes` orders the others (prefix_order).
+// table is sorted, so the exact one is found by one search among the
+// entries of that name; `prefixes` orders the others (prefix_order).
 const AtCodeEntry* look_up(std::span<const AtCodeEntry> table, std::span<const std::uint16_t> prefixes,
                            std::string_view name) {
     const auto [first, last] = std::equal_range(table.begin(), table.end(), name, ByName{});
@@ -1242,8 +1241,8 @@ std::string count_of(std::int64_t n, std::string_view unit) {
 }
 
 // A duration as the BBS prints it in the format `letter` names (see
-// AtCodeEntry). Past a day the tenths and words stay in hours: the BBS's
-// form for days was not seen.
+// AtCodeEntry). Past a day the tenths and words stay in hours, as no form
+// of the BBS's for days is known.
 std::string duration_text(std::int64_t seconds, char letter) {
     seconds = std::max<std::int64_t>(seconds, 0);
     const std::int64_t hours = seconds / 3600;

@@ -23,7 +23,7 @@ void append_cp437_as_utf8(std::string& out, std::string_view cp437);
 // control bytes 0x01-0x1F and DEL are the PC's glyphs for them (0x01 the
 // face, 0x1A the arrow right, DEL the house). 0x00 stays 0.
 [[nodiscard]] char32_t screen_glyph(unsigned char byte) noexcept;
-// Its UTF-8 form, and CP437 text drawn so as UTF-8.
+// That glyph's UTF-8 form; and CP437 text, drawn so, as UTF-8.
 [[nodiscard]] std::string_view screen_glyph_utf8(unsigned char byte) noexcept;
 void append_screen_glyphs(std::string& out, std::string_view cp437);
 

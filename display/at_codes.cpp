@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <chrono>
 #include <limits>
 #include <system_error>
 #include <utility>
@@ -742,10 +743,9 @@ static_assert(std::is_sorted(catalogue.begin(), catalogue.end(), by_name));
 static_assert(std::is_sorted(loop_codes.begin(), loop_codes.end(), by_name));
 
 // The entries a longer name may start with, as indices into their table:
-// by first letter, then the longest first, then in the table's order. A name
-// then finds the longest of them it starts with among those of its own
-// first letter, where trying every shorter part of it on the whole table
-// took a search each, for every @-code with an argument.
+// by first letter, then the longest first, then in the table's order, so
+// that a name looks for the longest one it starts with among those of its
+// own first letter alone.
 template <std::size_t Size>
 constexpr std::size_t count_prefixes(const std::array<AtCodeEntry, Size>& table) {
     return static_cast<std::size_t>(std::count_if(table.begin(), table.end(), [](const AtCodeEntry& entry) {
@@ -820,8 +820,8 @@ struct ByName {
 };
 
 // The entry for `name`: an exact one first, else the longest prefix. The
-// table is sorted, so the one is a search among the entries of one name;
-// `prefixes` orders the others (prefix_order).
+// table is sorted, so the exact one is found by one search among the
+// entries of that name; `prefixes` orders the others (prefix_order).
 const AtCodeEntry* look_up(std::span<const AtCodeEntry> table, std::span<const std::uint16_t> prefixes,
                            std::string_view name) {
     const auto [first, last] = std::equal_range(table.begin(), table.end(), name, ByName{});
@@ -1047,35 +1047,38 @@ struct Civil {
     unsigned yearday = 0;  // 0 the first of January
 };
 
-// Seconds since 1970 as the calendar has them, for any 64-bit count.
+// Seconds since 1970 as the calendar has them, for any 64-bit count. The
+// standard library's calendar ends at the year 32767, so it is given the
+// day within its cycle of 400 years (146,097 days, whole weeks, after which
+// dates and weekdays repeat) and the cycles are added to the year it gives.
 Civil civil(std::int64_t seconds) {
-    std::int64_t days = seconds / 86400;
-    std::int64_t rest = seconds % 86400;
+    namespace chrono = std::chrono;
+    constexpr std::int64_t day_seconds = 86400;
+    constexpr std::int64_t cycle_days = 146097;
+    std::int64_t days = seconds / day_seconds;
+    std::int64_t rest = seconds % day_seconds;
     if (rest < 0) {
-        rest += 86400;
+        rest += day_seconds;
         --days;
     }
+    std::int64_t cycles = days / cycle_days;
+    std::int64_t day_in_cycle = days % cycle_days;
+    if (day_in_cycle < 0) {
+        day_in_cycle += cycle_days;
+        --cycles;
+    }
+    const chrono::sys_days date{chrono::days{day_in_cycle}};
+    const chrono::year_month_day ymd{date};
+    const chrono::hh_mm_ss time{chrono::seconds{rest}};
     Civil when;
-    when.hour = static_cast<unsigned>(rest / 3600);
-    when.minute = static_cast<unsigned>(rest % 3600 / 60);
-    when.second = static_cast<unsigned>(rest % 60);
-    when.weekday = static_cast<unsigned>((days % 7 + 11) % 7);
-    // Days to a date in the proleptic Gregorian calendar, counted in eras of
-    // 400 years from 1 March of the year 0.
-    const std::int64_t z = days + 719468;
-    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const std::int64_t day_of_era = z - era * 146097;
-    const std::int64_t year_of_era =
-        (day_of_era - day_of_era / 1460 + day_of_era / 36524 - day_of_era / 146096) / 365;
-    const std::int64_t day_of_year = day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
-    const std::int64_t shifted_month = (5 * day_of_year + 2) / 153;
-    when.day = static_cast<unsigned>(day_of_year - (153 * shifted_month + 2) / 5 + 1);
-    when.month = static_cast<unsigned>(shifted_month < 10 ? shifted_month + 3 : shifted_month - 9);
-    when.year = year_of_era + era * 400 + (when.month <= 2 ? 1 : 0);
-    const bool leap = when.year % 4 == 0 && (when.year % 100 != 0 || when.year % 400 == 0);
-    static constexpr std::array<unsigned, 12> days_before{0,   31,  59,  90,  120, 151,
-                                                          181, 212, 243, 273, 304, 334};
-    when.yearday = days_before[when.month - 1] + when.day - 1 + (leap && when.month > 2 ? 1 : 0);
+    when.year = static_cast<int>(ymd.year()) + cycles * 400;
+    when.month = static_cast<unsigned>(ymd.month());
+    when.day = static_cast<unsigned>(ymd.day());
+    when.hour = static_cast<unsigned>(time.hours().count());
+    when.minute = static_cast<unsigned>(time.minutes().count());
+    when.second = static_cast<unsigned>(time.seconds().count());
+    when.weekday = chrono::weekday{date}.c_encoding();
+    when.yearday = static_cast<unsigned>((date - chrono::sys_days{ymd.year() / chrono::January / 1}).count());
     return when;
 }
 
@@ -1238,8 +1241,8 @@ std::string count_of(std::int64_t n, std::string_view unit) {
 }
 
 // A duration as the BBS prints it in the format `letter` names (see
-// AtCodeEntry). Past a day the tenths and words stay in hours: the BBS's
-// form for days was not seen.
+// AtCodeEntry). Past a day the tenths and words stay in hours, as no form
+// of the BBS's for days is known.
 std::string duration_text(std::int64_t seconds, char letter) {
     seconds = std::max<std::int64_t>(seconds, 0);
     const std::int64_t hours = seconds / 3600;

@@ -169,8 +169,9 @@ struct AtCodeEntry {
 
 // What the BBS's expander knows, by name, sorted.
 [[nodiscard]] std::span<const AtCodeEntry> at_code_catalogue() noexcept;
-// The codes the display loop compares itself before the expander: exact,
-// without modifiers. Inside a @CENTER@ line they are unknown.
+// The codes the BBS's display loop matches itself, before its expander
+// sees the name: exact names, without modifiers. Inside a @CENTER@ line
+// they are unknown.
 [[nodiscard]] std::span<const AtCodeEntry> display_loop_codes() noexcept;
 
 // A code found at an @.

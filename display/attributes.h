@@ -30,35 +30,9 @@ struct Attributes {
     friend constexpr bool operator==(const Attributes&, const Attributes&) = default;
 };
 
-struct Rgb {
-    std::uint8_t red;
-    std::uint8_t green;
-    std::uint8_t blue;
-    friend constexpr bool operator==(const Rgb&, const Rgb&) = default;
-};
-
-// The sixteen colours a caller's screen shows: the normal eight, then their
-// high-intensity forms (high-intensity black is dark grey, brown is yellow).
-inline constexpr std::array<Rgb, 16> palette{{
-    {0x00, 0x00, 0x00},
-    {0xAA, 0x00, 0x00},
-    {0x00, 0xAA, 0x00},
-    {0xAA, 0x55, 0x00},
-    {0x00, 0x00, 0xAA},
-    {0xAA, 0x00, 0xAA},
-    {0x00, 0xAA, 0xAA},
-    {0xAA, 0xAA, 0xAA},
-    {0x55, 0x55, 0x55},
-    {0xFF, 0x55, 0x55},
-    {0x55, 0xFF, 0x55},
-    {0xFF, 0xFF, 0x55},
-    {0x55, 0x55, 0xFF},
-    {0xFF, 0x55, 0xFF},
-    {0x55, 0xFF, 0xFF},
-    {0xFF, 0xFF, 0xFF},
-}};
-
-// The same colours as CSS writes them.
+// The sixteen colours a caller's screen shows, as CSS writes them: the
+// normal eight, then their high-intensity forms (high-intensity black is
+// dark grey, brown is yellow).
 inline constexpr std::array<std::string_view, 16> palette_hex{
     "#000000", "#AA0000", "#00AA00", "#AA5500", "#0000AA", "#AA00AA", "#00AAAA", "#AAAAAA",
     "#555555", "#FF5555", "#55FF55", "#FFFF55", "#5555FF", "#FF55FF", "#55FFFF", "#FFFFFF",

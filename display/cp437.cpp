@@ -1,7 +1,8 @@
 #include "display/cp437.h"
 
 #include <cstddef>
-#include <cstdint>
+
+#include "unicode/utf8.h"
 
 namespace wug::display {
 namespace {
@@ -41,44 +42,15 @@ constexpr std::array<char32_t, 256> make_table() {
     return table;
 }
 
-struct Utf8Glyph {
-    std::array<char, 4> bytes{};
-    std::uint8_t size = 0;
-};
-
-constexpr Utf8Glyph encode(char32_t c) {
-    Utf8Glyph g;
-    const auto put = [&g](std::uint32_t byte) { g.bytes[g.size++] = static_cast<char>(byte); };
-    const auto cp = static_cast<std::uint32_t>(c);
-    if (cp < 0x80) {
-        put(cp);
-    } else if (cp < 0x800) {
-        put(0xC0 | (cp >> 6));
-        put(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        put(0xE0 | (cp >> 12));
-        put(0x80 | ((cp >> 6) & 0x3F));
-        put(0x80 | (cp & 0x3F));
-    } else {
-        put(0xF0 | (cp >> 18));
-        put(0x80 | ((cp >> 12) & 0x3F));
-        put(0x80 | ((cp >> 6) & 0x3F));
-        put(0x80 | (cp & 0x3F));
-    }
-    return g;
-}
-
-constexpr bool is_scalar_value(char32_t c) { return c < 0xD800 || (c > 0xDFFF && c <= 0x10FFFF); }
-
 constexpr std::array<char32_t, 256> unicode_table = make_table();
 
-constexpr std::array<Utf8Glyph, 256> make_utf8_table() {
-    std::array<Utf8Glyph, 256> glyphs{};
-    for (std::size_t i = 0; i < 256; ++i) glyphs[i] = encode(unicode_table[i]);
+constexpr std::array<unicode::Encoded, 256> make_utf8_table() {
+    std::array<unicode::Encoded, 256> glyphs{};
+    for (std::size_t i = 0; i < 256; ++i) glyphs[i] = unicode::encode(unicode_table[i]);
     return glyphs;
 }
 
-constexpr std::array<Utf8Glyph, 256> utf8_table = make_utf8_table();
+constexpr std::array<unicode::Encoded, 256> utf8_table = make_utf8_table();
 
 constexpr std::array<char32_t, 256> make_screen_table() {
     std::array<char32_t, 256> table = unicode_table;
@@ -89,27 +61,19 @@ constexpr std::array<char32_t, 256> make_screen_table() {
 
 constexpr std::array<char32_t, 256> screen_table = make_screen_table();
 
-constexpr std::array<Utf8Glyph, 256> make_screen_utf8_table() {
-    std::array<Utf8Glyph, 256> glyphs{};
-    for (std::size_t i = 0; i < 256; ++i) glyphs.at(i) = encode(screen_table.at(i));
+constexpr std::array<unicode::Encoded, 256> make_screen_utf8_table() {
+    std::array<unicode::Encoded, 256> glyphs{};
+    for (std::size_t i = 0; i < 256; ++i) glyphs.at(i) = unicode::encode(screen_table.at(i));
     return glyphs;
 }
 
-constexpr std::array<Utf8Glyph, 256> screen_utf8_table = make_screen_utf8_table();
+constexpr std::array<unicode::Encoded, 256> screen_utf8_table = make_screen_utf8_table();
 
 }  // namespace
 
 const std::array<char32_t, 256> cp437_unicode = unicode_table;
 
-void append_utf8(std::string& out, char32_t code_point) {
-    const Utf8Glyph g = encode(is_scalar_value(code_point) ? code_point : U'\uFFFD');
-    out.append(g.bytes.data(), g.size);
-}
-
-std::string_view cp437_utf8(unsigned char byte) noexcept {
-    const Utf8Glyph& g = utf8_table[byte];
-    return {g.bytes.data(), g.size};
-}
+std::string_view cp437_utf8(unsigned char byte) noexcept { return utf8_table[byte].view(); }
 
 void append_cp437_as_utf8(std::string& out, std::string_view cp437) {
     for (const char c : cp437) out.append(cp437_utf8(static_cast<unsigned char>(c)));
@@ -117,10 +81,7 @@ void append_cp437_as_utf8(std::string& out, std::string_view cp437) {
 
 char32_t screen_glyph(unsigned char byte) noexcept { return screen_table[byte]; }
 
-std::string_view screen_glyph_utf8(unsigned char byte) noexcept {
-    const Utf8Glyph& g = screen_utf8_table[byte];
-    return {g.bytes.data(), g.size};
-}
+std::string_view screen_glyph_utf8(unsigned char byte) noexcept { return screen_utf8_table[byte].view(); }
 
 void append_screen_glyphs(std::string& out, std::string_view cp437) {
     for (const char c : cp437) out.append(screen_glyph_utf8(static_cast<unsigned char>(c)));

@@ -13,10 +13,6 @@ extern const std::array<char32_t, 256> cp437_unicode;
 
 [[nodiscard]] inline char32_t cp437_to_unicode(unsigned char byte) noexcept { return cp437_unicode[byte]; }
 
-// Appends the UTF-8 form of a code point; one that is not a Unicode scalar
-// value (a surrogate, or above U+10FFFF) appends U+FFFD instead.
-void append_utf8(std::string& out, char32_t code_point);
-
 // The UTF-8 form of one CP437 byte, from a table made once.
 [[nodiscard]] std::string_view cp437_utf8(unsigned char byte) noexcept;
 
@@ -27,7 +23,7 @@ void append_cp437_as_utf8(std::string& out, std::string_view cp437);
 // control bytes 0x01-0x1F and DEL are the PC's glyphs for them (0x01 the
 // face, 0x1A the arrow right, DEL the house). 0x00 stays 0.
 [[nodiscard]] char32_t screen_glyph(unsigned char byte) noexcept;
-// Its UTF-8 form, and CP437 text drawn so as UTF-8.
+// That glyph's UTF-8 form; and CP437 text, drawn so, as UTF-8.
 [[nodiscard]] std::string_view screen_glyph_utf8(unsigned char byte) noexcept;
 void append_screen_glyphs(std::string& out, std::string_view cp437);
 

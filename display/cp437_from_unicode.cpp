@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "display/cp437.h"
+#include "unicode/utf8.h"
 
 namespace wug::display {
 namespace {
@@ -42,38 +43,10 @@ std::string cp437_from_utf8(std::string_view utf8) {
     std::string out;
     std::size_t i = 0;
     while (i < utf8.size()) {
-        const auto lead = static_cast<unsigned char>(utf8[i]);
-        std::size_t length = 0;
-        char32_t c = 0;
-        char32_t least = 0;
-        if (lead < 0x80) {
-            out += static_cast<char>(lead);
-            ++i;
-            continue;
-        }
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-            c = lead & 0x1FU;
-            least = 0x80;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            c = lead & 0x0FU;
-            least = 0x800;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            c = lead & 0x07U;
-            least = 0x10000;
-        }
-        bool ok = length > 0 && i + length <= utf8.size();
-        for (std::size_t k = 1; ok && k < length; ++k) {
-            const auto next = static_cast<unsigned char>(utf8[i + k]);
-            ok = (next & 0xC0U) == 0x80U;
-            c = (c << 6U) | (next & 0x3FU);
-        }
-        ok = ok && c >= least && c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF);
-        const std::optional<unsigned char> byte = ok ? cp437_from_unicode(c) : std::nullopt;
+        const std::optional<unicode::Decoded> c = unicode::decode(utf8.substr(i));
+        const std::optional<unsigned char> byte = c ? cp437_from_unicode(c->code_point) : std::nullopt;
         out += byte ? static_cast<char>(*byte) : '?';
-        i += ok ? length : 1;
+        i += c ? c->length : 1;
     }
     return out;
 }

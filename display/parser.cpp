@@ -46,10 +46,10 @@ std::size_t next_end_of_text(std::string_view text, std::size_t from) noexcept {
     return std::min({text.find('\0', from), text.find('\x1a', from), text.size()});
 }
 
-// Whether the text from an @ on settles what the @ starts: the name's
+// Whether the text from an @ on decides what the @ starts: the name's
 // closing @, a line end or the longest code's length is there. A @CENTER@
 // line needs its whole line, up to the line end after it.
-bool settles(std::string_view from_at) noexcept {
+bool decides_at_code(std::string_view from_at) noexcept {
     constexpr std::string_view center = "@CENTER@";
     if (from_at.starts_with(center)) {
         const std::string_view line = from_at.substr(center.size());
@@ -125,9 +125,10 @@ constexpr std::array<CodeEntry, 256> code_table = [] {
     for (std::uint8_t i = 0; i < 8; ++i)
         one(static_cast<char>('0' + i), {CodeKind::attribute, Effect::background, i});
     both('h', {CodeKind::attribute, Effect::high});
-    one('F',
-        {CodeKind::attribute, Effect::high});  // blink with a blink font, which a preview assumes none of
-    one('f', {CodeKind::attribute, Effect::none});  // blink with a blink font, and nothing without
+    // F and f blink where the terminal has a blink font; a preview assumes
+    // none, where F is high intensity and f does nothing.
+    one('F', {CodeKind::attribute, Effect::high});
+    one('f', {CodeKind::attribute, Effect::none});
     both('i', {CodeKind::attribute, Effect::blink});
     both('e', {CodeKind::attribute, Effect::bright_background});
     both('n', {CodeKind::attribute, Effect::normal});
@@ -366,13 +367,14 @@ void Parser::scan(std::string_view text, std::uint64_t base, bool final) {
                 continue;
             }
             // A code cannot run past the end of the text: a zero byte or a
-            // Ctrl-Z, however soon. Where the next one lies is looked for
-            // again only once passed (a Ctrl-Z a Ctrl-A took), so a text of
-            // many codes is not searched to its end at each.
+            // Ctrl-Z, however soon. The next end is looked for again only
+            // once reading has passed it (as when a Ctrl-A takes a Ctrl-Z for
+            // its code's byte), so a text of many codes is not searched to
+            // its end for each of them.
             if (end_of_text == std::string_view::npos || end_of_text < i)
                 end_of_text = next_end_of_text(text, i);
             const std::string_view rest = text.substr(i, end_of_text - i);
-            if (!final && end_of_text == text.size() && !settles(rest)) {
+            if (!final && end_of_text == text.size() && !decides_at_code(rest)) {
                 flush_run(text, i);
                 held_ = rest;
                 held_offset_ = base + i;
@@ -444,7 +446,7 @@ void Parser::scan(std::string_view text, std::uint64_t base, bool final) {
                 break;
             case State::backtick:
                 // Before a printable byte it marks a mouse hot spot; before
-                // a control byte it is the old code for home. Either way the
+                // a control byte it is a code for home. Either way the
                 // byte is the text's own.
                 state_ = State::text;
                 if (byte < 0x20) act(Action::home);
@@ -727,11 +729,12 @@ std::size_t Parser::at_control(const AtCode& found, std::string_view rest) {
 
 void Parser::expansion(std::string_view text) {
     if (text.empty()) return;
-    // What a code prints may itself print more (a sample's Ctrl-A T): the
-    // text around it is still no file's text.
+    // What a code prints may hold a code that prints more (a sample's
+    // Ctrl-A T); all of it, however deep, is printed text, not the file's.
     const bool outer = std::exchange(expanding_, true);
     feed(text);
-    // A code the text leaves open is no part of the file's text after it.
+    // A code left open at the end of the printed text ends there: the
+    // file's text after it does not complete it.
     if (!outer && state_ != State::text && state_ != State::ended) finish();
     expanding_ = outer;
 }
@@ -999,7 +1002,8 @@ void Parser::clock_code(bool time) {
         put_glyphs(time ? time_stand_in : date_stand_in);
         return;
     }
-    // What @TIME@ and @DATE@ show, as the BBS prints the same for both.
+    // Ctrl-A T and D show what @TIME@ and @DATE@ show: the BBS prints
+    // both the same way.
     static const AtCode time_code = *find_at_code("@TIME@");
     static const AtCode date_code = *find_at_code("@DATE@");
     expansion(stand_in(time ? time_code : date_code, *samples_));

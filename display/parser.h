@@ -95,9 +95,9 @@ class Handler {
 // says what each does); codes with no effect on the screen vanish with their
 // byte. The Ctrl-A and Ctrl-Z glyphs, the time and date stand-ins and the
 // rainbow's colours come out as glyphs and attributes like any others. A
-// zero byte, a raw Ctrl-Z (but as the byte of a Ctrl-A code, a display
-// toggle) or Ctrl-A Z ends the text: nothing after it is
-// reported until reset(). Control bytes other than LF, CR, TAB, BS, FF, BEL
+// zero byte, a raw Ctrl-Z or Ctrl-A Z ends the text: nothing after it is
+// reported until reset(). (A Ctrl-Z right after a Ctrl-A is that code's
+// byte, a display toggle, and ends nothing.) Control bytes other than LF, CR, TAB, BS, FF, BEL
 // and ESC are glyphs, as is DEL; a TAB is spaces to the next multiple of 8,
 // as the BBS sends it. Of the terminal's own language only the sequences
 // display files carry are read, ESC [ with digits and semicolons and one of

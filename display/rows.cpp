@@ -44,8 +44,8 @@ void ScreenFollow::action(Action what, unsigned count, const Screen& screen) {
 }
 
 // The parser keeps a reference to its handler, so the two stay together.
-struct RowCount::Parts {
-    explicit Parts(const ScreenState& from) : screen(from.screen), follow(from) {
+struct RowCount::Parse {
+    explicit Parse(const ScreenState& from) : screen(from.screen), follow(from) {
         parser.use_at_codes(no_samples());
     }
     Screen screen;
@@ -56,27 +56,27 @@ struct RowCount::Parts {
 
 RowCount::RowCount() : RowCount(ScreenState{}) {}
 
-RowCount::RowCount(const ScreenState& from) : parts_(std::make_unique<Parts>(from)) {}
+RowCount::RowCount(const ScreenState& from) : parse_(std::make_unique<Parse>(from)) {}
 
 RowCount::~RowCount() = default;
 
 void RowCount::feed(std::string_view shown) {
-    feed_as_written(shown, parts_->line, [this](std::string_view piece) { parts_->parser.feed(piece); });
+    feed_as_written(shown, parse_->line, [this](std::string_view piece) { parse_->parser.feed(piece); });
 }
 
 ScreenState RowCount::state() {
-    parts_->parser.settle();
-    return parts_->follow.state(parts_->screen);
+    parse_->parser.settle();
+    return parse_->follow.state(parse_->screen);
 }
 
 const ScreenFollow& RowCount::follow() {
-    parts_->parser.settle();
-    return parts_->follow;
+    parse_->parser.settle();
+    return parse_->follow;
 }
 
 // The footer and credit line as they follow a WUG, counted once from the
 // start of a row.
-struct Surroundings::After {
+struct Surroundings::RowsAfter {
     std::uint64_t used = 0;
     bool cleared = false;
     bool placed = false;
@@ -84,7 +84,7 @@ struct Surroundings::After {
 };
 
 Surroundings::Surroundings()
-    : after_(std::make_unique<After>()), described_("the banner and the credit line") {
+    : rows_after_(std::make_unique<RowsAfter>()), described_("the banner and the credit line") {
     RowCount before;
     before.feed(frame::banner);
     before.feed(frame::entry_colour);
@@ -92,27 +92,28 @@ Surroundings::Surroundings()
     RowCount after;
     after.feed(frame::colour_reset);
     after.feed(frame::credit);
-    count_after(after.follow());
+    count_rows_after(after.follow());
 }
 
 Surroundings::~Surroundings() = default;
 
-void Surroundings::count_after(const ScreenFollow& footer) {
-    after_->used = footer.used();
-    after_->cleared = footer.cleared();
-    after_->placed = footer.placed();
-    after_->used_before_placed = footer.used_before_placed();
+void Surroundings::count_rows_after(const ScreenFollow& footer) {
+    rows_after_->used = footer.used();
+    rows_after_->cleared = footer.cleared();
+    rows_after_->placed = footer.placed();
+    rows_after_->used_before_placed = footer.used_before_placed();
 }
 
 std::uint64_t Surroundings::rows(const ScreenState& end) const {
     // A WUG that does not end its last line has the footer go on along it.
     const std::uint64_t start = end.row();
-    if (after_->cleared) return after_->used;
-    if (after_->placed) return std::max({end.used, start + after_->used_before_placed, after_->used});
-    return std::max(end.used, start + after_->used);
+    if (rows_after_->cleared) return rows_after_->used;
+    if (rows_after_->placed)
+        return std::max({end.used, start + rows_after_->used_before_placed, rows_after_->used});
+    return std::max(end.used, start + rows_after_->used);
 }
 
-std::unique_ptr<Surroundings> Surroundings::beside(const std::string& datafile, const Open& open) {
+std::unique_ptr<Surroundings> Surroundings::for_datafile(const std::string& datafile, const Open& open) {
     auto around = std::make_unique<Surroundings>();
     const std::optional<std::string> number = frame::number_of(datafile);
     if (!number) {
@@ -144,7 +145,7 @@ std::unique_ptr<Surroundings> Surroundings::beside(const std::string& datafile, 
     after.feed(frame::colour_reset);
     (*footer)([&after](std::string_view text) { after.feed(text); });
     after.feed(frame::credit);
-    around->count_after(after.follow());
+    around->count_rows_after(after.follow());
     around->described_ = "the banner, " + header_name + ", " + footer_name + " and the credit line";
     return around;
 }

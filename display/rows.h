@@ -85,14 +85,14 @@ class RowCount {
     RowCount& operator=(const RowCount&) = delete;
 
     void feed(std::string_view shown);
-    // Once the text is over: a code held back to see how it goes on is
-    // decided as the end of the text decides it.
+    // The count once the text is over: a code held back to see how the
+    // text goes on is decided as if the text ended there.
     [[nodiscard]] ScreenState state();
     [[nodiscard]] const ScreenFollow& follow();
 
   private:
-    struct Parts;
-    std::unique_ptr<Parts> parts_;
+    struct Parse;
+    std::unique_ptr<Parse> parse_;
 };
 
 // The display file around each WUG of a datafile: the banner and header
@@ -115,7 +115,7 @@ class Surroundings {
     // With the header and footer vornwug would show with `datafile`
     // (wugN.dat: headerN.wug and footerN.wug in its folder), where there
     // are any, as `open` gives them.
-    static std::unique_ptr<Surroundings> beside(const std::string& datafile, const Open& open);
+    static std::unique_ptr<Surroundings> for_datafile(const std::string& datafile, const Open& open);
 
     // Where a WUG begins.
     [[nodiscard]] const ScreenState& before() const noexcept { return before_; }
@@ -134,11 +134,11 @@ class Surroundings {
     [[nodiscard]] const std::vector<Missing>& missing() const noexcept { return missing_; }
 
   private:
-    struct After;
-    void count_after(const ScreenFollow& footer);
+    struct RowsAfter;
+    void count_rows_after(const ScreenFollow& footer);
 
     ScreenState before_;
-    std::unique_ptr<After> after_;
+    std::unique_ptr<RowsAfter> rows_after_;
     std::string described_;
     std::vector<Missing> missing_;
 };

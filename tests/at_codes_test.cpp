@@ -420,8 +420,8 @@ TEST(AtCodeClock, FixedWidths) {
         {-1, "12/31/69", "11:59 pm", "Wed Dec 31 1969 11:59 pm"},
         {951782400, "02/29/00", "12:00 am", "Tue Feb 29 2000 12:00 am"},
         {951782400 + 86400 + 13 * 3600 + 5 * 60, "03/01/00", "01:05 pm", "Wed Mar 01 2000 01:05 pm"},
-        {std::numeric_limits<std::int64_t>::max(), "", "", ""},
-        {std::numeric_limits<std::int64_t>::min(), "", "", ""},
+        {std::numeric_limits<std::int64_t>::max(), "12/04/96", "03:30 pm", "Sun Dec 04 292277026596 "},
+        {std::numeric_limits<std::int64_t>::min(), "01/27/43", "08:29 am", "Sun Jan 27 -292277022657"},
     };
     for (const Case& c : cases) {
         for (const std::int64_t offset :
@@ -435,12 +435,34 @@ TEST(AtCodeClock, FixedWidths) {
             EXPECT_EQ(shown("@DATE@").size(), 8U) << c.clock;
             EXPECT_EQ(shown("@TIME@").size(), 8U) << c.clock;
             EXPECT_EQ(shown("@DATETIME@").size(), 24U) << c.clock;
-            if (offset == 0 && !c.date.empty()) {
+            if (offset == 0) {
                 EXPECT_EQ(shown("@DATE@"), c.date);
                 EXPECT_EQ(shown("@TIME@"), c.time);
                 EXPECT_EQ(shown("@DATETIME@"), c.datetime);
             }
         }
+    }
+}
+
+// The calendar is proleptic Gregorian for every 64-bit clock: past the
+// year 32767 and before the year 0, its cycle of 400 years (146,097 days)
+// keeps dates and weekdays.
+TEST(AtCodeClock, GivesTheDateOfAnyClock) {
+    constexpr std::int64_t cycle = std::int64_t{146097} * 86400;
+    const std::vector<std::pair<std::int64_t, std::string>> cases{
+        {christmas_noon, "Friday_2026-12-25_12:00:00_359"},
+        {christmas_noon + 95 * cycle, "Friday_40026-12-25_12:00:00_359"},
+        {christmas_noon - 10 * cycle, "Friday_-1974-12-25_12:00:00_359"},
+        {-62135596800, "Monday_1-01-01_00:00:00_001"},
+        {-62167219200, "Saturday_0-01-01_00:00:00_001"},
+        {-62167219201, "Friday_-1-12-31_23:59:59_365"},
+        {-62162035201, "Tuesday_0-02-29_23:59:59_060"},
+        {std::numeric_limits<std::int64_t>::max(), "Sunday_292277026596-12-04_15:30:07_339"},
+    };
+    for (const auto& [clock, expected] : cases) {
+        Samples samples;
+        samples.clock = clock;
+        EXPECT_EQ(expand(*find_at_code("@UTC:%A_%F_%T_%j@"), samples, 0, 200), expected) << clock;
     }
 }
 
@@ -557,14 +579,12 @@ TEST(AtCodeLine, AsTheCallerShowsIt) {
     EXPECT_EQ(shown("Hi @~Quit~Q@ @PAUSE@@USER-L10@|"), "Hi Quit Guest     |");
 }
 
-// Each name of the catalogue is found as itself, sorted and once.
+// Each name of the catalogue is found as itself, and is there once (that it
+// is sorted, the catalogue's static_assert proves).
 TEST(AtCodeCatalogue, EveryNameFound) {
     for (const auto table : {at_code_catalogue(), display_loop_codes()}) {
         std::set<std::pair<std::string_view, Match>> seen;
-        std::string_view previous;
         for (const AtCodeEntry& entry : table) {
-            EXPECT_LE(previous, entry.name);
-            previous = entry.name;
             EXPECT_TRUE(seen.emplace(entry.name, entry.match).second) << entry.name;
             EXPECT_EQ(entry.name.find_first_of("abcdefghijklmnopqrstuvwxyz"), std::string_view::npos)
                 << entry.name;

@@ -11,10 +11,12 @@
 #include "display/at_codes.h"
 #include "display/attributes.h"
 #include "display/cp437.h"
+#include "display/cp437_from_unicode.h"
 #include "display/frame.h"
 #include "display/line_width.h"
 #include "display/parser.h"
 #include "display/screen.h"
+#include "unicode/utf8.h"
 
 namespace wug::display {
 namespace {
@@ -744,56 +746,58 @@ TEST(Cp437, KeepsAsciiAndGivesEveryHighByteItsOwnPrintableGlyph) {
     }
 }
 
-TEST(Utf8, EncodesCodePoints) {
-    struct Utf8Case {
-        char32_t code_point;
-        std::string_view bytes;
+// Each character as its byte; ? for one the code page lacks, and one ? for
+// each byte of a sequence that spells no character.
+TEST(Cp437, TakesUtf8TextAsTyped) {
+    struct TypedCase {
+        std::string_view utf8;
+        std::string_view cp437;
     };
-    const Utf8Case cases[] = {
-        {U'A', "A"},
-        {0x7F, "\x7f"},
-        {0x80, "\xc2\x80"},
-        {0xE9, "\xc3\xa9"},
-        {0x7FF, "\xdf\xbf"},
-        {0x800, "\xe0\xa0\x80"},
-        {0x2588, "\xe2\x96\x88"},
-        {0xFFFD, "\xef\xbf\xbd"},
-        {0xFFFF, "\xef\xbf\xbf"},
-        {0x10000, "\xf0\x90\x80\x80"},
-        {0x1F600, "\xf0\x9f\x98\x80"},
-        {0x10FFFF, "\xf4\x8f\xbf\xbf"},
-        {0xD800, "\xef\xbf\xbd"},
-        {0xDFFF, "\xef\xbf\xbd"},
-        {0x110000, "\xef\xbf\xbd"},
+    const TypedCase cases[] = {
+        {"Vorn's Place", "Vorn's Place"},
+        {"Caf\xc3\xa9 \xe2\x95\x94\xe2\x95\x90\xe2\x95\x97 \xc2\xa0", "Caf\x82 \xc9\xcd\xbb \xff"},
+        {"\xe2\x82\xac \xf0\x9f\x98\x80", "? ?"},
+        {"\xe2\x82z \xc3", "??z ?"},
+        {"\xc0\xaf \xe0\x80\xaf \xed\xa0\x80 \xf4\x90\x80\x80 \x80", "?? ??? ??? ???? ?"},
     };
-    for (const Utf8Case& c : cases) {
-        std::string out = "<";
-        append_utf8(out, c.code_point);
-        out += '>';
-        std::string expected = "<";
-        expected.append(c.bytes);
-        expected += '>';
-        EXPECT_EQ(out, expected) << "U+" << static_cast<unsigned long>(c.code_point);
-    }
+    for (const TypedCase& c : cases) EXPECT_EQ(cp437_from_utf8(c.utf8), c.cp437) << c.cp437;
 }
 
+// A byte's UTF-8, as text and as the screen draws it: known glyphs, and for
+// every byte one whole character that is its glyph.
 TEST(Utf8, EncodesCp437TextByteByByte) {
+    struct GlyphCase {
+        unsigned char byte;
+        std::string_view text;
+        std::string_view screen;
+    };
+    const GlyphCase cases[] = {
+        {'A', "A", "A"},     {0x01, "\x01", "☺"},
+        {0x1A, "\x1a", "→"}, {0x7F, "\x7f", "⌂"},
+        {0x82, "é", "é"},    {0x9E, "₧", "₧"},
+        {0xC9, "╔", "╔"},    {0xDB, "█", "█"},
+        {0xE0, "α", "α"},    {0xFF, "\xc2\xa0", "\xc2\xa0"},
+    };
+    for (const GlyphCase& c : cases) {
+        EXPECT_EQ(cp437_utf8(c.byte), c.text) << "byte " << static_cast<unsigned>(c.byte);
+        EXPECT_EQ(screen_glyph_utf8(c.byte), c.screen) << "byte " << static_cast<unsigned>(c.byte);
+    }
     for (unsigned byte = 0; byte < 256; ++byte) {
-        std::string expected;
-        append_utf8(expected, cp437_to_unicode(static_cast<unsigned char>(byte)));
-        EXPECT_EQ(cp437_utf8(static_cast<unsigned char>(byte)), expected) << "byte " << byte;
+        const auto b = static_cast<unsigned char>(byte);
+        for (const auto& [utf8, glyph] : {std::pair{cp437_utf8(b), cp437_to_unicode(b)},
+                                          std::pair{screen_glyph_utf8(b), screen_glyph(b)}}) {
+            EXPECT_EQ(unicode::decode(utf8), (unicode::Decoded{glyph, utf8.size()})) << "byte " << byte;
+        }
     }
     std::string out;
     append_cp437_as_utf8(out, "\xc9\xcd\xbb Caf\x82 \xdb\xb2\xb1\xb0");
     EXPECT_EQ(out, "╔═╗ Café █▓▒░");
+    out.clear();
+    append_screen_glyphs(out, "\x01\x1a\x7f\xdb");
+    EXPECT_EQ(out, "☺→⌂█");
 }
 
 TEST(Palette, HoldsTheSixteenColours) {
-    for (std::size_t i = 0; i < palette.size(); ++i) {
-        std::string expected = "#";
-        for (const unsigned part : {palette[i].red, palette[i].green, palette[i].blue}) expected += hex(part);
-        EXPECT_EQ(palette_hex[i], expected) << "colour " << i;
-    }
     Attributes dark_grey;
     dark_grey.foreground = Colour::black;
     dark_grey.high = true;

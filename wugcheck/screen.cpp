@@ -18,8 +18,8 @@ namespace wug::wugcheck {
 
 // One parse of the shown text for the width of its lines, the rows of the
 // whole and the codes it holds.
-struct ShownText::Parts final : public display::Handler {
-    explicit Parts(ShownText& text) : owner(text), follow(display::ScreenState{}) {
+struct ShownText::Parse final : public display::Handler {
+    explicit Parse(ShownText& text) : owner(text), follow(display::ScreenState{}) {
         parser.use_at_codes(display::no_samples());
     }
 
@@ -46,14 +46,14 @@ struct ShownText::Parts final : public display::Handler {
 };
 
 ShownText::ShownText(Report& report, Place place)
-    : report_(report), place_(place), parts_(std::make_unique<Parts>(*this)) {}
+    : report_(report), place_(place), parse_(std::make_unique<Parse>(*this)) {}
 
 ShownText::~ShownText() = default;
 
 void ShownText::restart(const display::ScreenState& from) {
-    parts_->parser.reset();
-    parts_->parser.set_screen(from.screen);
-    parts_->follow = display::ScreenFollow(from);
+    parse_->parser.reset();
+    parse_->parser.set_screen(from.screen);
+    parse_->follow = display::ScreenFollow(from);
     toggled_off_.clear();
     sysop_only_.clear();
     ended_ = false;
@@ -64,7 +64,7 @@ void ShownText::restart(const display::ScreenState& from) {
 
 void ShownText::begin_line(std::uint64_t line, std::uint64_t column) {
     line_ = line;
-    parts_->width.begin(parts_->parser.screen());
+    parse_->width.begin(parse_->parser.screen());
     line_open_ = true;
     line_offset_ = fed_;
     line_column_ = column;
@@ -74,8 +74,8 @@ void ShownText::begin_line(std::uint64_t line, std::uint64_t column) {
 
 void ShownText::feed(std::string_view shown) {
     const std::uint64_t from = fed_;
-    display::feed_as_written(shown, parts_->line, [this](std::string_view piece) {
-        parts_->parser.feed(piece);
+    display::feed_as_written(shown, parse_->line, [this](std::string_view piece) {
+        parse_->parser.feed(piece);
         fed_ += piece.size();
     });
     c1_bytes(shown, from);
@@ -295,8 +295,8 @@ void ShownText::code(unsigned char byte, std::uint64_t offset) {
 void ShownText::end_text() {
     // A code held back for more text is settled by the end of it, and a
     // sequence left open is no longer read by the preview.
-    parts_->parser.settle();
-    if (parts_->parser.in_sequence()) parts_->parser.finish();
+    parse_->parser.settle();
+    if (parse_->parser.in_sequence()) parse_->parser.finish();
     if (place_ == Place::footer) return;
     for (const CodeAt& on : sysop_only_) {
         report_.add(on.line, Severity::error, texts::sysop_only_left_on(on.at, place_ == Place::header));
@@ -307,7 +307,7 @@ void ShownText::end_text() {
                     texts::toggle_left_off(off.at, off.code, place_ == Place::header));
     }
     toggled_off_.clear();
-    if (place_ == Place::wug && parts_->parser.rainbow()) {
+    if (place_ == Place::wug && parse_->parser.rainbow()) {
         report_.add(rainbow_.line, Severity::warning,
                     rainbow_code_.empty() ? texts::rainbow_left_on(rainbow_.at, rainbow_.code)
                                           : texts::rainbow_left_on(rainbow_.at, rainbow_code_));
@@ -315,8 +315,8 @@ void ShownText::end_text() {
 }
 
 std::uint64_t ShownText::end_line() {
-    parts_->parser.settle();
-    if (parts_->parser.awaiting_code() && !ended_) {
+    parse_->parser.settle();
+    if (parse_->parser.awaiting_code() && !ended_) {
         report_.add(line_, Severity::warning, texts::code_at_line_end(column_of(fed_ == 0 ? 0 : fed_ - 1)));
         skip_code_ = true;
     }
@@ -325,13 +325,13 @@ std::uint64_t ShownText::end_line() {
         report_.add(c1_first_.line, Severity::warning,
                     texts::c1_byte(c1_first_.at, c1_first_.code, c1_count_));
     c1_count_ = 0;
-    return parts_->width.widest();
+    return parse_->width.widest();
 }
 
-display::ScreenState ShownText::rows() const { return parts_->follow.state(parts_->parser.screen()); }
+display::ScreenState ShownText::rows() const { return parse_->follow.state(parse_->parser.screen()); }
 
 std::unique_ptr<display::Surroundings> surroundings_beside(const std::string& datafile) {
-    return display::Surroundings::beside(datafile, open_text_feed);
+    return display::Surroundings::for_datafile(datafile, open_text_feed);
 }
 
 }  // namespace wug::wugcheck

@@ -57,7 +57,7 @@ class ShownText {
     [[nodiscard]] display::ScreenState rows() const;
 
   private:
-    struct Parts;
+    struct Parse;
     void code(unsigned char byte, std::uint64_t offset);
     void at_code(const display::AtCode& found, std::uint64_t offset);
     void terminal_code(std::string_view start, bool kept, std::uint64_t offset);
@@ -77,7 +77,7 @@ class ShownText {
 
     Report& report_;
     Place place_;
-    std::unique_ptr<Parts> parts_;
+    std::unique_ptr<Parse> parse_;
     std::vector<CodeAt> toggled_off_;  // display toggles off, in the order they went off
     CodeAt rainbow_;                   // the code that last turned the rainbow on
     std::string rainbow_code_;         // that code as typed, when it was an @-code

@@ -23,7 +23,7 @@ ScreenFit::ScreenFit(EntrySink& next, Reporter& report, const std::string& dataf
     : next_(next),
       report_(report),
       around_(datafile.empty() ? std::make_unique<display::Surroundings>()
-                               : display::Surroundings::beside(datafile, open_text_feed)) {}
+                               : display::Surroundings::for_datafile(datafile, open_text_feed)) {}
 
 ScreenFit::~ScreenFit() = default;
 

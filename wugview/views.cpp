@@ -8,6 +8,7 @@
 
 #include "display/cp437.h"
 #include "display/cp437_from_unicode.h"
+#include "unicode/utf8.h"
 
 namespace wug::wugview {
 
@@ -253,7 +254,7 @@ void append_escaped(std::string& out, char32_t c) {
             out += "&#39;";
             break;
         default:
-            display::append_utf8(out, c);
+            unicode::append_utf8(out, c);
     }
 }
 
@@ -323,42 +324,6 @@ constexpr std::array<SpanOpen, style_count> make_span_opens() {
 
 constexpr std::array<SpanOpen, style_count> span_opens = make_span_opens();
 
-// UTF-8 to code points, for our own lines: a byte that does not begin a
-// well-formed character stands for itself as U+FFFD.
-std::vector<char32_t> decode_utf8(std::string_view text) {
-    std::vector<char32_t> out;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        std::size_t length = 0;
-        char32_t c = 0;
-        if (lead < 0x80) {
-            length = 1;
-            c = lead;
-        } else if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-            c = lead & 0x1FU;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            c = lead & 0x0FU;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            c = lead & 0x07U;
-        }
-        bool ok = length > 0 && i + length <= text.size();
-        for (std::size_t k = 1; ok && k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            ok = (next & 0xC0U) == 0x80U;
-            c = (c << 6) | (next & 0x3FU);
-        }
-        const char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
-        ok = ok && c >= smallest[length] && c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF);
-        out.push_back(ok ? c : U'\uFFFD');
-        i += ok ? length : 1;
-    }
-    return out;
-}
-
 // Each text's screen kept as cells, as the screen's events place them;
 // rows that scroll off the top can no longer change and are written out at
 // once, so a long file needs no more memory than a screen. What a row is
@@ -408,8 +373,12 @@ class CellView : public View {
     void plain_line(std::string_view utf8) override {
         write_screen();
         Row line;
-        for (const char32_t c : decode_utf8(utf8)) {
-            if (line.length == line.cells.size()) break;
+        // A byte that begins no well-formed character stands for itself as U+FFFD.
+        std::size_t i = 0;
+        while (i < utf8.size() && line.length < line.cells.size()) {
+            const std::optional<unicode::Decoded> decoded = unicode::decode(utf8.substr(i));
+            const char32_t c = decoded ? decoded->code_point : U'\uFFFD';
+            i += decoded ? decoded->length : 1;
             const std::uint32_t glyph =
                 c < 0x80 ? static_cast<std::uint32_t>(c) : own_glyph + static_cast<std::uint32_t>(c);
             line.cells.at(line.length++) = Cell{glyph, plain_style};
@@ -588,7 +557,7 @@ class PlainView final : public CellView {
                 const char byte = static_cast<char>(cell.glyph);
                 display::append_screen_glyphs(out_, std::string_view(&byte, 1));
             } else {
-                display::append_utf8(out_, cell.glyph - own_glyph);
+                unicode::append_utf8(out_, cell.glyph - own_glyph);
             }
         }
         out_ += '\n';

@@ -65,10 +65,22 @@ void ReplacedFile::reset() {
     prepare_signal_cleanup();
 }
 
-bool ReplacedFile::open_existing(const std::string& name, platform::Handle file,
-                                 const platform::FileState& as_read) {
+HeldFile::HeldFile(const std::string& name) : own_name_(name) {
+    file_ = platform::open_to_update(name, writable_);
+    if (!file_.is_open()) return;
+    state_ = platform::state_of(file_);
+    own_name_ = platform::name_of_open(file_, name);
+}
+
+bool ReplacedFile::open_existing(const std::string& name, HeldFile held) {
     reset();
-    target_ = platform::output_for(name, std::move(file));
+    if (!held.state_) {
+        errno = EINVAL;
+        note_failure();
+        return false;
+    }
+    const platform::FileState as_read = *held.state_;
+    target_ = platform::output_for(name, std::move(held.file_));
     if (!target_) {
         changed_ = errno == platform::changed_meanwhile;
         note_failure();
@@ -82,6 +94,14 @@ bool ReplacedFile::open_existing(const std::string& name, platform::Handle file,
         return false;
     }
     return start_temporary();
+}
+
+std::optional<std::size_t> ReplacedFile::read_old(std::span<char> into, std::uint64_t offset) const noexcept {
+    if (!target_ || !target_->file.is_open()) {
+        errno = EBADF;
+        return std::nullopt;
+    }
+    return platform::read_at(target_->file, into, offset);
 }
 
 bool ReplacedFile::still_as_read() {
@@ -98,7 +118,7 @@ bool ReplacedFile::open(const std::string& name) {
         note_failure();
         return false;
     }
-    if (target->dangling) {
+    if (target->through_missing_link) {
         const platform::HeldSignals held;
         const bool made = platform::create_through_link(name, *target);
         if (target->created && target->folder.handle.is_open() && !target->name.empty()) {
@@ -216,12 +236,7 @@ bool ReplacedFile::commit() {
             discard();
             return false;
         }
-        if (in_place_) {
-            renamed = platform::Renamed::busy;
-        } else {
-            platform::let_go_for_rename(target_->file);
-            renamed = platform::rename_over(target_->folder, temporary_, target_->name);
-        }
+        renamed = in_place_ ? platform::Renamed::busy : platform::rename_over(*target_, temporary_);
         if (renamed == platform::Renamed::done) {
             if (target_->existing) names_left_behind_ = target_->existing->links - 1;
             keep_if_interrupted(std::exchange(temporary_slot_, -1));
@@ -249,8 +264,6 @@ bool ReplacedFile::commit() {
 // could see a mixture is one copy long.
 bool ReplacedFile::overwrite_old_file() {
     platform::Handle& old_file = target_->file;
-    if (!old_file.is_open() && target_->existing)
-        old_file = platform::open_to_overwrite(target_->folder, target_->name);
     const platform::Handle finished = platform::open_in(target_->folder, temporary_);
     if (!old_file.is_open() || !finished.is_open()) return false;
     const std::optional<std::uint64_t> size = platform::size_of(finished);

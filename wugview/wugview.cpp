@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "cli/command_line.h"
+#include "cli/console.h"
 #include "datafile/entries.h"
 #include "datafile/entry_tally.h"
 #include "datafile/text_reader.h"
@@ -22,8 +24,6 @@
 #include "display/cp437_from_unicode.h"
 #include "display/frame.h"
 #include "display/parser.h"
-#include "io/command_line.h"
-#include "io/console.h"
 #include "io/memory_source.h"
 #include "io/spool.h"
 #include "io/stdio_file.h"
@@ -754,7 +754,7 @@ class Run {
     // folder and why, as standard input itself was read well.
     void fail_to_put_aside(const Spool& spool) {
         (void)drain();
-        report_failure(stderr_, "wugview", wugview::texts::standard_input_name, spool.failure());
+        report_failure(stderr_, "wugview", wugview::texts::standard_input_name, shown_name(spool.failure()));
         status_ = failure;
     }
 

@@ -119,24 +119,20 @@ struct Output {
     Folder folder;
     std::string name;                  // the file's name in its folder
     std::optional<FileInfo> existing;  // the file being replaced, if any
-    // The name is a link the system follows to a file that does not exist
-    // yet; create_through_link() makes it.
-    bool through_missing_link = false;
-    // The old file was made by this run, through such a link: a failed run
-    // removes it again.
+    // The old file was made by this run, through a link to a file that did
+    // not exist yet: a failed run removes it again.
     bool created = false;
 };
 
 // Opens an output name the way the system's own open for writing finds it:
 // links followed by the system (so a link it refuses to follow is refused),
 // and the file that was opened is the one replaced, in its own folder. A
-// folder, a block device or a name that cannot be opened for writing gives
-// nullopt.
+// link to a file that does not exist yet has it made, as an open for writing
+// through the link would; the caller holds the signals (HeldSignals) across
+// the call, so that it can arm the removal of a file the run made before any
+// signal comes. A folder, a block device or a name that cannot be opened for
+// writing gives nullopt.
 [[nodiscard]] std::optional<Output> open_output(const std::string& name);
-
-// Creates the file a link to a missing file names, as an open for writing through the
-// link would, and finds its folder; the output then replaces it.
-[[nodiscard]] bool create_through_link(const std::string& name, Output& output);
 
 // A file to read and then replace: open for reading and writing where this
 // process may write it (`writable`), for reading alone otherwise. A FIFO

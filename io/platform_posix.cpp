@@ -398,6 +398,20 @@ bool reaches_descriptor(const std::string& name, int number) noexcept {
 #endif
 }
 
+// Creates the file a link to a missing file names, as an open for writing
+// through the link would, and finds its folder; the output then replaces it.
+bool create_through_link(const std::string& name, Output& output) {
+    output.file = Handle(::open(name.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_CREAT, 0666));
+    if (!output.file.is_open()) return false;
+    struct stat info {};
+    if (::fstat(output.file.get(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    // Someone else may have made the file meanwhile: then it is theirs, to be
+    // replaced like any other and never removed.
+    output.created = info.st_size == 0 && info.st_uid == ::geteuid();
+    if (!output.created) output.existing = info_from(info);
+    return place_regular(name, info, output);
+}
+
 }  // namespace
 
 std::optional<Output> open_output(const std::string& name) {
@@ -428,8 +442,11 @@ std::optional<Output> open_output(const std::string& name) {
         output.file = open_without_waiting(name, O_WRONLY);
         if (!output.file.is_open()) {
             if (errno != ENOENT || !S_ISLNK(link.st_mode)) return std::nullopt;
-            output.through_missing_link = true;
-            return output;
+            if (create_through_link(name, output)) return output;
+            const int error = errno;
+            (void)output.file.close();
+            errno = error;
+            return std::nullopt;
         }
         if (::fstat(output.file.get(), &info) != 0) return std::nullopt;
         // Writing over a disk's first blocks is never what a display file is for.
@@ -446,19 +463,6 @@ std::optional<Output> open_output(const std::string& name) {
     }
     output.existing = info_from(info);
     return output;
-}
-
-bool create_through_link(const std::string& name, Output& output) {
-    output.through_missing_link = false;
-    output.file = Handle(::open(name.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_CREAT, 0666));
-    if (!output.file.is_open()) return false;
-    struct stat info {};
-    if (::fstat(output.file.get(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
-    // Someone else may have made the file meanwhile: then it is theirs, to be
-    // replaced like any other and never removed.
-    output.created = info.st_size == 0 && info.st_uid == ::geteuid();
-    if (!output.created) output.existing = info_from(info);
-    return place_regular(name, info, output);
 }
 
 Handle open_to_update(const std::string& name, bool& writable) noexcept {

@@ -238,9 +238,6 @@ std::optional<Output> open_output(const std::string& name) {
     return output;
 }
 
-// The links were followed to the end already: none is left dangling.
-bool create_through_link(const std::string&, Output&) { return false; }
-
 Handle create_in(const Folder& folder, const std::string& name, bool) noexcept {
     try {
         const fs::path path = folder.path / name;

@@ -113,25 +113,15 @@ bool ReplacedFile::still_as_read() {
 
 bool ReplacedFile::open(const std::string& name) {
     reset();
-    std::optional<platform::Output> target = platform::open_output(name);
-    if (!target) {
+    {
+        const platform::HeldSignals held;
+        target_ = platform::open_output(name);
+        if (target_ && target_->created)
+            created_slot_ = remove_if_interrupted(target_->folder, target_->name);
+    }
+    if (!target_) {
         note_failure();
         return false;
-    }
-    if (target->through_missing_link) {
-        const platform::HeldSignals held;
-        const bool made = platform::create_through_link(name, *target);
-        if (target->created && target->folder.handle.is_open() && !target->name.empty()) {
-            created_slot_ = remove_if_interrupted(target->folder, target->name);
-        }
-        if (!made) note_failure();
-        target_ = std::move(target);
-        if (!made) {
-            discard_keeping_errno();
-            return false;
-        }
-    } else {
-        target_ = std::move(target);
     }
 
     if (target_->way == platform::Output::Way::in_place) {

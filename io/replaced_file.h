@@ -1,17 +1,21 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <utility>
 
 #include "io/byte_stream.h"
-#include "io/platform.h"
 #include "io/stdio_file.h"
 #include "io/text_writer.h"
 
 namespace wug {
+
+namespace platform {
+class Handle;
+}  // namespace platform
 
 // A file held open from before it is read until it is replaced: reading
 // own_name() reads the file held, whatever its name holds meanwhile, and
@@ -19,29 +23,29 @@ namespace wug {
 // was when it was held.
 class HeldFile {
   public:
-    HeldFile() = default;
     // Opens `name` for reading and writing where this process may write it,
     // for reading alone otherwise. A FIFO nobody writes to is opened without
     // waiting.
     explicit HeldFile(const std::string& name);
+    HeldFile(HeldFile&& other) noexcept;
+    HeldFile& operator=(HeldFile&& other) noexcept;
+    ~HeldFile();
 
-    [[nodiscard]] bool is_open() const noexcept { return file_.is_open(); }
-    [[nodiscard]] bool writable() const noexcept { return writable_; }
+    [[nodiscard]] bool is_open() const noexcept;
+    [[nodiscard]] bool writable() const noexcept;
     // Whether its state when it was held is known; without it, the file
     // cannot be told apart from one that took its place.
-    [[nodiscard]] bool known() const noexcept { return state_.has_value(); }
-    [[nodiscard]] bool regular() const noexcept { return state_ && state_->regular; }
+    [[nodiscard]] bool known() const noexcept;
+    [[nodiscard]] bool regular() const noexcept;
     // A name that opens the file held, whatever the name it was held by
     // holds by then; that name where the system has no such name.
-    [[nodiscard]] const std::string& own_name() const noexcept { return own_name_; }
+    [[nodiscard]] const std::string& own_name() const noexcept;
 
   private:
     friend class ReplacedFile;
+    struct Held;  // the system's handle and what it told of the file
 
-    platform::Handle file_;
-    bool writable_ = false;
-    std::optional<platform::FileState> state_;  // when it was held
-    std::string own_name_;
+    std::unique_ptr<Held> held_;
 };
 
 // A file that others may read at any moment, such as a display file a BBS
@@ -65,7 +69,7 @@ class ReplacedFile {
   public:
     // The temporary file is named `.<program>-<random>.tmp`, so a sysop can
     // tell whose it is.
-    explicit ReplacedFile(std::string program) : program_(std::move(program)) {}
+    explicit ReplacedFile(std::string program);
     ReplacedFile(const ReplacedFile&) = delete;
     ReplacedFile& operator=(const ReplacedFile&) = delete;
     // Without a commit the temporary file is removed.
@@ -134,10 +138,13 @@ class ReplacedFile {
     // For a failed open(): its reason stays in errno.
     void discard_keeping_errno() noexcept;
 
+    // The system's side: the target, the temporary file, and the state of a
+    // file read to make the new one when its reading began.
+    struct Files;
+
     std::string program_;
-    std::optional<platform::Output> target_;
+    std::unique_ptr<Files> files_;
     std::string temporary_;  // its name in the target's folder; empty when writing in place
-    platform::Handle temporary_file_;
     int temporary_slot_ = -1;
     int created_slot_ = -1;
     HandleSink sink_;
@@ -145,7 +152,6 @@ class ReplacedFile {
     bool broken_ = false;    // an overwrite failed
     bool in_place_ = false;  // the old file is to be overwritten rather than renamed over
     bool changed_ = false;
-    std::optional<platform::FileState> as_read_;
     std::uint64_t names_left_behind_ = 0;
     int error_ = 0;
 };

@@ -2,6 +2,8 @@
 
 // The few things the standard libraries leave to the operating system: only
 // the system calls differ per platform, the rules built on them do not.
+// io/'s own: what programs see of it is io/system.h and the files built on
+// it.
 
 #include <cerrno>
 #include <cstdint>
@@ -10,6 +12,8 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
+#include <utility>
 
 namespace wug {
 
@@ -23,15 +27,17 @@ void set_binary_mode(std::FILE* stream) noexcept;
 // (a pipe, a device) or when the system cannot tell.
 [[nodiscard]] std::optional<std::uint64_t> regular_file_size(std::FILE* stream) noexcept;
 
-// Whether this process may write to an existing file, as a plain open for
-// writing would find.
-[[nodiscard]] bool may_write(const std::string& path) noexcept;
-
-// Why opening `path` failed, from the errno value the open gave: a folder
-// is said to be one where the system says only that access is denied.
-[[nodiscard]] int why_not_opened(const std::string& path, int error) noexcept;
-
 namespace platform {
+
+// A file in the temporary folder (TMPDIR or /tmp; the user's own on
+// Windows) that no name leads to, for reading and writing, which the system
+// removes when it is closed however the process ends; nullptr with errno
+// set. `folder` is where it was made, for the messages.
+[[nodiscard]] std::FILE* unnamed_temporary_file(std::string& folder);
+// The variable that names another temporary folder.
+extern const std::string_view temporary_folder_variable;
+// Moves the stream to its start or its end, past 2 GiB too.
+[[nodiscard]] bool seek(std::FILE* stream, bool to_end) noexcept;
 
 // Bits that no other run can guess, for the names of temporary files; 0
 // when the system has none to give.
@@ -43,18 +49,27 @@ class Handle {
   public:
     Handle() noexcept = default;
     explicit Handle(int descriptor) noexcept : descriptor_(descriptor) {}
-    Handle(Handle&& other) noexcept;
-    Handle& operator=(Handle&& other) noexcept;
+    Handle(Handle&& other) noexcept : descriptor_(std::exchange(other.descriptor_, -1)) {}
+    Handle& operator=(Handle&& other) noexcept {
+        if (this != &other) {
+            (void)close();
+            descriptor_ = std::exchange(other.descriptor_, -1);
+        }
+        return *this;
+    }
     Handle(const Handle&) = delete;
     Handle& operator=(const Handle&) = delete;
-    ~Handle();
+    ~Handle() { (void)close(); }
 
     [[nodiscard]] bool is_open() const noexcept { return descriptor_ >= 0; }
     [[nodiscard]] int get() const noexcept { return descriptor_; }
     // False when the system reports a failure, such as a write it had delayed.
-    bool close() noexcept;
+    bool close() noexcept { return descriptor_ < 0 || close_descriptor(std::exchange(descriptor_, -1)); }
 
   private:
+    // The system's own close.
+    static bool close_descriptor(int descriptor) noexcept;
+
     int descriptor_ = -1;
 };
 
@@ -104,30 +119,20 @@ struct Output {
     Folder folder;
     std::string name;                  // the file's name in its folder
     std::optional<FileInfo> existing;  // the file being replaced, if any
-    // The name is a link the system follows to a file that does not exist
-    // yet; create_through_link() makes it.
-    bool dangling = false;
-    // The old file was made by this run, through such a link: a failed run
-    // removes it again.
+    // The old file was made by this run, through a link to a file that did
+    // not exist yet: a failed run removes it again.
     bool created = false;
 };
 
 // Opens an output name the way the system's own open for writing finds it:
 // links followed by the system (so a link it refuses to follow is refused),
 // and the file that was opened is the one replaced, in its own folder. A
-// folder, a block device or a name that cannot be opened for writing gives
-// nullopt.
+// link to a file that does not exist yet has it made, as an open for writing
+// through the link would; the caller holds the signals (HeldSignals) across
+// the call, so that it can arm the removal of a file the run made before any
+// signal comes. A folder, a block device or a name that cannot be opened for
+// writing gives nullopt.
 [[nodiscard]] std::optional<Output> open_output(const std::string& name);
-
-// Creates the file a dangling link names, as an open for writing through the
-// link would, and finds its folder; the output then replaces it.
-[[nodiscard]] bool create_through_link(const std::string& name, Output& output);
-
-// Whether the system reaches the name through the link of a descriptor
-// (/dev/stdout, /proc/self/fd/N, in whatever spelling or behind a link of
-// one's own), which stands for a file the process was given rather than for
-// a file of its own.
-[[nodiscard]] bool names_descriptor(const std::string& name);
 
 // A file to read and then replace: open for reading and writing where this
 // process may write it (`writable`), for reading alone otherwise. A FIFO
@@ -193,17 +198,13 @@ enum class Renamed {
     busy,
     failed,
 };
-// Renames `from` over `to` in the folder, writing the change through to the
-// disk where the system does that in the same call.
-[[nodiscard]] Renamed rename_over(const Folder& folder, const std::string& from,
-                                  const std::string& to) noexcept;
-// The file a busy rename left in place, opened for writing over it, where
-// open_output() left it closed (Windows: an open handle of ours would itself
-// keep the rename out). Elsewhere the output holds it already: nothing.
-[[nodiscard]] Handle open_to_overwrite(const Folder& folder, const std::string& name) noexcept;
-// Closes the old file where a file held open cannot be renamed over; keeps
-// it for rewriting in place where it can.
-void let_go_for_rename(Handle& old_file) noexcept;
+// Renames `from` over the output's file in its folder, writing the change
+// through to the disk where the system does that in the same call. Where a
+// file held open cannot be renamed over (Windows), the output's old file is
+// closed first, and opened again for writing over it when the rename is
+// busy; elsewhere it stays open throughout. So after a busy rename of an
+// existing file, the output's `file` is the old file, open for writing.
+[[nodiscard]] Renamed rename_over(Output& output, const std::string& from) noexcept;
 // Puts the folder's names on the disk (after a rename).
 [[nodiscard]] bool sync_folder(const Folder& folder) noexcept;
 void remove_in(const Folder& folder, const std::string& name) noexcept;
@@ -219,10 +220,6 @@ using SignalHandler = void (*)(int);
 // that was ignored when the process started (as a shell starts background
 // jobs) stays ignored, and one with a handler of its own keeps it.
 void handle_unless_ignored(int signal_number, SignalHandler handler) noexcept;
-
-// A file-size limit reached while writing is reported as a failed write
-// rather than ending the process.
-void fail_writes_past_size_limit() noexcept;
 
 // While one lives, the stopping signals wait: a signal that comes meanwhile
 // is handled when the last one goes. Where the system cannot hold signals,

@@ -21,6 +21,7 @@
 #include <utility>
 
 #include "io/platform.h"
+#include "io/system.h"
 
 // Every offset and size below is passed as off_t: one of 32 bits would cut
 // a file past 2 GiB short (see _FILE_OFFSET_BITS in CMakeLists.txt).
@@ -40,10 +41,10 @@ std::optional<std::uint64_t> regular_file_size(std::FILE* stream) noexcept {
     return static_cast<std::uint64_t>(info.st_size);
 }
 
-bool may_write(const std::string& path) noexcept { return ::access(path.c_str(), W_OK) == 0; }
-
 // The system says EISDIR itself.
 int why_not_opened(const std::string&, int error) noexcept { return error; }
+
+const std::string_view reading_terminal = "reading standard input; end it with Ctrl-D at the start of a line";
 
 namespace platform {
 
@@ -57,23 +58,46 @@ std::uint64_t unpredictable_bits() noexcept {
     return ::getentropy(&bits, sizeof bits) == 0 ? bits : 0;
 }
 
-Handle::Handle(Handle&& other) noexcept : descriptor_(std::exchange(other.descriptor_, -1)) {}
-
-Handle& Handle::operator=(Handle&& other) noexcept {
-    if (this != &other) {
-        close();
-        descriptor_ = std::exchange(other.descriptor_, -1);
-    }
-    return *this;
-}
-
-Handle::~Handle() { close(); }
-
-bool Handle::close() noexcept {
-    if (descriptor_ < 0) return true;
+bool Handle::close_descriptor(int descriptor) noexcept {
     // Not retried on EINTR: the descriptor is gone either way on Linux, and
     // a retry could close one opened meanwhile.
-    return ::close(std::exchange(descriptor_, -1)) == 0;
+    return ::close(descriptor) == 0;
+}
+
+// A file without a name where the system makes one (O_TMPFILE); elsewhere
+// one whose name is removed the moment it exists.
+std::FILE* unnamed_temporary_file(std::string& folder) {
+    const char* where = std::getenv("TMPDIR");
+    if (where == nullptr || *where == '\0') where = "/tmp";
+    folder = where;
+    int fd = -1;
+#ifdef O_TMPFILE
+    fd = ::open(where, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+#endif
+    if (fd < 0) {
+        std::string name = std::string(where) + "/.wug-spool-XXXXXX";
+        fd = ::mkstemp(name.data());
+        if (fd < 0) return nullptr;
+        if (::unlink(name.c_str()) != 0) {
+            const int error = errno;
+            (void)::close(fd);
+            errno = error;
+            return nullptr;
+        }
+    }
+    std::FILE* file = ::fdopen(fd, "w+b");
+    if (file == nullptr) {
+        const int error = errno;
+        (void)::close(fd);
+        errno = error;
+    }
+    return file;
+}
+
+const std::string_view temporary_folder_variable = "TMPDIR";
+
+bool seek(std::FILE* stream, bool to_end) noexcept {
+    return ::fseeko(stream, 0, to_end ? SEEK_END : SEEK_SET) == 0;
 }
 
 bool write_all(const Handle& file, std::span<const char> bytes) noexcept {
@@ -374,6 +398,20 @@ bool reaches_descriptor(const std::string& name, int number) noexcept {
 #endif
 }
 
+// Creates the file a link to a missing file names, as an open for writing
+// through the link would, and finds its folder; the output then replaces it.
+bool create_through_link(const std::string& name, Output& output) {
+    output.file = Handle(::open(name.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_CREAT, 0666));
+    if (!output.file.is_open()) return false;
+    struct stat info {};
+    if (::fstat(output.file.get(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    // Someone else may have made the file meanwhile: then it is theirs, to be
+    // replaced like any other and never removed.
+    output.created = info.st_size == 0 && info.st_uid == ::geteuid();
+    if (!output.created) output.existing = info_from(info);
+    return place_regular(name, info, output);
+}
+
 }  // namespace
 
 std::optional<Output> open_output(const std::string& name) {
@@ -404,8 +442,11 @@ std::optional<Output> open_output(const std::string& name) {
         output.file = open_without_waiting(name, O_WRONLY);
         if (!output.file.is_open()) {
             if (errno != ENOENT || !S_ISLNK(link.st_mode)) return std::nullopt;
-            output.dangling = true;
-            return output;
+            if (create_through_link(name, output)) return output;
+            const int error = errno;
+            (void)output.file.close();
+            errno = error;
+            return std::nullopt;
         }
         if (::fstat(output.file.get(), &info) != 0) return std::nullopt;
         // Writing over a disk's first blocks is never what a display file is for.
@@ -422,24 +463,6 @@ std::optional<Output> open_output(const std::string& name) {
     }
     output.existing = info_from(info);
     return output;
-}
-
-bool create_through_link(const std::string& name, Output& output) {
-    output.dangling = false;
-    output.file = Handle(::open(name.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_CREAT, 0666));
-    if (!output.file.is_open()) return false;
-    struct stat info {};
-    if (::fstat(output.file.get(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
-    // Someone else may have made the file meanwhile: then it is theirs, to be
-    // replaced like any other and never removed.
-    output.created = info.st_size == 0 && info.st_uid == ::geteuid();
-    if (!output.created) output.existing = info_from(info);
-    return place_regular(name, info, output);
-}
-
-bool names_descriptor(const std::string& name) {
-    const std::optional<Place> place = locate(name);
-    return (place && place->descriptor) || descriptor_named(name).has_value();
 }
 
 Handle open_to_update(const std::string& name, bool& writable) noexcept {
@@ -490,8 +513,6 @@ std::optional<FileState> state_in(const Folder& folder, const std::string& name)
     return state_from(info);
 }
 
-void let_go_for_rename(Handle&) noexcept {}
-
 Handle create_in(const Folder& folder, const std::string& name, bool replacing) noexcept {
     return Handle(::openat(folder.handle.get(), name.c_str(),
                            O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, replacing ? 0600 : 0666));
@@ -500,9 +521,6 @@ Handle create_in(const Folder& folder, const std::string& name, bool replacing) 
 Handle open_in(const Folder& folder, const std::string& name) noexcept {
     return Handle(::openat(folder.handle.get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
 }
-
-// open_output() holds every existing file open already.
-Handle open_to_overwrite(const Folder&, const std::string&) noexcept { return Handle(); }
 
 bool give_owner(const Handle& file, const FileInfo& from) noexcept {
     if (from.owner < 0 || from.group < 0) return true;
@@ -593,9 +611,11 @@ bool carry_attributes(const Handle& from, const Handle& to) {
 bool carry_attributes(const Handle&, const Handle&) { return true; }
 #endif
 
-Renamed rename_over(const Folder& folder, const std::string& from, const std::string& to) noexcept {
-    if (::renameat(folder.handle.get(), from.c_str(), folder.handle.get(), to.c_str()) == 0)
-        return Renamed::done;
+// A file held open can be renamed over: open_output() holds every existing
+// file open already, for writing over it should the rename be busy.
+Renamed rename_over(Output& output, const std::string& from) noexcept {
+    const int folder = output.folder.handle.get();
+    if (::renameat(folder, from.c_str(), folder, output.name.c_str()) == 0) return Renamed::done;
     return errno == EBUSY ? Renamed::busy : Renamed::failed;
 }
 
@@ -680,16 +700,6 @@ void handle_unless_ignored(int signal_number, SignalHandler handler) noexcept {
         (void)::sigaction(signal_number, &previous, nullptr);
 }
 
-void fail_writes_past_size_limit() noexcept {
-    struct sigaction previous {};
-    if (::sigaction(SIGXFSZ, nullptr, &previous) != 0) return;
-    if ((previous.sa_flags & SA_SIGINFO) == 0 && previous.sa_handler == SIG_DFL) {
-        // An ignored XFSZ makes the write that passes the limit fail with
-        // EFBIG, which the run reports like a full disk.
-        (void)::signal(SIGXFSZ, SIG_IGN);
-    }
-}
-
 void hold_signals() noexcept {
     if (hold_depth++ > 0) return;
     sigset_t stopping;
@@ -720,5 +730,20 @@ void end_as_signalled(int signal_number) noexcept {
 }
 
 }  // namespace platform
+
+bool names_descriptor(const std::string& name) {
+    const std::optional<platform::Place> place = platform::locate(name);
+    return (place && place->descriptor) || platform::descriptor_named(name).has_value();
+}
+
+void fail_writes_past_size_limit() noexcept {
+    struct sigaction previous {};
+    if (::sigaction(SIGXFSZ, nullptr, &previous) != 0) return;
+    if ((previous.sa_flags & SA_SIGINFO) == 0 && previous.sa_handler == SIG_DFL) {
+        // An ignored XFSZ makes the write that passes the limit fail with
+        // EFBIG, which the run reports like a full disk.
+        (void)::signal(SIGXFSZ, SIG_IGN);
+    }
+}
 
 }  // namespace wug

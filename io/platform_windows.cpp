@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "io/platform.h"
+#include "io/system.h"
 
 namespace wug {
 
@@ -27,9 +28,6 @@ std::optional<std::uint64_t> regular_file_size(std::FILE* stream) noexcept {
     return static_cast<std::uint64_t>(info.st_size);
 }
 
-// Write access on Windows is the read-only attribute.
-bool may_write(const std::string& path) noexcept { return _access(path.c_str(), 2) == 0; }
-
 // The C runtime gives a folder opened as a file the reason of a file that
 // may not be read.
 int why_not_opened(const std::string& path, int error) noexcept {
@@ -41,6 +39,14 @@ int why_not_opened(const std::string& path, int error) noexcept {
         return error;
     }
 }
+
+const std::string_view reading_terminal = "reading standard input; end it with Ctrl-Z then Enter";
+
+// Descriptors have no names here.
+bool names_descriptor(const std::string&) { return false; }
+
+// There is no such signal: a write past a limit fails by itself.
+void fail_writes_past_size_limit() noexcept {}
 
 namespace platform {
 
@@ -55,21 +61,55 @@ std::uint64_t unpredictable_bits() noexcept {
 
 namespace fs = std::filesystem;
 
-Handle::Handle(Handle&& other) noexcept : descriptor_(std::exchange(other.descriptor_, -1)) {}
+bool Handle::close_descriptor(int descriptor) noexcept { return _close(descriptor) == 0; }
 
-Handle& Handle::operator=(Handle&& other) noexcept {
-    if (this != &other) {
-        close();
-        descriptor_ = std::exchange(other.descriptor_, -1);
-    }
-    return *this;
+namespace {
+
+// The folder in UTF-8, for the messages; what the system cannot convert is
+// left out.
+std::string folder_in_utf8(const wchar_t* folder, DWORD length) {
+    const int size =
+        WideCharToMultiByte(CP_UTF8, 0, folder, static_cast<int>(length), nullptr, 0, nullptr, nullptr);
+    if (size <= 0) return "the temporary folder";
+    std::string text(static_cast<std::size_t>(size), '\0');
+    if (WideCharToMultiByte(CP_UTF8, 0, folder, static_cast<int>(length), text.data(), size, nullptr,
+                            nullptr) != size)
+        return "the temporary folder";
+    return text;
 }
 
-Handle::~Handle() { close(); }
+}  // namespace
 
-bool Handle::close() noexcept {
-    if (descriptor_ < 0) return true;
-    return _close(std::exchange(descriptor_, -1)) == 0;
+std::FILE* unnamed_temporary_file(std::string& where) {
+    std::array<wchar_t, MAX_PATH + 1> folder{};
+    const DWORD length = GetTempPathW(static_cast<DWORD>(folder.size()), folder.data());
+    std::array<wchar_t, MAX_PATH + 1> name{};
+    if (length > 0 && length <= MAX_PATH) where = folder_in_utf8(folder.data(), length);
+    if (length == 0 || length > MAX_PATH || GetTempFileNameW(folder.data(), L"wug", 0, name.data()) == 0) {
+        errno = EACCES;
+        return nullptr;
+    }
+    HANDLE handle = CreateFileW(name.data(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        (void)DeleteFileW(name.data());
+        errno = EACCES;
+        return nullptr;
+    }
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDWR | _O_BINARY);
+    if (fd < 0) {
+        (void)CloseHandle(handle);
+        return nullptr;
+    }
+    std::FILE* file = _fdopen(fd, "w+b");
+    if (file == nullptr) (void)_close(fd);
+    return file;
+}
+
+const std::string_view temporary_folder_variable = "TMP";
+
+bool seek(std::FILE* stream, bool to_end) noexcept {
+    return _fseeki64(stream, 0, to_end ? SEEK_END : SEEK_SET) == 0;
 }
 
 bool write_all(const Handle& file, std::span<const char> bytes) noexcept {
@@ -198,9 +238,6 @@ std::optional<Output> open_output(const std::string& name) {
     return output;
 }
 
-// The links were followed to the end already: none is left dangling.
-bool create_through_link(const std::string&, Output&) { return false; }
-
 Handle create_in(const Folder& folder, const std::string& name, bool) noexcept {
     try {
         const fs::path path = folder.path / name;
@@ -228,27 +265,13 @@ bool take_over(const Handle&, const FileInfo&) noexcept { return true; }
 // folder, as for the old one.
 bool give_owner(const Handle&, const FileInfo&) noexcept { return true; }
 
-Handle open_to_overwrite(const Folder& folder, const std::string& name) noexcept {
-    try {
-        const fs::path path = folder.path / name;
-        // As the C runtime opens any file, sharing reading and writing: the
-        // readers that kept the rename out are let in, and stay.
-        return Handle(_wopen(path.c_str(), _O_WRONLY | _O_BINARY | _O_NOINHERIT));
-    } catch (const std::exception&) {
-        return Handle();
-    }
-}
-
 // Nothing beyond the read-only attribute is taken over.
 bool carry_attributes(const Handle&, const Handle&) { return true; }
-
-// Descriptors have no names here.
-bool names_descriptor(const std::string&) { return false; }
 
 Handle open_to_update(const std::string& name, bool& writable) noexcept {
     try {
         const fs::path path(name);
-        // Write access is the read-only attribute, as for may_write(). A
+        // Write access is the read-only attribute, as _waccess() finds. A
         // reader that shares no writing keeps the open for writing out for
         // now; the file is still writable, and the replace says what kept it.
         writable = _waccess(path.c_str(), 2) == 0;
@@ -293,13 +316,12 @@ std::optional<Output> output_for(const std::string& name, Handle file) {
 std::optional<FileState> state_of(const Handle&) noexcept { return FileState{}; }
 std::optional<FileState> state_in(const Folder&, const std::string&) noexcept { return FileState{}; }
 
-// A file open here cannot be renamed over.
-void let_go_for_rename(Handle& old_file) noexcept { (void)old_file.close(); }
-
-Renamed rename_over(const Folder& folder, const std::string& from, const std::string& to) noexcept {
+// A file open here cannot be renamed over: the old file is let go first.
+Renamed rename_over(Output& output, const std::string& from) noexcept {
+    (void)output.file.close();
     try {
-        const fs::path source = folder.path / from;
-        const fs::path target = folder.path / to;
+        const fs::path source = output.folder.path / from;
+        const fs::path target = output.folder.path / output.name;
         // A BBS node shows the display file for a moment: most holds end
         // within these waits (2 s in all). One still held then gets the new
         // content in place, which a reader that lets others write allows.
@@ -310,7 +332,14 @@ Renamed rename_over(const Folder& folder, const std::string& from, const std::st
                             MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0)
                 return Renamed::done;
             if (!held_open(GetLastError(), target)) break;
-            if (attempt == waits_ms.size()) return Renamed::busy;
+            if (attempt == waits_ms.size()) {
+                // As the C runtime opens any file, sharing reading and
+                // writing: the readers that kept the rename out are let in,
+                // and stay.
+                if (output.existing)
+                    output.file = Handle(_wopen(target.c_str(), _O_WRONLY | _O_BINARY | _O_NOINHERIT));
+                return Renamed::busy;
+            }
             Sleep(waits_ms[attempt]);
         }
     } catch (const std::exception&) {
@@ -340,9 +369,6 @@ void handle_unless_ignored(int signal_number, SignalHandler handler) noexcept {
     const SignalHandler previous = std::signal(signal_number, handler);
     if (previous == SIG_IGN) (void)std::signal(signal_number, SIG_IGN);
 }
-
-// There is no such signal: a write past a limit fails by itself.
-void fail_writes_past_size_limit() noexcept {}
 
 // The C runtime cannot hold signals; a console interrupt runs on a thread of
 // its own anyway.

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <random>
 
+#include "io/platform.h"
 #include "io/signal_cleanup.h"
 
 namespace wug {
@@ -37,6 +38,15 @@ std::string names_left_behind_warning(std::uint64_t names) {
            " to this name";
 }
 
+struct ReplacedFile::Files {
+    std::optional<platform::Output> target;
+    platform::Handle temporary_file;
+    std::optional<platform::FileState> as_read;
+};
+
+ReplacedFile::ReplacedFile(std::string program)
+    : program_(std::move(program)), files_(std::make_unique<Files>()) {}
+
 ReplacedFile::~ReplacedFile() { discard(); }
 
 bool ReplacedFile::HandleSink::write(std::span<const char> bytes) {
@@ -55,7 +65,7 @@ void ReplacedFile::reset() {
     broken_ = false;
     in_place_ = false;
     changed_ = false;
-    as_read_.reset();
+    files_->as_read.reset();
     names_left_behind_ = 0;
     error_ = 0;
     sink_.error = 0;
@@ -65,16 +75,49 @@ void ReplacedFile::reset() {
     prepare_signal_cleanup();
 }
 
-bool ReplacedFile::open_existing(const std::string& name, platform::Handle file,
-                                 const platform::FileState& as_read) {
+struct HeldFile::Held {
+    platform::Handle file;
+    bool writable = false;
+    std::optional<platform::FileState> state;  // when it was held
+    std::string own_name;
+};
+
+HeldFile::HeldFile(const std::string& name) : held_(std::make_unique<Held>()) {
+    held_->own_name = name;
+    held_->file = platform::open_to_update(name, held_->writable);
+    if (!held_->file.is_open()) return;
+    held_->state = platform::state_of(held_->file);
+    held_->own_name = platform::name_of_open(held_->file, name);
+}
+
+HeldFile::HeldFile(HeldFile&& other) noexcept = default;
+HeldFile& HeldFile::operator=(HeldFile&& other) noexcept = default;
+HeldFile::~HeldFile() = default;
+
+bool HeldFile::is_open() const noexcept { return held_ && held_->file.is_open(); }
+bool HeldFile::writable() const noexcept { return held_ && held_->writable; }
+bool HeldFile::known() const noexcept { return held_ && held_->state.has_value(); }
+bool HeldFile::regular() const noexcept { return held_ && held_->state && held_->state->regular; }
+const std::string& HeldFile::own_name() const noexcept {
+    static const std::string moved_from;
+    return held_ ? held_->own_name : moved_from;
+}
+
+bool ReplacedFile::open_existing(const std::string& name, HeldFile held) {
     reset();
-    target_ = platform::output_for(name, std::move(file));
-    if (!target_) {
+    if (!held.known()) {
+        errno = EINVAL;
+        note_failure();
+        return false;
+    }
+    const platform::FileState as_read = *held.held_->state;
+    files_->target = platform::output_for(name, std::move(held.held_->file));
+    if (!files_->target) {
         changed_ = errno == platform::changed_meanwhile;
         note_failure();
         return false;
     }
-    as_read_ = as_read;
+    files_->as_read = as_read;
     if (!still_as_read()) {
         errno = platform::changed_meanwhile;
         note_failure();
@@ -84,38 +127,37 @@ bool ReplacedFile::open_existing(const std::string& name, platform::Handle file,
     return start_temporary();
 }
 
+std::optional<std::size_t> ReplacedFile::read_old(std::span<char> into, std::uint64_t offset) const noexcept {
+    if (!files_->target || !files_->target->file.is_open()) {
+        errno = EBADF;
+        return std::nullopt;
+    }
+    return platform::read_at(files_->target->file, into, offset);
+}
+
 bool ReplacedFile::still_as_read() {
-    if (!as_read_) return true;
-    const std::optional<platform::FileState> now = platform::state_in(target_->folder, target_->name);
-    changed_ = !now || *now != *as_read_;
+    if (!files_->as_read) return true;
+    const std::optional<platform::FileState> now =
+        platform::state_in(files_->target->folder, files_->target->name);
+    changed_ = !now || *now != *files_->as_read;
     return !changed_;
 }
 
 bool ReplacedFile::open(const std::string& name) {
     reset();
-    std::optional<platform::Output> target = platform::open_output(name);
-    if (!target) {
+    {
+        const platform::HeldSignals held;
+        files_->target = platform::open_output(name);
+        if (files_->target && files_->target->created)
+            created_slot_ = remove_if_interrupted(files_->target->folder, files_->target->name);
+    }
+    if (!files_->target) {
         note_failure();
         return false;
     }
-    if (target->dangling) {
-        const platform::HeldSignals held;
-        const bool made = platform::create_through_link(name, *target);
-        if (target->created && target->folder.handle.is_open() && !target->name.empty()) {
-            created_slot_ = remove_if_interrupted(target->folder, target->name);
-        }
-        if (!made) note_failure();
-        target_ = std::move(target);
-        if (!made) {
-            discard_keeping_errno();
-            return false;
-        }
-    } else {
-        target_ = std::move(target);
-    }
 
-    if (target_->way == platform::Output::Way::in_place) {
-        sink_.file = &target_->file;
+    if (files_->target->way == platform::Output::Way::in_place) {
+        sink_.file = &files_->target->file;
         writer_.emplace(sink_);
         return true;
     }
@@ -125,15 +167,16 @@ bool ReplacedFile::open(const std::string& name) {
 bool ReplacedFile::start_temporary() {
     constexpr int attempts = 16;
     int error = 0;
-    for (int attempt = 0; attempt < attempts && !temporary_file_.is_open(); ++attempt) {
+    for (int attempt = 0; attempt < attempts && !files_->temporary_file.is_open(); ++attempt) {
         std::string candidate = "." + program_ + "-" + unique_suffix() + ".tmp";
         // Armed before the file exists, with the signals held until it does:
         // a signal at any moment finds the file either absent or armed.
         const platform::HeldSignals held;
-        const int slot = remove_if_interrupted(target_->folder, candidate);
+        const int slot = remove_if_interrupted(files_->target->folder, candidate);
         if (slot < 0) break;
-        temporary_file_ = platform::create_in(target_->folder, candidate, target_->existing.has_value());
-        if (temporary_file_.is_open()) {
+        files_->temporary_file =
+            platform::create_in(files_->target->folder, candidate, files_->target->existing.has_value());
+        if (files_->temporary_file.is_open()) {
             temporary_ = std::move(candidate);
             temporary_slot_ = slot;
         } else {
@@ -141,36 +184,36 @@ bool ReplacedFile::start_temporary() {
             keep_if_interrupted(slot);
         }
     }
-    if (!temporary_file_.is_open()) errno = error;
-    if (!temporary_file_.is_open()) {
+    if (!files_->temporary_file.is_open()) errno = error;
+    if (!files_->temporary_file.is_open()) {
         note_failure();
         discard_keeping_errno();
         return false;
     }
-    if (target_->existing) {
+    if (files_->target->existing) {
         // Attributes, owner and group before the permission bits, which may
         // take away the right to set them. What cannot be carried over is
         // kept by writing the old file in place, as for a file mounted at its
         // name: a display must not become another user's, nor open to the
         // group of its folder.
-        const bool carried =
-            !target_->file.is_open() || platform::carry_attributes(target_->file, temporary_file_);
-        const bool owned = platform::give_owner(temporary_file_, *target_->existing);
-        in_place_ = target_->file.is_open() && (!carried || !owned);
-        if (!platform::take_over(temporary_file_, *target_->existing)) {
+        const bool carried = !files_->target->file.is_open() ||
+                             platform::carry_attributes(files_->target->file, files_->temporary_file);
+        const bool owned = platform::give_owner(files_->temporary_file, *files_->target->existing);
+        in_place_ = files_->target->file.is_open() && (!carried || !owned);
+        if (!platform::take_over(files_->temporary_file, *files_->target->existing)) {
             note_failure();
             discard_keeping_errno();
             return false;
         }
     }
-    sink_.file = &temporary_file_;
+    sink_.file = &files_->temporary_file;
     writer_.emplace(sink_);
     return true;
 }
 
 bool ReplacedFile::overwrite_start(std::span<const char> bytes) {
     if (!writer_ || !replacing()) return false;
-    const bool done = writer_->flush() && platform::write_all_at(temporary_file_, bytes, 0);
+    const bool done = writer_->flush() && platform::write_all_at(files_->temporary_file, bytes, 0);
     if (!done) {
         note_failure();
         broken_ = true;
@@ -179,25 +222,25 @@ bool ReplacedFile::overwrite_start(std::span<const char> bytes) {
 }
 
 bool ReplacedFile::commit() {
-    if (!writer_ || !target_) return false;
+    if (!writer_ || !files_->target) return false;
     errno = 0;
     bool written = writer_->flush() && !broken_;
     if (!written) note_failure();
     writer_.reset();
     sink_.file = nullptr;
-    if (target_->way == platform::Output::Way::in_place) {
-        const bool closed = target_->file.close();
+    if (files_->target->way == platform::Output::Way::in_place) {
+        const bool closed = files_->target->file.close();
         if (!closed) note_failure();
-        target_.reset();
+        files_->target.reset();
         return closed && written;
     }
     // On the disk before the rename: after a power cut the name holds the
     // old file or the whole new one, never an empty one.
-    if (written && !platform::sync(temporary_file_)) {
+    if (written && !platform::sync(files_->temporary_file)) {
         note_failure();
         written = false;
     }
-    if (!temporary_file_.close()) {
+    if (!files_->temporary_file.close()) {
         note_failure();
         written = false;
     }
@@ -216,18 +259,13 @@ bool ReplacedFile::commit() {
             discard();
             return false;
         }
-        if (in_place_) {
-            renamed = platform::Renamed::busy;
-        } else {
-            platform::let_go_for_rename(target_->file);
-            renamed = platform::rename_over(target_->folder, temporary_, target_->name);
-        }
+        renamed = in_place_ ? platform::Renamed::busy : platform::rename_over(*files_->target, temporary_);
         if (renamed == platform::Renamed::done) {
-            if (target_->existing) names_left_behind_ = target_->existing->links - 1;
+            if (files_->target->existing) names_left_behind_ = files_->target->existing->links - 1;
             keep_if_interrupted(std::exchange(temporary_slot_, -1));
             keep_if_interrupted(std::exchange(created_slot_, -1));
             temporary_.clear();
-            target_->created = false;
+            files_->target->created = false;
         }
     }
     if (renamed == platform::Renamed::busy) {
@@ -235,7 +273,7 @@ bool ReplacedFile::commit() {
     } else if (renamed == platform::Renamed::done) {
         // The rename itself on the disk. Should this fail the new file is in
         // place all the same, but the run cannot vouch for it.
-        written = platform::sync_folder(target_->folder);
+        written = platform::sync_folder(files_->target->folder);
     } else {
         written = false;
     }
@@ -248,10 +286,8 @@ bool ReplacedFile::commit() {
 // the finished content is copied into it, so the window in which a reader
 // could see a mixture is one copy long.
 bool ReplacedFile::overwrite_old_file() {
-    platform::Handle& old_file = target_->file;
-    if (!old_file.is_open() && target_->existing)
-        old_file = platform::open_to_overwrite(target_->folder, target_->name);
-    const platform::Handle finished = platform::open_in(target_->folder, temporary_);
+    platform::Handle& old_file = files_->target->file;
+    const platform::Handle finished = platform::open_in(files_->target->folder, temporary_);
     if (!old_file.is_open() || !finished.is_open()) return false;
     const std::optional<std::uint64_t> size = platform::size_of(finished);
     // The space first, so a full disk stops the copy before it begins.
@@ -276,18 +312,19 @@ void ReplacedFile::discard_keeping_errno() noexcept {
 }
 
 void ReplacedFile::discard() noexcept {
-    if (!target_ && !temporary_file_.is_open() && temporary_slot_ < 0 && created_slot_ < 0) return;
+    if (!files_->target && !files_->temporary_file.is_open() && temporary_slot_ < 0 && created_slot_ < 0)
+        return;
     // The files go before their slots, and the slots before the folder
     // their handler would name.
     const platform::HeldSignals held;
     writer_.reset();
     sink_.file = nullptr;
-    (void)temporary_file_.close();
-    if (target_) {
-        (void)target_->file.close();
-        if (!temporary_.empty()) platform::remove_in(target_->folder, temporary_);
-        if (target_->created) platform::remove_in(target_->folder, target_->name);
-        target_.reset();
+    (void)files_->temporary_file.close();
+    if (files_->target) {
+        (void)files_->target->file.close();
+        if (!temporary_.empty()) platform::remove_in(files_->target->folder, temporary_);
+        if (files_->target->created) platform::remove_in(files_->target->folder, files_->target->name);
+        files_->target.reset();
     }
     temporary_.clear();
     keep_if_interrupted(std::exchange(temporary_slot_, -1));

@@ -1,17 +1,52 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <utility>
 
 #include "io/byte_stream.h"
-#include "io/platform.h"
 #include "io/stdio_file.h"
 #include "io/text_writer.h"
 
 namespace wug {
+
+namespace platform {
+class Handle;
+}  // namespace platform
+
+// A file held open from before it is read until it is replaced: reading
+// own_name() reads the file held, whatever its name holds meanwhile, and
+// ReplacedFile::open_existing() replaces that file only while it is as it
+// was when it was held.
+class HeldFile {
+  public:
+    // Opens `name` for reading and writing where this process may write it,
+    // for reading alone otherwise. A FIFO nobody writes to is opened without
+    // waiting.
+    explicit HeldFile(const std::string& name);
+    HeldFile(HeldFile&& other) noexcept;
+    HeldFile& operator=(HeldFile&& other) noexcept;
+    ~HeldFile();
+
+    [[nodiscard]] bool is_open() const noexcept;
+    [[nodiscard]] bool writable() const noexcept;
+    // Whether its state when it was held is known; without it, the file
+    // cannot be told apart from one that took its place.
+    [[nodiscard]] bool known() const noexcept;
+    [[nodiscard]] bool regular() const noexcept;
+    // A name that opens the file held, whatever the name it was held by
+    // holds by then; that name where the system has no such name.
+    [[nodiscard]] const std::string& own_name() const noexcept;
+
+  private:
+    friend class ReplacedFile;
+    struct Held;  // the system's handle and what it told of the file
+
+    std::unique_ptr<Held> held_;
+};
 
 // A file that others may read at any moment, such as a display file a BBS
 // shows: it is written under a temporary name beside the target and renamed
@@ -34,7 +69,7 @@ class ReplacedFile {
   public:
     // The temporary file is named `.<program>-<random>.tmp`, so a sysop can
     // tell whose it is.
-    explicit ReplacedFile(std::string program) : program_(std::move(program)) {}
+    explicit ReplacedFile(std::string program);
     ReplacedFile(const ReplacedFile&) = delete;
     ReplacedFile& operator=(const ReplacedFile&) = delete;
     // Without a commit the temporary file is removed.
@@ -44,16 +79,16 @@ class ReplacedFile {
     // that failed set it. Where the refusal is no call's (a block device,
     // say), errno tells nothing.
     bool open(const std::string& name);
-    // For a program that reads the old file to make the new one: `file` is
-    // the regular file read, open under `name`, and `as_read` its state when
-    // its reading began. It is the file replaced; commit() puts nothing in
-    // place, and changed() is true, once the file at the name is no longer
-    // in that state.
-    bool open_existing(const std::string& name, platform::Handle file, const platform::FileState& as_read);
-    // The old file, for reading, after open_existing().
-    [[nodiscard]] const platform::Handle& old_file() const noexcept {
-        return target_ ? target_->file : no_file_;
-    }
+    // For a program that reads the old file to make the new one: `held` is
+    // the regular file read, held under `name` since before its reading
+    // began, its state known. It is the file replaced; commit() puts nothing
+    // in place, and changed() is true, once the file at the name is no
+    // longer in the state it was held in.
+    bool open_existing(const std::string& name, HeldFile held);
+    // Reads the old file after open_existing(), from `offset` on: how many
+    // bytes (0 at its end), or nothing on failure, with errno set.
+    [[nodiscard]] std::optional<std::size_t> read_old(std::span<char> into,
+                                                      std::uint64_t offset) const noexcept;
     // open_existing() or commit() failed because the file was changed or
     // replaced since it was read.
     [[nodiscard]] bool changed() const noexcept { return changed_; }
@@ -103,10 +138,13 @@ class ReplacedFile {
     // For a failed open(): its reason stays in errno.
     void discard_keeping_errno() noexcept;
 
+    // The system's side: the target, the temporary file, and the state of a
+    // file read to make the new one when its reading began.
+    struct Files;
+
     std::string program_;
-    std::optional<platform::Output> target_;
+    std::unique_ptr<Files> files_;
     std::string temporary_;  // its name in the target's folder; empty when writing in place
-    platform::Handle temporary_file_;
     int temporary_slot_ = -1;
     int created_slot_ = -1;
     HandleSink sink_;
@@ -114,8 +152,6 @@ class ReplacedFile {
     bool broken_ = false;    // an overwrite failed
     bool in_place_ = false;  // the old file is to be overwritten rather than renamed over
     bool changed_ = false;
-    std::optional<platform::FileState> as_read_;
-    platform::Handle no_file_;
     std::uint64_t names_left_behind_ = 0;
     int error_ = 0;
 };

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <exception>
 
+#include "io/system.h"
+
 namespace wug {
 
 namespace {
@@ -38,7 +40,7 @@ void prepare_signal_cleanup() noexcept {
     for (const int signal_number : platform::stopping_signals()) {
         platform::handle_unless_ignored(signal_number, remove_and_end);
     }
-    platform::fail_writes_past_size_limit();
+    fail_writes_past_size_limit();
 }
 
 int remove_if_interrupted(const platform::Folder& folder, const std::string& name) noexcept {

@@ -40,11 +40,11 @@ class Spool final : public ByteSource, public ByteSink {
     [[nodiscard]] int error() const noexcept { return error_; }
     // For a message once error() is set, after "PROGRAM: WHAT: ": "cannot
     // be put aside in FOLDER: WHY", with how to name another folder when
-    // this one is full.
+    // this one is full. FOLDER is as the system gives it: a message shows
+    // the whole text as it shows a name from outside (shown_name()).
     [[nodiscard]] std::string failure() const;
 
   private:
-    bool seek(bool to_end);
     // Keeps errno as error(), unless a failure came first; `done` as it is.
     bool noted(bool done) noexcept;
 

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "io/platform.h"
+#include "io/system.h"
 
 namespace wug {
 

@@ -11,13 +11,16 @@
 #include <utility>
 #include <vector>
 
-#include "io/command_line.h"
-#include "io/console.h"
+#include "cli/command_line.h"
+#include "cli/console.h"
 #include "io/memory_source.h"
-#include "io/platform.h"
 #include "io/replaced_file.h"
 #include "io/spool.h"
 #include "io/stdio_file.h"
+#include "io/system.h"
+// io/'s own platform layer, through the tests' own include path: no public
+// type reaches the signal handling its tests below check.
+#include "platform.h"
 #include "support.h"
 #include "temp_dir.h"
 
@@ -389,14 +392,11 @@ TEST_F(Replaced, PutsNothingInPlaceOnceTheFileReadHasChanged) {
     for (const Case c : {Case{"same size before", true, "OLD"}, Case{"same size after", false, "OLD"},
                          Case{"appended after", false, "old and more"}}) {
         write_file("shown.msg", "old");
-        bool writable = false;
-        platform::Handle held = platform::open_to_update("shown.msg", writable);
-        ASSERT_TRUE(held.is_open() && writable) << c.name;
-        const std::optional<platform::FileState> state = platform::state_of(held);
-        ASSERT_TRUE(state) << c.name;
+        HeldFile held("shown.msg");
+        ASSERT_TRUE(held.is_open() && held.writable() && held.regular()) << c.name;
         if (c.edit_before_open) write_file("shown.msg", c.edit);
         ReplacedFile file("tester");
-        const bool opened = file.open_existing("shown.msg", std::move(held), *state);
+        const bool opened = file.open_existing("shown.msg", std::move(held));
         if (!c.edit_before_open) {
             ASSERT_TRUE(opened) << c.name;
             ASSERT_TRUE(file.bytes().write(std::string_view("new")));
@@ -412,14 +412,12 @@ TEST_F(Replaced, PutsNothingInPlaceOnceTheFileReadHasChanged) {
 
     // Unchanged, the file read is the one replaced, and it reads as it was.
     write_file("shown.msg", "old");
-    bool writable = false;
-    platform::Handle held = platform::open_to_update("shown.msg", writable);
-    const std::optional<platform::FileState> state = platform::state_of(held);
-    ASSERT_TRUE(state);
+    HeldFile held("shown.msg");
+    ASSERT_TRUE(held.known());
     ReplacedFile file("tester");
-    ASSERT_TRUE(file.open_existing("shown.msg", std::move(held), *state));
+    ASSERT_TRUE(file.open_existing("shown.msg", std::move(held)));
     std::string read(8, '\0');
-    EXPECT_EQ(platform::read_at(file.old_file(), read, 0), std::optional<std::size_t>(3));
+    EXPECT_EQ(file.read_old(read, 0), std::optional<std::size_t>(3));
     EXPECT_EQ(read.substr(0, 3), "old");
     ASSERT_TRUE(file.bytes().write(std::string_view("new")));
     EXPECT_TRUE(file.commit());
@@ -430,14 +428,12 @@ TEST_F(Replaced, PutsNothingInPlaceOnceTheFileReadHasChanged) {
 // A held file whose name now holds another file is not the one to replace.
 TEST_F(Replaced, RefusesAHeldFileWhoseNameHoldsAnotherFile) {
     write_file("shown.msg", "old");
-    bool writable = false;
-    platform::Handle held = platform::open_to_update("shown.msg", writable);
-    const std::optional<platform::FileState> state = platform::state_of(held);
-    ASSERT_TRUE(state);
+    HeldFile held("shown.msg");
+    ASSERT_TRUE(held.known());
     write_file("other.msg", "another");
     fs::rename("other.msg", "shown.msg");
     ReplacedFile file("tester");
-    EXPECT_FALSE(file.open_existing("shown.msg", std::move(held), *state));
+    EXPECT_FALSE(file.open_existing("shown.msg", std::move(held)));
     EXPECT_TRUE(file.changed());
     EXPECT_EQ(read_file("shown.msg"), "another");
     EXPECT_EQ(listing(), std::vector<std::string>{"shown.msg"});
@@ -557,12 +553,12 @@ TEST_F(Replaced, TellsNamesOfDescriptorsByWhereTheSystemsLookupEnds) {
     fs::create_symlink("plain.msg", "to-plain");
     for (const char* name : {"/dev/stdout", "//dev/stdout", "/dev/./stdout", "/dev/fd/../fd/1", "to-stdout",
                              "to-fd", "/proc/self/fd/0"}) {
-        EXPECT_TRUE(platform::names_descriptor(name)) << name;
+        EXPECT_TRUE(names_descriptor(name)) << name;
     }
     const std::string own = "/proc/" + std::to_string(::getpid()) + "/fd/1";
-    EXPECT_TRUE(platform::names_descriptor(own));
+    EXPECT_TRUE(names_descriptor(own));
     for (const char* name : {"plain.msg", "to-plain", "missing.msg", "/dev/null"}) {
-        EXPECT_FALSE(platform::names_descriptor(name)) << name;
+        EXPECT_FALSE(names_descriptor(name)) << name;
     }
 }
 

@@ -601,7 +601,7 @@ writers_keep_owner_and_group() {
 size_limit_fails_writes() {
     echo "== a file-size limit on standard output and on a spool"
     fresh
-    mkdir spool
+    mkdir spool $'sp\033ool'
     yes 'a line of a quote' | head -n 8000 >quotes.txt
     printf 'a line\n' >quote.txt
     "$wugmake" -o big.dat quotes.txt 2>/dev/null || fail "a size limit: the datafile could not be made"
@@ -611,6 +611,9 @@ size_limit_fails_writes() {
         "wugmake into a file|wugmake: standard output: cannot be put aside in spool: File too large; nothing written"
         "wugmake onto a file past the limit|wugmake: standard output: cannot be written; nothing written"
         "wugview --entries from standard input|wugview: standard input: cannot be put aside in spool: File too large"
+        # The folder is a name from outside, its control bytes shown.
+        "wugmake into a file, a control byte in TMPDIR|wugmake: standard output: cannot be put aside in sp?ool: File too large; nothing written"
+        "wugview --entries, a control byte in TMPDIR|wugview: standard input: cannot be put aside in sp?ool: File too large"
         "wugview into a file|wugview: standard output: File too large"
         # They say nothing of a standard output that fails, as of a full disk.
         "wugsum onto a file past the limit|"
@@ -623,10 +626,11 @@ size_limit_fails_writes() {
         (
             ulimit -f 64
             export TMPDIR=spool
+            case $name in *"control byte"*) TMPDIR=$'sp\033ool' ;; esac
             case $name in
-            "wugmake into a file") exec "$wugmake" quotes.txt >out.txt ;;
+            "wugmake into a file"*) exec "$wugmake" quotes.txt >out.txt ;;
             "wugmake onto a file past the limit") exec "$wugmake" quote.txt >>past.txt ;;
-            "wugview --entries from standard input") exec "$wugview" --entries 2 - <big.dat >/dev/null ;;
+            "wugview --entries"*) exec "$wugview" --entries 2 - <big.dat >/dev/null ;;
             "wugview into a file") exec "$wugview" --plain big.msg >out.txt ;;
             "wugsum onto a file past the limit") exec "$wugsum" big.dat >>past.txt ;;
             "wugcheck onto a file past the limit") exec "$wugcheck" big.dat >>past.txt ;;

@@ -2,7 +2,7 @@
 #include <span>
 #include <string_view>
 
-#include "io/console.h"
+#include "cli/console.h"
 #include "io/stdio_file.h"
 #include "vornwug/texts.h"
 #include "vornwug/vornwug.h"

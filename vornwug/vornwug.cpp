@@ -5,11 +5,11 @@
 #include <new>
 #include <string>
 
+#include "cli/console.h"
 #include "datafile/decimal.h"
 #include "datafile/entries.h"
 #include "datafile/text_reader.h"
 #include "display/frame.h"
-#include "io/console.h"
 #include "io/replaced_file.h"
 #include "io/stdio_file.h"
 #include "io/text_writer.h"

@@ -7,8 +7,6 @@
 #include <utility>
 #include <vector>
 
-#include "io/replaced_file.h"
-
 namespace wug::wugcheck {
 
 namespace {
@@ -23,27 +21,17 @@ bool put(ByteSink& sink, std::string_view bytes) {
 
 }  // namespace
 
-HeldDatafile hold_datafile(const std::string& path) {
-    HeldDatafile held;
-    held.file = platform::open_to_update(path, held.writable);
-    held.check_name = path;
-    if (!held.file.is_open()) return held;
-    held.state = platform::state_of(held.file);
-    held.check_name = platform::name_of_open(held.file, path);
-    return held;
-}
-
-std::optional<std::string> fix_count(const std::string& path, HeldDatafile held,
-                                     const DatafileResult& checked, std::uint64_t& names_left_behind) {
+std::optional<std::string> fix_count(const std::string& path, HeldFile held, const DatafileResult& checked,
+                                     std::uint64_t& names_left_behind) {
     names_left_behind = 0;
     // Nothing held, or nothing known of it: the file the check read may not
     // be the one that would be replaced.
-    if (!held.file.is_open() || !held.state) return changed;
-    if (!held.state->regular) return "not a regular file";
-    if (!held.writable) return "the file is read-only";
+    if (!held.is_open() || !held.known()) return changed;
+    if (!held.regular()) return "not a regular file";
+    if (!held.writable()) return "the file is read-only";
     ReplacedFile out("wugcheck");
     errno = 0;
-    if (!out.open_existing(path, std::move(held.file), *held.state)) {
+    if (!out.open_existing(path, std::move(held))) {
         if (out.changed()) return changed;
         return "cannot make the new file beside it: " + reason(out.error(), "permission denied");
     }
@@ -64,13 +52,12 @@ std::optional<std::string> fix_count(const std::string& path, HeldDatafile held,
         replace_to = token.offset + token.number_size;
     }
 
-    // The very file that was checked, and that is replaced.
-    const platform::Handle& in = out.old_file();
+    // The very file that was checked, and that is replaced, is read.
     std::vector<char> block(std::size_t{128} * 1024);
     std::uint64_t offset = 0;
     for (;;) {
         errno = 0;
-        const std::optional<std::size_t> got = platform::read_at(in, block, offset);
+        const std::optional<std::size_t> got = out.read_old(block, offset);
         if (!got) return "reading it again failed: " + reason(errno, "input/output error");
         if (*got == 0) break;
         const std::string_view bytes(block.data(), *got);

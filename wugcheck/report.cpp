@@ -4,8 +4,8 @@
 #include <span>
 #include <utility>
 
+#include "cli/console.h"
 #include "display/cp437.h"
-#include "io/console.h"
 
 namespace wug::wugcheck {
 

@@ -12,11 +12,11 @@
 #include <utility>
 #include <vector>
 
+#include "cli/command_line.h"
+#include "cli/console.h"
 #include "display/rows.h"
-#include "io/command_line.h"
-#include "io/console.h"
-#include "io/platform.h"
 #include "io/replaced_file.h"
+#include "io/system.h"
 #include "wug/version.h"
 #include "wugcheck/datafile_check.h"
 #include "wugcheck/fix_count.h"
@@ -79,7 +79,7 @@ class Run {
             std::error_code error;
             const fs::file_status status = fs::status(name, error);
             if (!error && fs::exists(status) && !fs::is_regular_file(status)) {
-                fail(name, "not a regular file");
+                cannot_check(name, "not a regular file");
             } else if (kind == Kind::datafile) {
                 datafile(name);
             } else if (kind) {
@@ -91,7 +91,10 @@ class Run {
     }
 
   private:
-    void fail(const std::string& name, const std::string& why) {
+    // A file that is not there to be checked (not a regular file, or one
+    // that cannot be read) is told on standard error, and ends the run with
+    // the usage status, as a wrong name on the command line does.
+    void cannot_check(const std::string& name, const std::string& why) {
         (void)report_.flush();
         report_failure(err_, "wugcheck", name, why);
         status_ = usage;
@@ -104,12 +107,12 @@ class Run {
         if (!options_.type.empty()) layout = options_.type == "1" ? Layout::single_line : Layout::multi_line;
         // With --fix-count the file is held from here on, so that the count
         // put in is the one counted in the file it goes into.
-        std::optional<wugcheck::HeldDatafile> held;
-        if (options_.fix_count) held = wugcheck::hold_datafile(name);
+        std::optional<HeldFile> held;
+        if (options_.fix_count) held.emplace(name);
         const wugcheck::DatafileResult result =
-            wugcheck::check_datafile(held ? held->check_name : name, layout, *around, report_);
+            wugcheck::check_datafile(held ? held->own_name() : name, layout, *around, report_);
         if (result.error != 0) {
-            fail(name, std::strerror(result.error));
+            cannot_check(name, std::strerror(result.error));
             return;
         }
         for (const display::Surroundings::Missing& missing : around->missing()) {
@@ -148,7 +151,7 @@ class Run {
     }
 
     // Mends the count line when asked and able; returns what it says now.
-    std::optional<std::string> fix(const std::string& name, std::optional<wugcheck::HeldDatafile> held,
+    std::optional<std::string> fix(const std::string& name, std::optional<HeldFile> held,
                                    const wugcheck::DatafileResult& result) {
         if (!options_.fix_count || !held) return std::nullopt;
         std::optional<std::string> why;
@@ -186,7 +189,7 @@ class Run {
             kind == Kind::footer ? wugcheck::Place::footer : wugcheck::Place::header;
         const wugcheck::TextResult result = wugcheck::check_display_text(name, place, report_);
         if (!result.opened || result.error != 0) {
-            fail(name, std::strerror(result.error));
+            cannot_check(name, std::strerror(result.error));
             return;
         }
         if (report_.errors() != 0) status_ = std::max(status_, failure);
@@ -240,7 +243,7 @@ int run(std::span<const std::string_view> args, ByteSink& out, ByteSink& err) {
     // report may be going into the datafile itself.
     if (options.fix_count) {
         for (const std::string& name : options.files) {
-            if (kind_of(name, !options.type.empty()) == Kind::datafile && platform::names_descriptor(name)) {
+            if (kind_of(name, !options.type.empty()) == Kind::datafile && names_descriptor(name)) {
                 report_failure(
                     err, "wugcheck", name,
                     "--fix-count rewrites the file it is given, and this names a descriptor; give the "

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <map>
 
-#include "io/command_line.h"
-#include "io/console.h"
+#include "cli/command_line.h"
+#include "cli/console.h"
 #include "wug/version.h"
 #include "wugmake/texts.h"
 

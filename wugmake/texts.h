@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "io/console.h"
+#include "cli/console.h"
 
 namespace wug::wugmake::texts {
 
@@ -88,9 +88,9 @@ inline std::string cannot_be_written(std::string_view name) {
 
 // What was to be put aside for `name` (the datafile for standard output, or
 // an input that can be read only once) could not be: `why` is the spool's
-// failure().
+// failure(), whose folder is shown as a name is.
 inline std::string spool_failed(std::string_view name, std::string_view why, bool output) {
-    return shown_name(name) + ": " + std::string(why) + (output ? "; nothing written" : "");
+    return shown_name(name) + ": " + shown_name(why) + (output ? "; nothing written" : "");
 }
 
 // `warning` is names_left_behind_warning()'s.

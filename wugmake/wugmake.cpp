@@ -8,7 +8,7 @@
 #include <system_error>
 #include <vector>
 
-#include "io/console.h"
+#include "cli/console.h"
 #include "io/memory_source.h"
 #include "io/put_aside.h"
 #include "io/replaced_file.h"

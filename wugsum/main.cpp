@@ -1,7 +1,7 @@
 #include <span>
 #include <string_view>
 
-#include "io/console.h"
+#include "cli/console.h"
 #include "io/stdio_file.h"
 #include "wugsum/texts.h"
 #include "wugsum/wugsum.h"

@@ -6,9 +6,9 @@
 #include <new>
 #include <string>
 
+#include "cli/console.h"
 #include "datafile/entries.h"
 #include "datafile/text_reader.h"
-#include "io/console.h"
 #include "io/stdio_file.h"
 #include "io/text_writer.h"
 #include "wugsum/texts.h"

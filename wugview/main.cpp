@@ -2,7 +2,7 @@
 #include <span>
 #include <string_view>
 
-#include "io/console.h"
+#include "cli/console.h"
 #include "io/stdio_file.h"
 #include "wugview/terminal.h"
 #include "wugview/wugview.h"
@@ -20,12 +20,7 @@ wug::wugview::Clock clock_now() {
     clock.now = static_cast<std::int64_t>(now);
     std::tm local{};
     std::tm utc{};
-#ifdef _WIN32
-    const bool known = localtime_s(&local, &now) == 0 && gmtime_s(&utc, &now) == 0;
-#else
-    const bool known = localtime_r(&now, &local) != nullptr && gmtime_r(&now, &utc) != nullptr;
-#endif
-    if (!known) return clock;
+    if (!wug::wugview::local_and_utc(now, local, utc)) return clock;
     // The two are at most a day apart: across a new year, one day.
     std::int64_t days = local.tm_yday - utc.tm_yday;
     if (local.tm_year != utc.tm_year) days = local.tm_year > utc.tm_year ? 1 : -1;

@@ -14,6 +14,10 @@ namespace wug::wugview {
 ConsoleSetup::ConsoleSetup() = default;
 ConsoleSetup::~ConsoleSetup() = default;
 
+bool local_and_utc(std::time_t now, std::tm& local, std::tm& utc) noexcept {
+    return localtime_r(&now, &local) != nullptr && gmtime_r(&now, &utc) != nullptr;
+}
+
 namespace {
 
 FileIdentity identity_of(const struct stat& info) {

@@ -8,7 +8,7 @@
 #include <climits>
 #include <utility>
 
-#include "io/platform.h"
+#include "io/system.h"
 #include "wugview/read_file.h"
 #include "wugview/terminal.h"
 
@@ -23,9 +23,7 @@ ConsoleSetup::ConsoleSetup() {
     DWORD mode = 0;
     // Only a console has a mode; a file or pipe gets the same bytes as ever.
     if (out == INVALID_HANDLE_VALUE || out == nullptr || GetConsoleMode(out, &mode) == 0) return;
-    mode_ = mode;
-    code_page_ = GetConsoleOutputCP();
-    changed_ = true;
+    saved_ = Saved{mode, GetConsoleOutputCP()};
     // Should either fail (a console from before Windows 10), the text still
     // comes through, only with its escape sequences shown.
     (void)SetConsoleMode(out, mode | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
@@ -33,10 +31,14 @@ ConsoleSetup::ConsoleSetup() {
 }
 
 ConsoleSetup::~ConsoleSetup() {
-    if (!changed_) return;
+    if (!saved_) return;
     HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
-    (void)SetConsoleMode(out, static_cast<DWORD>(mode_));
-    (void)SetConsoleOutputCP(code_page_);
+    (void)SetConsoleMode(out, static_cast<DWORD>(saved_->mode));
+    (void)SetConsoleOutputCP(saved_->code_page);
+}
+
+bool local_and_utc(std::time_t now, std::tm& local, std::tm& utc) noexcept {
+    return localtime_s(&local, &now) == 0 && gmtime_s(&utc, &now) == 0;
 }
 
 namespace {

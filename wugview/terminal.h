@@ -1,5 +1,8 @@
 #pragma once
 
+#include <ctime>
+#include <optional>
+
 namespace wug::wugview {
 
 // While it lives, a console that standard output is gets our ANSI text and
@@ -13,12 +16,17 @@ class ConsoleSetup {
     ConsoleSetup(const ConsoleSetup&) = delete;
     ConsoleSetup& operator=(const ConsoleSetup&) = delete;
 
-#ifdef _WIN32
   private:
-    unsigned long mode_ = 0;
-    unsigned code_page_ = 0;
-    bool changed_ = false;
-#endif
+    // The console's own, to be put back; nothing where nothing was changed.
+    struct Saved {
+        unsigned long mode = 0;
+        unsigned code_page = 0;
+    };
+    std::optional<Saved> saved_;
 };
+
+// `now` as local time and as UTC, from the C library's calls that keep no
+// state of their own; false when either cannot say.
+[[nodiscard]] bool local_and_utc(std::time_t now, std::tm& local, std::tm& utc) noexcept;
 
 }  // namespace wug::wugview

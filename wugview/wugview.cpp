@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include "cli/command_line.h"
+#include "cli/console.h"
 #include "datafile/entries.h"
 #include "datafile/entry_tally.h"
 #include "datafile/text_reader.h"
@@ -23,8 +25,6 @@
 #include "display/cp437_from_unicode.h"
 #include "display/frame.h"
 #include "display/parser.h"
-#include "io/command_line.h"
-#include "io/console.h"
 #include "io/memory_source.h"
 #include "io/put_aside.h"
 #include "io/spool.h"
@@ -738,7 +738,7 @@ class Run {
     // The message names the spool's folder and why.
     void fail_to_put_aside(const PutAside& aside) {
         (void)drain();
-        report_failure(stderr_, "wugview", wugview::texts::standard_input_name, aside.failure());
+        report_failure(stderr_, "wugview", wugview::texts::standard_input_name, shown_name(aside.failure()));
         status_ = failure;
     }
 

@@ -1,4 +1,4 @@
-#include "io/console.h"
+#include "cli/console.h"
 
 #include <algorithm>
 #include <array>

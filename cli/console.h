@@ -1,8 +1,8 @@
 #pragma once
 
 // What every program does with its console the same way: the exit statuses,
-// a run whose console output counts as part of the job, how a name from
-// outside is shown, and the newer programs' messages.
+// a run whose console output counts as part of the job, memory that runs
+// out, how a name from outside is shown, and the messages on standard error.
 
 #include <new>
 #include <span>
@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "io/byte_stream.h"
-#include "io/platform.h"
+#include "io/system.h"
 #include "io/text_writer.h"
 
 namespace wug::exit_status {
@@ -98,7 +98,7 @@ int run_reporting_memory(ByteSink& err, std::string_view program, Run&& run) {
 // write, which the run reports, rather than ending the process.
 template <class Run>
 int run_main(int argc, char** argv, ByteSink& err, std::string_view program, Run&& run) {
-    platform::fail_writes_past_size_limit();
+    fail_writes_past_size_limit();
     return run_reporting_memory(err, program, [&] {
         const std::vector<std::string_view> args(argv, argv + argc);
         return std::forward<Run>(run)(std::span<const std::string_view>(args));
@@ -141,16 +141,8 @@ int run_steps_with_console(ByteSink& console, ByteSink& err, std::string_view pr
 void report_file_failure(ByteSink& err, std::string_view program, std::string_view doing,
                          std::string_view name, std::string_view why);
 
-// After "PROGRAM: ", when standard input is a terminal that is waited for.
-#ifdef _WIN32
-inline constexpr std::string_view reading_terminal = "reading standard input; end it with Ctrl-Z then Enter";
-#else
-inline constexpr std::string_view reading_terminal =
-    "reading standard input; end it with Ctrl-D at the start of a line";
-#endif
-
-// "PROGRAM: WHAT: WHY", a line of its own, as the newer programs say what
-// went wrong with a file on standard error; `what` is shown as shown_name()
+// "PROGRAM: WHAT: WHY", a line of its own: how a program whose options
+// CLI11 reads says what went wrong with a file on standard error; `what` is shown as shown_name()
 // shows it.
 void report_failure(ByteSink& err, std::string_view program, std::string_view what, std::string_view why);
 

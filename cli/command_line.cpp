@@ -1,11 +1,11 @@
-#include "io/command_line.h"
+#include "cli/command_line.h"
 
 #include <algorithm>
 #include <memory>
 #include <utility>
 #include <vector>
 
-#include "io/console.h"
+#include "cli/console.h"
 
 namespace wug {
 

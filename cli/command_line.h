@@ -8,7 +8,7 @@
 
 namespace wug {
 
-// What reading a command line by today's conventions came to.
+// What reading a command line with CLI11 came to.
 struct CommandLine {
     std::optional<int> status;  // set: the run ends here, with this status
     std::string out;            // the --help or --version text, for standard output

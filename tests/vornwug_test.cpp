@@ -237,7 +237,7 @@ TEST_F(VornwugRun, ShowsTheUsageScreenAndTouchesNothing) {
     EXPECT_EQ(listing(), (std::vector<std::string>{"footer1.wug", "header1.wug", "out.msg", "wug1.dat"}));
 }
 
-// --version alone, as the newer programs have it (with anything more it is
+// --version alone, as wugview, wugcheck and wugmake have it (with anything more it is
 // a wrong command line, above).
 TEST_F(VornwugRun, ShowsTheVersionLine) {
     files("1\r\nx\r\n");

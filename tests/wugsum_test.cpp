@@ -116,7 +116,7 @@ TEST_F(WugsumRun, ShowsTheUsageScreen) {
     }
 }
 
-// --version alone, as the newer programs have it; a datafile of that name is
+// --version alone, as wugview, wugcheck and wugmake have it; a datafile of that name is
 // counted as ./--version.
 TEST_F(WugsumRun, ShowsTheVersionLine) {
     write_file("--version", "1\n;\nx\n;\n");

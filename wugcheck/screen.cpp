@@ -330,7 +330,7 @@ std::uint64_t ShownText::end_line() {
 
 display::ScreenState ShownText::rows() const { return parse_->follow.state(parse_->parser.screen()); }
 
-std::unique_ptr<display::Surroundings> surroundings_beside(const std::string& datafile) {
+std::unique_ptr<display::Surroundings> surroundings_for_datafile(const std::string& datafile) {
     return display::Surroundings::for_datafile(datafile, open_text_feed);
 }
 

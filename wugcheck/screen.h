@@ -103,6 +103,6 @@ class ShownText {
 
 // The display file around each WUG of `datafile`, its header and footer
 // read as vornwug copies them.
-[[nodiscard]] std::unique_ptr<display::Surroundings> surroundings_beside(const std::string& datafile);
+[[nodiscard]] std::unique_ptr<display::Surroundings> surroundings_for_datafile(const std::string& datafile);
 
 }  // namespace wug::wugcheck

@@ -102,7 +102,7 @@ class Run {
 
     void datafile(const std::string& name) {
         report_.file(name);
-        const std::unique_ptr<display::Surroundings> around = wugcheck::surroundings_beside(name);
+        const std::unique_ptr<display::Surroundings> around = wugcheck::surroundings_for_datafile(name);
         std::optional<Layout> layout;
         if (!options_.type.empty()) layout = options_.type == "1" ? Layout::single_line : Layout::multi_line;
         // With --fix-count the file is held from here on, so that the count

@@ -10,6 +10,7 @@
 #include "datafile/format.h"
 #include "io/memory_source.h"
 #include "io/stdio_file.h"
+#include "unicode/utf8.h"
 #include "wugcheck/file_walk.h"
 #include "wugcheck/texts.h"
 
@@ -395,13 +396,15 @@ class EncodingSigns {
     static constexpr std::size_t example_most = 512;
     static constexpr std::size_t example_size = 40;
 
-    static bool continuation(char c) noexcept { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+    static bool continuation(char c) noexcept {
+        return unicode::is_continuation(static_cast<unsigned char>(c));
+    }
 
     // `at`: where the byte lies on its line.
     void utf8_byte(unsigned char byte, std::size_t at) {
         if (!valid_) return;
         if (need_ > 0) {
-            if ((byte & 0xC0) != 0x80) {
+            if (!unicode::is_continuation(byte)) {
                 valid_ = false;
                 return;
             }
@@ -409,16 +412,12 @@ class EncodingSigns {
             return;
         }
         if (byte < 0x80) return;
-        if (byte >= 0xC2 && byte <= 0xDF) {
-            need_ = 1;
-        } else if (byte >= 0xE0 && byte <= 0xEF) {
-            need_ = 2;
-        } else if (byte >= 0xF0 && byte <= 0xF4) {
-            need_ = 3;
-        } else {
+        const std::size_t length = unicode::sequence_length(byte);
+        if (length == 0) {
             valid_ = false;
             return;
         }
+        need_ = static_cast<unsigned>(length - 1);
         if (example_line_ == 0) {
             example_line_ = line_;
             example_at_ = at;

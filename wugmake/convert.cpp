@@ -9,10 +9,10 @@
 
 #include "datafile/entries.h"
 #include "datafile/format.h"
-#include "datafile/line_scan.h"
 #include "datafile/text_reader.h"
 #include "display/cp437_from_unicode.h"
 #include "display/line_width.h"
+#include "wugmake/printable_run.h"
 #include "wugmake/texts.h"
 #include "wugmake/wrap.h"
 
@@ -234,7 +234,7 @@ class LoneCrAsLf final : public ByteSource {
 // The start of a line that holds only printable ASCII and tabs, which the
 // whole-line way takes: the kernel where one runs.
 const PrintableFinder line_text =
-    line_scan_kernels().empty() ? printable_run : line_scan_kernels().front().printable_run;
+    printable_run_kernels().empty() ? printable_run : printable_run_kernels().front();
 
 // One input read through: line ends, decoding, the format's entries and the
 // wrapping, byte by byte. `detect` reads only for a `%` line and says

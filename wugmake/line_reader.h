@@ -44,9 +44,10 @@ class LineEvents {
 
 // Reads a text by the rules of a conversion: LF, CR LF and a lone CR each
 // end a line; UTF-8 (unless the encoding is CP437) is decoded to CP437, a
-// byte order mark at the start passed over; the byte after a Ctrl-A is the
-// code's own; a tab moves to the next multiple of 8 columns. Line by line,
-// it tells `events` what it finds, until the end or until stopped.
+// character it lacks written as a stand-in or ?, a byte order mark at the
+// start passed over; the byte after a Ctrl-A is the code's own; a tab
+// moves to the next multiple of 8 columns. Line by line, it tells `events`
+// what it finds, until the end or until stopped.
 class LineReader {
   public:
     // With `percent_lines`, a line holding only % (blanks after it

@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
-#include <string_view>
 
 #include "datafile/format.h"
 
@@ -36,22 +35,10 @@ using StopFinder = const char* (*)(const char* from, const char* to) noexcept;
 // where no kernel runs.
 [[nodiscard]] const char* find_stop(const char* from, const char* to) noexcept;
 
-// The start of a line of a text being made into a datafile that holds only
-// printable ASCII and tabs: how many bytes, and whether a tab is among them.
-struct PrintableRun {
-    std::size_t size;
-    bool tabs;
-};
-using PrintableFinder = PrintableRun (*)(std::string_view bytes) noexcept;
-
-// The reference every PrintableFinder is held to, and the fallback.
-[[nodiscard]] PrintableRun printable_run(std::string_view bytes) noexcept;
-
 struct LineScanKernel {
     const char* name;
     LineScanner scan;
     StopFinder find_stop;
-    PrintableFinder printable_run;
 };
 
 // The kernels this processor runs, the fastest first: the reader takes the

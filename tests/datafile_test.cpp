@@ -544,9 +544,9 @@ TEST(LineScan, StopsAtAChunkStartHavingCountedTheChunksBefore) {
     }
 }
 
-// Every kernel's stop search and printable run find what the plain loops
-// find, from every start to every end around the sixteen-byte steps.
-TEST(LineScan, FindsWhatThePlainSearchesFind) {
+// Every kernel's stop search finds what the plain loop finds, from every
+// start to every end around the sixteen-byte steps.
+TEST(LineScan, FindsWhatThePlainSearchFinds) {
     std::mt19937 random(5);
     const std::string alphabet = std::string("ab ;\x1A\r\n\x7F\xFF\t~\x1F", 12) + std::string(1, '\0');
     for (int round = 0; round < 200; ++round) {
@@ -558,15 +558,10 @@ TEST(LineScan, FindsWhatThePlainSearchesFind) {
         for (std::size_t from = 0; from <= text.size(); ++from) {
             for (std::size_t to = from; to <= text.size(); ++to) {
                 const char* want = find_stop(begin + from, begin + to);
-                const std::string_view span(begin + from, to - from);
-                const PrintableRun printable = printable_run(span);
                 for (const LineScanKernel& kernel : line_scan_kernels()) {
                     const auto where = ::testing::Message() << kernel.name << " from " << from << " to " << to
                                                             << " in " << ::testing::PrintToString(text);
                     ASSERT_EQ(kernel.find_stop(begin + from, begin + to), want) << where;
-                    const PrintableRun got = kernel.printable_run(span);
-                    ASSERT_EQ(got.size, printable.size) << where;
-                    ASSERT_EQ(got.tabs, printable.tabs) << where;
                 }
             }
         }

@@ -30,6 +30,7 @@
 #include "wugcheck/wugcheck.h"
 #include "wugmake/convert.h"
 #include "wugmake/datafile_writer.h"
+#include "wugmake/printable_run.h"
 #include "wugmake/report.h"
 #include "wugmake/wrap.h"
 #include "wugsum/wugsum.h"
@@ -686,6 +687,32 @@ TEST(WugmakeText, MakesTheSameWhateverPiecesTheInputComesIn) {
             ASSERT_EQ(whole_status, bytes_status) << where;
             ASSERT_EQ(whole_out.data, bytes_out.data) << where;
             ASSERT_EQ(whole_err.data, bytes_err.data) << where;
+        }
+    }
+}
+
+// Every kernel's printable run finds what the plain loop finds, from every
+// start to every end around the sixteen-byte steps.
+TEST(WugmakeText, KernelsFindThePrintableRunThePlainLoopFinds) {
+    std::mt19937 random(5);
+    const std::string alphabet = std::string("ab ;\x1A\r\n\x7F\xFF\t~\x1F", 12) + std::string(1, '\0');
+    for (int round = 0; round < 200; ++round) {
+        std::string text(static_cast<std::size_t>(random() % 100), 'x');
+        for (char& c : text) {
+            if (random() % 12 == 0) c = alphabet[random() % alphabet.size()];
+        }
+        for (std::size_t from = 0; from <= text.size(); ++from) {
+            for (std::size_t to = from; to <= text.size(); ++to) {
+                const std::string_view span(text.data() + from, to - from);
+                const wugmake::PrintableRun want = wugmake::printable_run(span);
+                for (std::size_t k = 0; k < wugmake::printable_run_kernels().size(); ++k) {
+                    const auto where = ::testing::Message() << "kernel " << k << " from " << from << " to "
+                                                            << to << " in " << ::testing::PrintToString(text);
+                    const wugmake::PrintableRun got = wugmake::printable_run_kernels()[k](span);
+                    ASSERT_EQ(got.size, want.size) << where;
+                    ASSERT_EQ(got.tabs, want.tabs) << where;
+                }
+            }
         }
     }
 }

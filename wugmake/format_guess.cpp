@@ -1,13 +1,13 @@
 #include "wugmake/format_guess.h"
 
-#include <cstdint>
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "datafile/format.h"
+#include "unicode/utf8.h"
 #include "wugmake/line_reader.h"
-#include "wugmake/utf8.h"
 
 namespace wug::wugmake {
 
@@ -115,28 +115,27 @@ DatafileText datafile_text(std::string_view head, bool single_line) noexcept {
 bool holds_utf8(ByteSource& in) {
     std::vector<char> block(block_size);
     bool beyond_ascii = false;
-    int needed = 0;
-    std::uint32_t code_point = 0;
-    std::uint32_t smallest = 0;
+    std::array<char, 4> sequence{};  // a sequence begun: its bytes so far
+    std::size_t length = 0;
+    std::size_t gathered = 0;
     for (;;) {
         const ReadResult got = in.read(block);
         if (got.failed()) return false;
-        if (got.size == 0) return beyond_ascii && needed == 0;
+        if (got.size == 0) return beyond_ascii && gathered == length;
         for (const char c : std::string_view(block.data(), got.size)) {
             const auto byte = static_cast<unsigned char>(c);
-            if (needed > 0) {
-                if (!is_continuation(byte)) return false;
-                code_point = (code_point << 6) | (byte & 0x3Fu);
-                if (--needed == 0 && !is_character(code_point, smallest)) return false;
+            if (gathered < length) {
+                if (!unicode::is_continuation(byte)) return false;
+                sequence[gathered++] = c;
+                if (gathered == length && !unicode::decode({sequence.data(), length})) return false;
             } else if (byte == ctrl_z) {
                 return beyond_ascii;
             } else if (byte >= 0x80) {
-                const std::optional<Utf8Lead> lead = utf8_lead(byte);
-                if (!lead) return false;
+                length = unicode::sequence_length(byte);
+                if (length == 0) return false;
                 beyond_ascii = true;
-                code_point = lead->bits;
-                needed = lead->continuation;
-                smallest = lead->smallest;
+                sequence[0] = c;
+                gathered = 1;
             }
         }
     }

@@ -6,10 +6,10 @@
 
 #include "display/cp437_from_unicode.h"
 #include "display/line_width.h"
+#include "unicode/utf8.h"
 #include "wugmake/printable_run.h"
 #include "wugmake/stand_ins.h"
 #include "wugmake/texts.h"
-#include "wugmake/utf8.h"
 
 namespace wug::wugmake {
 
@@ -198,8 +198,8 @@ void LineReader::decode(unsigned char byte) {
         return;
     }
     if (needed_ > 0) {
-        if (is_continuation(byte)) {
-            code_point_ = (code_point_ << 6) | (byte & 0x3Fu);
+        if (unicode::is_continuation(byte)) {
+            sequence_[length_ - needed_] = static_cast<char>(byte);
             if (--needed_ == 0) complete_sequence();
             return;
         }
@@ -210,21 +210,21 @@ void LineReader::decode(unsigned char byte) {
         at_file_start_ = false;
         put(byte);
         if (byte == ctrl_a) code_byte_next_ = true;
-    } else if (const std::optional<Utf8Lead> lead = utf8_lead(byte)) {
-        code_point_ = lead->bits;
-        needed_ = lead->continuation;
-        smallest_ = lead->smallest;
+    } else if (const std::size_t length = unicode::sequence_length(byte); length != 0) {
+        sequence_[0] = static_cast<char>(byte);
+        length_ = length;
+        needed_ = length - 1;
     } else {
         invalid();
     }
 }
 
 void LineReader::complete_sequence() {
-    if (!is_character(code_point_, smallest_)) {
-        invalid();
-        return;
+    if (const std::optional<unicode::Decoded> decoded = unicode::decode({sequence_.data(), length_})) {
+        character(decoded->code_point);
+    } else {
+        invalid();  // an overlong form, a surrogate, or past the last code point
     }
-    character(static_cast<char32_t>(code_point_));
 }
 
 // A sequence the line end cut short.

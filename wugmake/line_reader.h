@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -103,9 +104,9 @@ class LineReader {
 
     bool at_file_start_ = true;
     bool code_byte_next_ = false;
-    int needed_ = 0;
-    std::uint32_t code_point_ = 0;
-    std::uint32_t smallest_ = 0;
+    std::array<char, 4> sequence_{};  // a UTF-8 sequence begun
+    std::size_t length_ = 0;          // its length
+    std::size_t needed_ = 0;          // its bytes still to come
 
     State state_ = State::start;
     std::size_t prefix_ = 0;        // blank columns at the start of the line, after any %

@@ -45,19 +45,13 @@ using test::read_file;
 using test::StringSink;
 using test::write_file;
 
-struct Made {
-    int status;
-    std::string out;
-    std::string err;
-};
+using Made = test::Outcome;
 
 Made wugmake(std::vector<std::string_view> args, const std::string& input = "") {
-    args.insert(args.begin(), "wugmake");
     MemorySource in(input, 7);  // in small pieces, as from a pipe
-    StringSink out;
-    StringSink err;
-    const int status = run_wugmake(args, in, out, err);
-    return {status, out.data, err.data};
+    return test::run_in_process("wugmake", std::move(args), [&](auto arguments, auto& out, auto& err) {
+        return run_wugmake(arguments, in, out, err);
+    });
 }
 
 using Entry = std::vector<std::string>;

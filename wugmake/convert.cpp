@@ -47,9 +47,9 @@ class LoneCrAsLf final : public ByteSource {
 // One input made into entries: the lines its reader finds go into the
 // format's entries, and each line of text is wrapped into datafile lines
 // for the sink.
-class FileReader final : public LineEvents, public LineOut {
+class EntryMaker final : public LineEvents, public LineOut {
   public:
-    FileReader(const TextRules& rules, Format format, std::string_view name, EntrySink& sink,
+    EntryMaker(const TextRules& rules, Format format, std::string_view name, EntrySink& sink,
                Reporter& report, Figures& figures, std::vector<bool>& reported)
         : rules_(rules),
           format_(format),
@@ -259,12 +259,12 @@ bool Converter::convert(ByteSource& in, std::string_view name, Format format, Da
         if (datafile.utf8) report_.note(texts::utf8_datafile(name, datafile.marked));
         TextRules as_shown = rules_;
         as_shown.encoding = datafile.utf8 ? Encoding::utf8 : Encoding::cp437;
-        FileReader reader(as_shown, datafile.single_line ? Format::lines : format, name, sink_, report_,
-                          figures_, reported_);
-        return reader.read_datafile(in, datafile);
+        EntryMaker maker(as_shown, datafile.single_line ? Format::lines : format, name, sink_, report_,
+                         figures_, reported_);
+        return maker.read_datafile(in, datafile);
     }
-    FileReader reader(rules_, format, name, sink_, report_, figures_, reported_);
-    return reader.read(in);
+    EntryMaker maker(rules_, format, name, sink_, report_, figures_, reported_);
+    return maker.read(in);
 }
 
 }  // namespace wug::wugmake

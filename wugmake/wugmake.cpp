@@ -15,6 +15,7 @@
 #include "io/spool.h"
 #include "io/stdio_file.h"
 #include "wugmake/convert.h"
+#include "wugmake/format_guess.h"
 #include "wugmake/datafile_writer.h"
 #include "wugmake/options.h"
 #include "wugmake/report.h"

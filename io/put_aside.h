@@ -21,8 +21,8 @@ namespace wug {
 // still works where there is no temporary folder; in_memory() tells. That
 // is the only fall-back: a spool that fails on the way (a full folder, a
 // file-size limit) stays failed, error() and failure() say why, and what it
-// held is not moved to memory, which is no place for what filled a folder. In memory, running out of it is
-// std::bad_alloc, as anywhere else.
+// held is not moved to memory, which is no place for what filled a folder.
+// In memory, running out of it is std::bad_alloc, as anywhere else.
 class PutAside final : public ByteSource, public ByteSink {
   public:
     PutAside();

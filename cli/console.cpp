@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <system_error>
 
@@ -35,18 +36,6 @@ std::string folder_of(std::string_view name) {
 
 }  // namespace
 
-namespace {
-
-// The bytes of the UTF-8 sequence that starts `text`, or 0 where none does
-// (a stray continuation byte, a lead byte without its continuation, an
-// overlong form, a surrogate or a code point past U+10FFFF).
-std::size_t utf8_length(std::string_view text) {
-    const std::optional<unicode::Decoded> c = unicode::decode(text);
-    return c ? c->length : 0;
-}
-
-}  // namespace
-
 // A terminal takes C0 controls and DEL as they are, C1 controls either as
 // raw bytes 0x80-0x9F (where it reads 8-bit text) or as UTF-8 U+0080-U+009F:
 // each is shown as one '?'. Other UTF-8 characters stay, whose continuation
@@ -62,17 +51,18 @@ std::string shown_name(std::string_view name) {
             ++at;
             continue;
         }
-        const std::size_t length = utf8_length(name.substr(at));
-        if (length == 0) {
+        // None where no well-formed character starts here (a stray
+        // continuation byte, a cut sequence, an overlong form, a surrogate,
+        // past U+10FFFF).
+        const std::optional<unicode::Decoded> character = unicode::decode(name.substr(at));
+        if (!character) {
             shown += c <= 0x9F ? '?' : name[at];
             ++at;
-        } else if (c == 0xC2 && static_cast<unsigned char>(name[at + 1]) <= 0x9F) {
-            shown += '?';
-            at += length;
-        } else {
-            shown.append(name.substr(at, length));
-            at += length;
+            continue;
         }
+        // U+0080-U+009F: a C1 control as UTF-8.
+        shown += character->code_point <= 0x9F ? std::string_view("?") : name.substr(at, character->length);
+        at += character->length;
     }
     return shown;
 }
@@ -89,10 +79,6 @@ void give_back_reserve() {
     reserve = nullptr;
     throw std::bad_alloc();
 }
-
-}  // namespace
-
-namespace {
 
 const char* program_before_main = "";
 

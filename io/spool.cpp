@@ -41,7 +41,7 @@ std::string Spool::failure() const {
 }
 
 bool Spool::write(std::span<const char> bytes) {
-    if (file_ == nullptr) return false;
+    if (!usable()) return false;
     errno = 0;
     if (!noted(std::fwrite(bytes.data(), 1, bytes.size(), file_) == bytes.size())) return false;
     size_ += bytes.size();
@@ -50,11 +50,11 @@ bool Spool::write(std::span<const char> bytes) {
 
 bool Spool::flush() {
     errno = 0;
-    return file_ != nullptr && noted(std::fflush(file_) == 0);
+    return usable() && noted(std::fflush(file_) == 0);
 }
 
 bool Spool::overwrite_start(std::span<const char> bytes) {
-    if (file_ == nullptr || bytes.size() > size_) return false;
+    if (!usable() || bytes.size() > size_) return false;
     errno = 0;
     return noted(std::fflush(file_) == 0 && platform::seek(file_, false) &&
                  std::fwrite(bytes.data(), 1, bytes.size(), file_) == bytes.size() &&
@@ -63,11 +63,12 @@ bool Spool::overwrite_start(std::span<const char> bytes) {
 
 bool Spool::rewind() {
     errno = 0;
-    return file_ != nullptr && noted(std::fflush(file_) == 0 && platform::seek(file_, false));
+    return usable() && noted(std::fflush(file_) == 0 && platform::seek(file_, false));
 }
 
 ReadResult Spool::read(std::span<char> into) {
     if (file_ == nullptr) return {0, EIO};
+    if (error_ != 0) return {0, error_};
     errno = 0;
     const std::size_t got = std::fread(into.data(), 1, into.size(), file_);
     if (got == 0 && std::ferror(file_) != 0) {

@@ -36,7 +36,8 @@ class Spool final : public ByteSource, public ByteSink {
     // All that was written.
     [[nodiscard]] std::optional<std::uint64_t> size_hint() const override { return size_; }
     // The errno value of the first call that failed once it was open (a full
-    // folder, a file-size limit), 0 while none has.
+    // folder, a file-size limit), 0 while none has. Once one has, every call
+    // fails.
     [[nodiscard]] int error() const noexcept { return error_; }
     // For a message once error() is set, after "PROGRAM: WHAT: ": "cannot
     // be put aside in FOLDER: WHY", with how to name another folder when
@@ -45,6 +46,9 @@ class Spool final : public ByteSource, public ByteSink {
     [[nodiscard]] std::string failure() const;
 
   private:
+    // Open, and no call has failed: what filled a folder or passed a limit
+    // once is not written past, nor read as if whole.
+    [[nodiscard]] bool usable() const noexcept { return file_ != nullptr && error_ == 0; }
     // Keeps errno as error(), unless a failure came first; `done` as it is.
     bool noted(bool done) noexcept;
 

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -66,6 +67,24 @@ class FailingSource final : public ByteSource {
 };
 
 // What a program run in-process returned and wrote.
+// Short texts, mostly of one letter, with here and there a byte a scan
+// stops at or passes over (controls, CR, LF, Ctrl-Z, DEL, 0xFF, a tab, a
+// zero byte): the same 200 in every run, for holding a kernel to its plain
+// loop from every start to every end around its sixteen-byte steps.
+inline std::vector<std::string> kernel_test_texts() {
+    std::mt19937 random(5);
+    const std::string alphabet = std::string("ab ;\x1A\r\n\x7F\xFF\t~\x1F", 12) + std::string(1, '\0');
+    std::vector<std::string> texts;
+    for (int round = 0; round < 200; ++round) {
+        std::string text(static_cast<std::size_t>(random() % 100), 'x');
+        for (char& c : text) {
+            if (random() % 12 == 0) c = alphabet[random() % alphabet.size()];
+        }
+        texts.push_back(std::move(text));
+    }
+    return texts;
+}
+
 struct Outcome {
     int status;
     std::string out;  // standard output

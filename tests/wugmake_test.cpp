@@ -688,13 +688,7 @@ TEST(WugmakeText, MakesTheSameWhateverPiecesTheInputComesIn) {
 // Every kernel's printable run finds what the plain loop finds, from every
 // start to every end around the sixteen-byte steps.
 TEST(WugmakeText, KernelsFindThePrintableRunThePlainLoopFinds) {
-    std::mt19937 random(5);
-    const std::string alphabet = std::string("ab ;\x1A\r\n\x7F\xFF\t~\x1F", 12) + std::string(1, '\0');
-    for (int round = 0; round < 200; ++round) {
-        std::string text(static_cast<std::size_t>(random() % 100), 'x');
-        for (char& c : text) {
-            if (random() % 12 == 0) c = alphabet[random() % alphabet.size()];
-        }
+    for (const std::string& text : test::kernel_test_texts()) {
         for (std::size_t from = 0; from <= text.size(); ++from) {
             for (std::size_t to = from; to <= text.size(); ++to) {
                 const std::string_view span(text.data() + from, to - from);
